@@ -1,0 +1,204 @@
+#include "HXL_Common.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Qorvex_Routines.h"
+
+namespace hxl {
+
+char DecimalSeparator = '.';
+
+const char* const ComponentName = "Hexlume";
+const char* const ComponentVersion = "8.6.2";
+const char* const ComponentCopyright = "Copyright \xA9 Qorvex Software";
+
+std::string TStringList::Text() const {
+  size_t total = 0;
+  for (const auto& l : lines_) total += l.size() + 2;
+  std::string out;
+  out.reserve(total);
+  for (const auto& l : lines_) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+void TCollector::SetExceptionModes(TExceptionModes modes) {
+  exceptionModes_ = modes;
+  for (TCollector* sub : subCollectors_)
+    if (sub) sub->SetExceptionModes(modes);
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+// One printf conversion of a single argument, with the template's flags, width and precision.
+std::string FormatOne(const std::string& spec, char conv, const FormatArg& a) {
+  char buf[512];
+  std::string f = spec;
+  int n = 0;
+  switch (conv) {
+    case 'd':
+    case 'i': {
+      long long v = a.kind == FormatArg::kInt ? a.i : a.kind == FormatArg::kUInt ? static_cast<long long>(a.u) : 0;
+      if (a.kind == FormatArg::kFloat || a.kind == FormatArg::kText) return std::string();
+      f += "lld";
+      n = std::snprintf(buf, sizeof buf, f.c_str(), v);
+      break;
+    }
+    case 'u': {
+      if (a.kind != FormatArg::kInt && a.kind != FormatArg::kUInt) return std::string();
+      unsigned long long v = a.kind == FormatArg::kUInt ? a.u : static_cast<unsigned long long>(a.i);
+      f += "llu";
+      n = std::snprintf(buf, sizeof buf, f.c_str(), v);
+      break;
+    }
+    case 'x':
+    case 'X': {
+      if (a.kind != FormatArg::kInt && a.kind != FormatArg::kUInt) return std::string();
+      unsigned long long v = a.kind == FormatArg::kUInt ? a.u : static_cast<unsigned long long>(a.i);
+      // A negative value prints in the width of its own type (a 32-bit -1 is FFFFFFFF).
+      if (a.kind == FormatArg::kInt && a.bits < 64) v &= (1ull << a.bits) - 1;
+      f += "llX";
+      n = std::snprintf(buf, sizeof buf, f.c_str(), v);
+      break;
+    }
+    case 'f':
+    case 'e':
+    case 'g': {
+      double v = a.kind == FormatArg::kFloat ? a.f
+                 : a.kind == FormatArg::kInt ? static_cast<double>(a.i)
+                 : a.kind == FormatArg::kUInt ? static_cast<double>(a.u)
+                                              : 0.0;
+      if (a.kind == FormatArg::kText) return std::string();
+      f += conv;
+      n = std::snprintf(buf, sizeof buf, f.c_str(), v);
+      if (n > 0 && DecimalSeparator != '.') {
+        for (int k = 0; k < n && k < static_cast<int>(sizeof buf); ++k)
+          if (buf[k] == '.') buf[k] = DecimalSeparator;
+      }
+      break;
+    }
+    case 's': {
+      if (a.kind != FormatArg::kText) return std::string();
+      std::string text(a.s, a.sLen);
+      if (spec.size() == 1) return text;  // plain "%s": no width or precision to apply
+      f += 's';
+      std::vector<char> big(text.size() + 512);
+      n = std::snprintf(big.data(), big.size(), f.c_str(), text.c_str());
+      if (n < 0) return std::string();
+      return std::string(big.data(), std::min(static_cast<size_t>(n), big.size() - 1));
+    }
+    default:
+      return std::string();
+  }
+  if (n < 0) return std::string();
+  return std::string(buf, std::min(static_cast<size_t>(n), sizeof buf - 1));
+}
+
+}  // namespace
+
+std::string FormatArgs(const char* fmt, const FormatArg* args, size_t count) {
+  std::string out;
+  size_t next = 0;
+  for (const char* p = fmt; *p;) {
+    if (*p != '%') {
+      out += *p++;
+      continue;
+    }
+    if (p[1] == '%') {
+      out += '%';
+      p += 2;
+      continue;
+    }
+    // %[flags][width][.precision]conversion
+    const char* start = p++;
+    while (*p && std::strchr("-+ #0", *p)) ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+      ++p;
+      while (*p >= '0' && *p <= '9') ++p;
+    }
+    while (*p == 'l' || *p == 'h' || *p == 'z') ++p;  // length modifiers carry no meaning here
+    if (!*p) {
+      out.append(start);
+      break;
+    }
+    char conv = *p++;
+    std::string spec(start, static_cast<size_t>(p - start - 1));
+    // drop length modifiers from the spec; the argument's own type decides
+    while (!spec.empty() && (spec.back() == 'l' || spec.back() == 'h' || spec.back() == 'z')) spec.pop_back();
+    if (next < count) out += FormatOne(spec, conv, args[next]);
+    ++next;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+const char* EncodingNameForLanguage(unsigned languageId) {
+  static const struct {
+    unsigned lang;
+    const char* name;
+  } kTable[] = {
+      {0x0404, "Big5"},   {0x0405, "windows-1250"}, {0x040D, "hebrew"}, {0x0411, "Shift_JIS"},
+      {0x0412, "korean"}, {0x0419, "KOI8-R"},       {0x0804, "GB2312"},
+  };
+  for (const auto& e : kTable)
+    if (e.lang == languageId) return e.name;
+  return "iso-8859-1";
+}
+
+void WriteXMLHeaderWith(TStringList& report, unsigned languageId, const std::string& osName, uint32_t major,
+                        uint32_t minor, uint32_t build, const std::string& machineName) {
+  report.Add(Format("<?xml version=\"1.0\" encoding=\"%s\" standalone=\"yes\"?>", EncodingNameForLanguage(languageId)));
+  report.Add(Format("<classes componentname=\"%s\" version=\"%s\" copyright=\"%s\" os=\"%s (%d.%d.%d)\" machine=\"%s\">",
+                    XMLEncode(ComponentName), ComponentVersion, XMLEncode(ComponentCopyright), osName,
+                    static_cast<int32_t>(major), static_cast<int32_t>(minor), static_cast<int32_t>(build),
+                    XMLEncode(machineName)));
+}
+
+void WriteXMLHeader(TStringList& report) {
+  WriteXMLHeaderWith(report, SystemLanguageID, OSName, OSMajorVersion, OSMinorVersion, OSBuildNumber, MachineName);
+}
+
+void WriteXMLFooter(TStringList& report) { report.Add("</classes>"); }
+
+namespace {
+std::string ReplaceAll(const std::string& text, char from, const char* to) {
+  if (text.find(from) == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    if (c == from)
+      out += to;
+    else
+      out += c;
+  }
+  return out;
+}
+}  // namespace
+
+std::string XMLEncode(const std::string& text) {
+  std::string r = ReplaceAll(text, '&', "&amp;");
+  r = ReplaceAll(r, '"', "&quot;");
+  r = ReplaceAll(r, '\'', "&apos;");
+  r = ReplaceAll(r, '>', "&gt;");
+  r = ReplaceAll(r, '<', "&lt;");
+  r = ReplaceAll(r, '\xA9', "&#169;");
+  r = ReplaceAll(r, '\xB5', "&#181;");
+  return r;
+}
+
+void WriteXMLList(const TStringList& items, const std::string& countName, const std::string& itemName,
+                  TStringList& report) {
+  if (!countName.empty())
+    report.Add(Format("<data name=\"%s\" type=\"integer\">%d</data>", countName, items.Count()));
+  const std::string encodedName = XMLEncode(itemName);
+  for (int i = 0; i < items.Count(); ++i)
+    report.Add(Format("<data name=\"%s[%d]\" type=\"string\">%s</data>", encodedName, i, XMLEncode(items[i])));
+}
+
+}  // namespace hxl

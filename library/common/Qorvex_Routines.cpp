@@ -1,0 +1,212 @@
+// Shared system routines: the calls into Windows.
+#include "Qorvex_Routines.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "Qorvex_Handles.h"
+
+namespace hxl {
+
+namespace {
+
+bool HotfixQ246009Installed() {
+  RegKey key = OpenKeyRead(HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009");
+  if (!key) return false;
+  DWORD type = 0;
+  std::vector<unsigned char> data;
+  if (!QueryValue(key.Get(), "Installed", type, data)) return false;
+  // An integer value; anything else is not the marker.
+  if (type != REG_DWORD || data.size() < 4) return false;
+  return (data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24) == 1;
+}
+
+TVersionRecord QueryVersionRecord() {
+  OSVERSIONINFOA vi;
+  ZeroMemory(&vi, sizeof vi);
+  vi.dwOSVersionInfoSize = sizeof vi;  // the basic record of 148 bytes
+  TVersionRecord rec;
+  if (!GetVersionExA(&vi)) return rec;
+  rec.major = vi.dwMajorVersion;
+  rec.minor = vi.dwMinorVersion;
+  rec.build = vi.dwBuildNumber;
+  rec.platform = vi.dwPlatformId;
+  rec.csdVersion.assign(vi.szCSDVersion, strnlen(vi.szCSDVersion, sizeof vi.szCSDVersion));
+  return rec;
+}
+
+char QueryDecimalSeparator() {
+  char buf[8] = {0};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, sizeof buf) > 0 && buf[0]) return buf[0];
+  return '.';
+}
+
+bool g_routinesReady = false;
+
+}  // namespace
+
+static_assert(sizeof(OSVERSIONINFOA) == 148, "basic version record");
+
+TWindowsVersion DetectWindowsVersion(std::string& servicePack) {
+  const TVersionRecord rec = QueryVersionRecord();
+  OSMajorVersion = rec.major;
+  OSMinorVersion = rec.minor;
+  OSBuildNumber = rec.build;
+  return ClassifyWindowsVersion(rec, servicePack, HotfixQ246009Installed);
+}
+
+void InitRoutines() {
+  if (g_routinesReady) return;
+  g_routinesReady = true;
+  SetVersionGlobals(QueryVersionRecord(), QueryMachineName(), HotfixQ246009Installed);
+  SystemLanguageID = GetSystemDefaultLangID();
+  DecimalSeparator = QueryDecimalSeparator();
+}
+
+void DoneRoutines() {
+  ClearVersionGlobals();
+  g_routinesReady = false;
+}
+
+bool ReadFileVersionInfo(const std::string& fileName, TVersionInfo& info) {
+  if (fileName.empty()) return false;
+  info.FileName = fileName;
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeA(fileName.c_str(), &handle);
+  if (size == 0) return false;
+  std::vector<unsigned char> buffer(size);
+  if (!GetFileVersionInfoA(fileName.c_str(), 0, size, buffer.data())) return false;
+  FillVersionInfo(
+      [&](const std::string& sub, const void*& data, unsigned& len) {
+        void* p = nullptr;
+        UINT l = 0;
+        if (!VerQueryValueA(buffer.data(), sub.c_str(), &p, &l) || !p) return false;
+        data = p;
+        len = l;
+        return true;
+      },
+      info);
+  return true;
+}
+
+std::string QueryMachineName() {
+  char buf[256] = {0};
+  DWORD size = 255;
+  std::string name;
+  if (GetComputerNameA(buf, &size)) name.assign(buf, strnlen(buf, sizeof buf));
+  RegKey key = OpenKeyRead(HKEY_LOCAL_MACHINE, "\\SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName");
+  if (key) {
+    DWORD type = 0;
+    std::vector<unsigned char> data;
+    if (QueryValue(key.Get(), "ComputerName", type, data) && (type == REG_SZ || type == REG_EXPAND_SZ))
+      name = RegistryDataToText(REG_SZ, data.data(), data.size(), false);
+  }
+  return name;
+}
+
+std::string QueryUserName() {
+  char buf[256] = {0};
+  DWORD size = 255;
+  if (!GetUserNameA(buf, &size)) return std::string();
+  return std::string(buf, strnlen(buf, sizeof buf));
+}
+
+void ReadEnvironment(TStringList& list) {
+  list.Clear();
+  char* block = GetEnvironmentStringsA();
+  if (!block) return;
+  std::string line;
+  for (int i = 0; i < 4096; ++i) {
+    const char c = block[i];
+    if (c != '\0') {
+      line += c;
+      continue;
+    }
+    if (line.empty()) break;  // the block's final zero
+    list.Add(line);
+    line.clear();
+  }
+  FreeEnvironmentStringsA(block);
+}
+
+std::string GetWindowsFolder() {
+  char buf[MAX_PATH + 1] = {0};
+  const UINT n = GetWindowsDirectoryA(buf, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::string(buf, n) : std::string();
+}
+
+std::string GetSystemFolder() {
+  char buf[MAX_PATH + 1] = {0};
+  const UINT n = GetSystemDirectoryA(buf, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::string(buf, n) : std::string();
+}
+
+std::string GetSystemSearchPath() { return GetWindowsFolder() + ";" + GetSystemFolder() + ";"; }
+
+std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
+  LPITEMIDLIST pidl = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(static_cast<HWND>(ownerWindow), folderId, &pidl)) || !pidl)
+    return std::wstring();
+  wchar_t path[MAX_PATH + 1] = {0};
+  std::wstring result;
+  if (SHGetPathFromIDListW(pidl, path)) result = path;
+  CoTaskMemFree(pidl);  // the shell's allocator
+  return result;
+}
+
+std::string ExpandEnvVars(const std::string& text) {
+  TStringList env;
+  ReadEnvironment(env);
+  return ExpandEnvVarsIn(text, env);
+}
+
+std::string ExtractFileFromCommand(const std::string& command) {
+  std::string t = ExpandEnvVars(command);
+  auto exists = [](const std::string& f) {
+    const DWORD a = GetFileAttributesA(f.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+  };
+  while (!t.empty() && !exists(t)) {
+    t.pop_back();
+    t = Dequote(t, '"');
+  }
+  return t;
+}
+
+namespace {
+std::string DefaultCommandOf(const char* keyPath) {
+  RegKey key = OpenKeyRead(HKEY_CLASSES_ROOT, keyPath);
+  if (!key) return std::string();
+  DWORD type = 0;
+  std::vector<unsigned char> data;
+  std::string command;
+  if (QueryValue(key.Get(), "", type, data) && (type == REG_SZ || type == REG_EXPAND_SZ))
+    command = RegistryDataToText(REG_SZ, data.data(), data.size(), false);
+  return ExtractFileFromCommand(command);
+}
+}  // namespace
+
+std::string GetDefaultBrowser() { return DefaultCommandOf("\\htmlfile\\shell\\open\\command"); }
+std::string GetDefaultMailClient() { return DefaultCommandOf("\\mailto\\shell\\open\\command"); }
+
+std::string ReadRegistryValueAsText(void* root, const std::string& keyPath, const std::string& valueName,
+                                    bool textMode) {
+  RegKey key = OpenKeyRead(static_cast<HKEY>(root), keyPath);
+  if (!key) return std::string();
+  DWORD type = 0;
+  std::vector<unsigned char> data;
+  if (!QueryValue(key.Get(), valueName, type, data)) return std::string();
+  if (type == REG_EXPAND_SZ) {
+    const std::string raw = RegistryDataToText(REG_SZ, data.data(), data.size(), false);
+    const DWORD need = ExpandEnvironmentStringsA(raw.c_str(), nullptr, 0);
+    if (need == 0) return raw;
+    std::vector<char> out(need + 1, 0);
+    ExpandEnvironmentStringsA(raw.c_str(), out.data(), need);
+    return std::string(out.data(), strnlen(out.data(), out.size()));
+  }
+  return RegistryDataToText(type, data.data(), data.size(), textMode);
+}
+
+}  // namespace hxl

@@ -1,0 +1,15 @@
+// The exports' boundary: runs a piece of work so that neither a C++ exception nor a processor
+// fault raised in this module reaches the host. Also shields the host's floating-point control
+// word and restores the priorities the work may have raised.
+#pragma once
+
+namespace hxl {
+
+// Installs the fault handling; called once when the module loads (and undone when it unloads).
+void InitBoundary();
+void DoneBoundary();
+
+// True when `work` completed; false when it threw or faulted (what it allocated may be lost).
+bool RunContained(void (*work)(void* context), void* context);
+
+}  // namespace hxl

@@ -1,0 +1,29 @@
+#include "HXL_Console.h"
+
+namespace hxl {
+
+// Collectors are created CPU, Memory, OS, then by area in the order Disk, Machine, Network,
+// Display, Monitor, Media, Devices, Storage, USB, Engines, APM, Printers, Software, Startup,
+// ProcessList; modes pass to OS, Network, CPU, Engines, Memory, Disk, Machine, Storage, Display,
+// Monitor, Media, Devices, USB, APM, Printers, Software, Startup, ProcessList; they are freed
+// Disk, Machine, Network, Display, Monitor, Media, Devices, Storage, USB, Engines, APM, Printers,
+// Software, Startup, ProcessList, then OS, Memory, CPU.
+THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) { SetExceptionModes(ModeSet(emExceptionStack)); }
+
+THXL::~THXL() = default;
+
+void THXL::SetExceptionModes(TExceptionModes modes) { exceptionModes_ = modes; }
+
+// Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
+// Windows drive's details), Machine (SMBIOS switch 1), Network, Display, Monitor, Media, Storage,
+// USB, Engines, APM, Printers, Software, Startup, ProcessList.
+void THXL::RefreshData() {}
+
+// Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
+// Storage, USB, Engines, Disk, Printers, Software, Startup, ProcessList.
+void THXL::Report(TStringList& report) {
+  WriteXMLHeader(report);
+  WriteXMLFooter(report);
+}
+
+}  // namespace hxl

@@ -1,0 +1,33 @@
+// THXL, the aggregate collector: gathers a chosen set of areas and writes one report of them.
+//
+// The CPU, memory and operating-system collectors exist in every THXL; every other collector
+// only when its area is in the set. An absent collector is null and skipped everywhere.
+#pragma once
+
+#include <memory>
+
+#include "HXL_Common.h"
+#include "HXL_InfoSet.h"
+
+namespace hxl {
+
+class THXL : public TPersistent {
+ public:
+  explicit THXL(TInfoSet infoSet);
+  ~THXL() override;
+  THXL(const THXL&) = delete;
+  THXL& operator=(const THXL&) = delete;
+
+  TInfoSet InfoSet() const { return infoSet_; }
+  TExceptionModes ExceptionModes() const { return exceptionModes_; }
+  void SetExceptionModes(TExceptionModes modes);
+
+  void RefreshData();
+  virtual void Report(TStringList& report);
+
+ private:
+  TInfoSet infoSet_;
+  TExceptionModes exceptionModes_ = 0;
+};
+
+}  // namespace hxl

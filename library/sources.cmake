@@ -1,0 +1,23 @@
+# Sources of the library, relative to this folder.
+#   HXLC_PURE_SOURCES: no windows.h; built into the DLL and natively for tests and fuzzing.
+#   HXLC_WIN_SOURCES:  the calls into Windows; the DLL only.
+# A unit with decoding logic keeps it in a pure file of its own next to its Windows file.
+set(HXLC_PURE_SOURCES
+  common/HXL_Common.cpp
+  common/Qorvex_Version.cpp
+  common/Qorvex_Text.cpp
+  common/Qorvex_ObjectTypes.cpp
+)
+set(HXLC_WIN_SOURCES
+  common/HXL_ReportFile.cpp
+  common/Qorvex_Routines.cpp
+  common/Qorvex_Native.cpp
+  common/Qorvex_Registry.cpp
+  exports/HXL_Console.cpp
+  exports/HXL_Boundary.cpp
+)
+# The library entry and exports (not part of test programs that link the units statically).
+set(HXLC_ENTRY_SOURCES
+  exports/HXLC.cpp
+)
+set(HXLC_INCLUDE_DIRS common collectors system gui exports)

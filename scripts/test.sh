@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native (ASan/UBSan, fuzz targets), Windows under Wine
+# (unit, version, export, GUI), and the i686 export check. Exit status 0 only when all pass.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" native win64 win32
+
+source "$root/scripts/wine-env.sh"
+hxl_wine_ready
+
+# GUI tests need an X display: a private Xvfb unless one is given.
+xvfb_pid=
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 99); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }
+  done
+  Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=$disp
+  sleep 1
+fi
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+status=0
+for t in native win64 win32; do
+  echo "== testing $t"
+  (cd "$root/build/$t" && ctest --output-on-failure -j "$(nproc)") || status=1
+done
+[ $status = 0 ] && echo "ALL TESTS PASSED" || echo "SOME TESTS FAILED"
+exit $status

@@ -1,0 +1,26 @@
+# Sourced by the scripts that run Windows programs: one Wine prefix inside the build tree, booted
+# once, with its server started before any test output is piped (the server keeps the standard
+# output of whatever starts it first).
+hxl_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX=${HXL_WINEPREFIX:-$hxl_root/build/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEARCH=win64
+
+hxl_wine_ready() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      wineboot -i >/dev/null 2>&1 </dev/null || true
+      wineserver -w >/dev/null 2>&1 </dev/null || true
+    fi
+    wineserver -p >/dev/null 2>&1 </dev/null || true
+  ) 9>"$WINEPREFIX.lock"
+}
+
+# Per-program Windows version (HKCU\Software\Wine\AppDefaults\<exe>\Version): lets tests run a
+# copy of a program under nt40, win95, ... while other tests run beside it.
+hxl_wine_app_version() { # exe-name version
+  wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$1" /v Version /d "$2" /f >/dev/null 2>&1 </dev/null
+}
