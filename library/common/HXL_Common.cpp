@@ -1,7 +1,9 @@
 #include "HXL_Common.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Qorvex_Routines.h"
@@ -34,6 +36,20 @@ void TCollector::SetExceptionModes(TExceptionModes modes) {
 
 // ---------------------------------------------------------------------------------------------
 namespace {
+
+int PrecisionOf(const std::string& spec, int fallback) {
+  const size_t dot = spec.find('.');
+  return dot == std::string::npos ? fallback : std::atoi(spec.c_str() + dot + 1);
+}
+
+// A value exactly halfway between two outputs rounds away from zero, whatever the C library's
+// own rule for ties is, so that every build writes the same digits.
+double NudgeTie(double v, int precision) {
+  if (precision < 0 || precision > 15 || !std::isfinite(v)) return v;
+  const double scaled = std::fabs(v) * std::pow(10.0, precision);
+  if (scaled > 1e15 || scaled - std::floor(scaled) != 0.5) return v;
+  return std::nextafter(v, v < 0 ? -HUGE_VAL : HUGE_VAL);
+}
 
 // One printf conversion of a single argument, with the template's flags, width and precision.
 std::string FormatOne(const std::string& spec, char conv, const FormatArg& a) {
@@ -74,6 +90,7 @@ std::string FormatOne(const std::string& spec, char conv, const FormatArg& a) {
                  : a.kind == FormatArg::kUInt ? static_cast<double>(a.u)
                                               : 0.0;
       if (a.kind == FormatArg::kText) return std::string();
+      if (conv == 'f') v = NudgeTie(v, PrecisionOf(spec, 6));
       f += conv;
       n = std::snprintf(buf, sizeof buf, f.c_str(), v);
       if (n > 0 && DecimalSeparator != '.') {

@@ -1,0 +1,196 @@
+// The report writer: header bytes, escaping, lists, formatting and saving.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "HXL_Common.h"
+#include "Qorvex_Routines.h"
+#include "ReportXml.h"
+
+using namespace hxl;
+
+namespace {
+
+std::string HeaderFor(unsigned lang, const std::string& os, const std::string& machine) {
+  TStringList list;
+  WriteXMLHeaderWith(list, lang, os, 5, 1, 2600, machine);
+  return list.Text();
+}
+
+TEST(XMLEncode, EscapesInOrder) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"plain text 123", "plain text 123"},
+      {"a&b<c>d", "a&amp;b&lt;c&gt;d"},
+      {"&amp;", "&amp;amp;"},  // an existing reference is escaped again
+      {"\"q\" 'a'", "&quot;q&quot; &apos;a&apos;"},
+      {"\xA9 2004", "&#169; 2004"},
+      {"5 \xB5s", "5 &#181;s"},
+      {"<&>", "&lt;&amp;&gt;"},
+      {"tab\there\x01\xFF\xE9", "tab\there\x01\xFF\xE9"},  // control and other high characters pass
+  };
+  for (const auto& c : cases) EXPECT_EQ(XMLEncode(c.in), c.out) << c.in;
+}
+
+TEST(XMLHeader, ExactBytes) {
+  EXPECT_EQ(HeaderFor(1033, "Windows XP Service Pack 2", "OFFICE-PC"),
+            "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"yes\"?>\r\n"
+            "<classes componentname=\"Hexlume\" version=\"8.6.2\" copyright=\"Copyright &#169; Qorvex Software\" "
+            "os=\"Windows XP Service Pack 2 (5.1.2600)\" machine=\"OFFICE-PC\">\r\n");
+}
+
+TEST(XMLHeader, MachineEncodedOsNot) {
+  const std::string h = HeaderFor(1033, "Name & <Co>", "R&D");
+  EXPECT_NE(h.find("os=\"Name & <Co> (5.1.2600)\""), std::string::npos) << h;
+  EXPECT_NE(h.find("machine=\"R&amp;D\""), std::string::npos) << h;
+}
+
+TEST(XMLHeader, UnknownVersionHasEmptyName) {
+  TStringList list;
+  WriteXMLHeaderWith(list, 1033, "", 6, 0, 6000, "PC");
+  EXPECT_NE(list[1].find("os=\" (6.0.6000)\""), std::string::npos);
+}
+
+TEST(XMLHeader, NinetyFiveBuildNumberKeepsItsHighWord) {
+  // On the 95 family the build double word holds the version in its high 16 bits.
+  TStringList list;
+  WriteXMLHeaderWith(list, 1033, "Windows 98 Second Edition", 4, 10, 0x040A08AE, "PC");
+  EXPECT_NE(list[1].find("(4.10.67766446)"), std::string::npos) << list[1];
+}
+
+TEST(XMLHeader, EncodingByLanguage) {
+  const struct {
+    unsigned lang;
+    const char* name;
+  } cases[] = {{0x0404, "Big5"},      {0x0405, "windows-1250"}, {0x040D, "hebrew"}, {0x0411, "Shift_JIS"},
+               {0x0412, "korean"},    {1049, "KOI8-R"},         {0x0804, "GB2312"}, {1033, "iso-8859-1"},
+               {0x0407, "iso-8859-1"}, {0x0C04, "iso-8859-1"},  {0, "iso-8859-1"}};
+  for (const auto& c : cases) {
+    EXPECT_STREQ(EncodingNameForLanguage(c.lang), c.name) << c.lang;
+    EXPECT_EQ(hxltest::DeclaredEncoding(HeaderFor(c.lang, "x", "y")), c.name);
+  }
+}
+
+TEST(XMLHeader, FooterAndWholeReportParse) {
+  TStringList list;
+  WriteXMLHeaderWith(list, 1033, "Windows 2000 Service Pack 4", 5, 0, 2195, "M\xE9TIS & CO");
+  list.Add(Format("<CPU classname=\"%s\">", "TCPU"));
+  list.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", "Name", XMLEncode("Intel\xAE <Pentium\xAE> & \xB5")));
+  list.Add("</CPU>");
+  WriteXMLFooter(list);
+  EXPECT_EQ(list[list.Count() - 1], "</classes>");
+  pugi::xml_document doc;
+  std::string error;
+  ASSERT_TRUE(hxltest::ParseReport(list.Text(), doc, error)) << error;
+  EXPECT_STREQ(doc.child("classes").attribute("machine").value(), "M\xC3\xA9TIS & CO");
+  EXPECT_STREQ(doc.child("classes").child("CPU").child("data").text().get(),
+               "Intel\xC2\xAE <Pentium\xC2\xAE> & \xC2\xB5");
+}
+
+TEST(WriteXMLList, Shapes) {
+  TStringList items;
+  items.Add("first");
+  items.Add("a<b");
+  TStringList out;
+  WriteXMLList(items, "Count", "Device", out);
+  ASSERT_EQ(out.Count(), 3);
+  EXPECT_EQ(out[0], "<data name=\"Count\" type=\"integer\">2</data>");
+  EXPECT_EQ(out[1], "<data name=\"Device[0]\" type=\"string\">first</data>");
+  EXPECT_EQ(out[2], "<data name=\"Device[1]\" type=\"string\">a&lt;b</data>");
+
+  items.Add("third");
+  out.Clear();
+  WriteXMLList(items, "", "Item", out);  // no count line
+  ASSERT_EQ(out.Count(), 3);
+  EXPECT_EQ(out[2], "<data name=\"Item[2]\" type=\"string\">third</data>");
+
+  TStringList empty;
+  out.Clear();
+  WriteXMLList(empty, "Count", "X", out);
+  ASSERT_EQ(out.Count(), 1);
+  EXPECT_EQ(out[0], "<data name=\"Count\" type=\"integer\">0</data>");
+  out.Clear();
+  WriteXMLList(empty, "", "X", out);
+  EXPECT_EQ(out.Count(), 0);
+
+  // The item name is encoded, the count name is not.
+  out.Clear();
+  WriteXMLList(items, "N&M", "A&B", out);
+  EXPECT_EQ(out[0], "<data name=\"N&M\" type=\"integer\">3</data>");
+  EXPECT_EQ(out[1], "<data name=\"A&amp;B[0]\" type=\"string\">first</data>");
+}
+
+TEST(Format, Templates) {
+  EXPECT_EQ(Format("%d", -5), "-5");
+  EXPECT_EQ(Format("%d", 4000000000u), "4000000000");
+  EXPECT_EQ(Format("%x", 255), "FF");
+  EXPECT_EQ(Format("%x", -1), "FFFFFFFF");
+  EXPECT_EQ(Format("%8.8x", 0x665B5001), "665B5001");
+  EXPECT_EQ(Format("%8.8x", 0x1A), "0000001A");
+  EXPECT_EQ(Format("%2.2d", 7), "07");
+  EXPECT_EQ(Format("%d.%d", 5, 1), "5.1");
+  EXPECT_EQ(Format("%4.4x - %4.4x", 0x8086, 0x1237), "8086 - 1237");
+  EXPECT_EQ(Format("%s|%s", std::string("a"), "b"), "a|b");
+  EXPECT_EQ(Format("100%%"), "100%");
+  EXPECT_EQ(Format("%d and %d", 1), "1 and ");  // a missing argument prints nothing
+  EXPECT_EQ(Format("%d", "text"), "");          // nor does a mistyped one
+  EXPECT_EQ(Format("%1.1f", 2.25), "2.3");  // exact ties round away from zero
+  EXPECT_EQ(Format("%1.1f", -2.25), "-2.3");
+  EXPECT_EQ(Format("%1.2f", 0.125), "0.13");
+  EXPECT_EQ(Format("%1.2f", 1999.999), "2000.00");
+}
+
+TEST(Format, LocaleDecimalSeparator) {
+  const char saved = DecimalSeparator;
+  DecimalSeparator = ',';
+  EXPECT_EQ(Format("%1.1f", 3.14159), "3,1");
+  EXPECT_EQ(Format("%1.2f MHz", 731.5), "731,50 MHz");
+  EXPECT_EQ(Format("%d.%d", 5, 1), "5.1");  // only floating-point conversions change
+  DecimalSeparator = saved;
+  EXPECT_EQ(Format("%1.2f", 731.5), "731.50");
+}
+
+TEST(StringList, TextEndsEveryLineWithCrLf) {
+  TStringList list;
+  EXPECT_EQ(list.Text(), "");
+  list.Add("a");
+  list.Add("");
+  list.Add("b");
+  EXPECT_EQ(list.Text(), "a\r\n\r\nb\r\n");
+}
+
+class SaveToFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/hxlsaveXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  std::string dir_;
+};
+
+TEST_F(SaveToFileTest, ReplacesOnlyWithCompleteReport) {
+  const std::string target = dir_ + "/report.xml";
+  TStringList first, second;
+  first.Add("one");
+  second.Add("two");
+  second.Add("lines");
+  ASSERT_TRUE(SaveToFile(first, target));
+  EXPECT_EQ(hxltest::ReadFileBytes(target), "one\r\n");
+  ASSERT_TRUE(SaveToFile(second, target));
+  EXPECT_EQ(hxltest::ReadFileBytes(target), "two\r\nlines\r\n");
+  // A failure keeps the previous file and leaves no temporary behind.
+  EXPECT_FALSE(SaveToFile(first, ""));
+  EXPECT_FALSE(SaveToFile(first, dir_ + "/missing/report.xml"));
+  EXPECT_FALSE(SaveToFile(first, dir_));  // a folder
+  EXPECT_EQ(hxltest::ReadFileBytes(target), "two\r\nlines\r\n");
+  EXPECT_EQ(std::system(("test $(ls " + dir_ + " | wc -l) -eq 1").c_str()), 0);
+}
+
+}  // namespace
