@@ -1,0 +1,47 @@
+// Report windows: one MDI child per opened report file, with three pages (overview, section tree
+// with value grid, XML source) and a status bar of its own.
+//
+// How the frame uses it:
+//   Tmdi_rv_Viewer::RegisterClasses(hInstance);            // once, before the first window
+//   auto* w = Tmdi_rv_Viewer::Create(mdiClient, "report.xml", icon);
+//   std::string error;
+//   if (!w->LoadReport(path, error)) MessageBoxA(frame, error.c_str(), ...);  // window stays, empty
+// The object belongs to its window and is deleted when the window is destroyed; use
+// Tmdi_rv_Viewer::FromHandle to get back from an HWND. OnActivate / OnDestroy (from TForm) can be
+// hooked by the frame's tab bar; handlers already set should be chained by whoever replaces them.
+// The viewer never writes to the report file.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "Forms.h"
+
+class Tmdi_rv_Viewer : public hxl::gui::TMDIChildForm {
+ public:
+  // Registers the report window class, Scintilla's classes and the common controls it uses.
+  static bool RegisterClasses(HINSTANCE instance);
+  // Creates a report window (maximized, page 0 shown) in the MDI client. `icon` may be null.
+  // Returns null when the window cannot be created.
+  static Tmdi_rv_Viewer* Create(HWND mdiClient, const std::string& caption, HICON icon);
+  static Tmdi_rv_Viewer* FromHandle(HWND hwnd);
+
+  // Loads and shows one report; called once right after Create. False when the file cannot be
+  // read or is not a report: `error` then holds the text to show the user (parser message and
+  // position where there is one); the window keeps its caption, shows the message on its
+  // overview page and stays otherwise empty.
+  bool LoadReport(const std::string& fileName, std::string& error);
+
+  const std::string& FileName() const;
+
+  ~Tmdi_rv_Viewer() override;
+
+ protected:
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  Tmdi_rv_Viewer();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
