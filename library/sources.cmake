@@ -7,12 +7,17 @@ set(HXLC_PURE_SOURCES
   common/Qorvex_Version.cpp
   common/Qorvex_Text.cpp
   common/Qorvex_ObjectTypes.cpp
+  common/Qorvex_Datetime.cpp
+  collectors/HXL_TimeZoneData.cpp
+  collectors/HXL_LocaleData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
   common/Qorvex_Routines.cpp
   common/Qorvex_Native.cpp
   common/Qorvex_Registry.cpp
+  collectors/HXL_TimeZone.cpp
+  collectors/HXL_LocaleInfo.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )
