@@ -10,6 +10,7 @@ set(HXLC_PURE_SOURCES
   common/Qorvex_Datetime.cpp
   collectors/HXL_TimeZoneData.cpp
   collectors/HXL_LocaleData.cpp
+  collectors/HXL_OSText.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -18,6 +19,7 @@ set(HXLC_WIN_SOURCES
   common/Qorvex_Registry.cpp
   collectors/HXL_TimeZone.cpp
   collectors/HXL_LocaleInfo.cpp
+  common/Qorvex_Connection.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )
