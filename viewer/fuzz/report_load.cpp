@@ -1,0 +1,39 @@
+// Any bytes in: a report model or a clean error out, never a crash or a hang.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ReportModel.h"
+
+using namespace hxl::viewer;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string raw(reinterpret_cast<const char*>(data), size);
+  std::string text, error;
+  if (!ReportText(std::move(raw), Latin1Decoder, text, error)) return 0;
+  TReportDocument doc;
+  if (!doc.Load(std::move(text), error)) return 0;
+  TFileInfo file;
+  file.Size = size;
+  TOverview ov = doc.BuildOverview(file);
+  (void)ov;
+  // Walk the tree as a user expanding every node would, selecting each one.
+  std::vector<TTreeItem> pending{doc.RootItem()};
+  size_t visited = 0;
+  while (!pending.empty() && visited < 10000) {
+    TTreeItem item = pending.back();
+    pending.pop_back();
+    ++visited;
+    std::vector<TGridRow> rows = doc.Rows(item, file);
+    std::vector<size_t> order;
+    SortRows(rows, order, 2, false, [](const std::string& a, const std::string& b) { return a.compare(b); });
+    (void)TReportDocument::TreeChildCount(item.element);
+    if (visited < 50) (void)TReportDocument::Markup(item.element);
+    for (TTreeItem& child : doc.TreeChildren(item.element)) pending.push_back(std::move(child));
+  }
+  for (const char* name : {"CPU", "Machine", "data", "section"}) {
+    (void)FindElement(doc.Root(), name, smElementName);
+    (void)FindElement(doc.Root(), name, smSectionName);
+  }
+  return 0;
+}

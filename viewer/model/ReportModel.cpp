@@ -1,0 +1,575 @@
+#include "ReportModel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace hxl::viewer {
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlankChar(s[b])) ++b;
+  while (e > b && IsBlankChar(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  va_list ap2;
+  va_copy(ap2, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(&out[0], out.size(), fmt, ap2);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(ap2);
+  return out;
+}
+
+// A summary label: right-aligned in 20 characters, cut at 20, then ": ".
+std::string Label(const char* text) { return Printf("%20.20s: ", text); }
+
+// A whole number as the report writes it (optional sign, decimal digits, nothing else).
+bool ParseInteger(const std::string& text, long long& value) {
+  std::string t = Trim(text);
+  if (t.empty()) return false;
+  size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (i == t.size()) return false;
+  for (size_t k = i; k < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return false;
+  errno = 0;
+  long long v = std::strtoll(t.c_str(), nullptr, 10);
+  if (errno == ERANGE) return false;
+  value = v;
+  return true;
+}
+
+bool IsElement(pugi::xml_node n) { return n.type() == pugi::node_element; }
+bool IsData(pugi::xml_node n) { return SameText(n.name(), "data"); }
+bool IsSection(pugi::xml_node n) { return SameText(n.name(), "section"); }
+
+// Text of data `name` of `element`; false when there is no such data element.
+bool DataText(pugi::xml_node element, const char* name, std::string& text) {
+  pugi::xml_node d = FindChildElement(element, name, smDataName);
+  if (!d) return false;
+  text = d.text().get();
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Decoding
+
+bool IsAscii(const char* data, size_t size) {
+  for (size_t i = 0; i < size; ++i)
+    if (static_cast<unsigned char>(data[i]) >= 0x80) return false;
+  return true;
+}
+
+std::string DeclaredEncodingName(const char* data, size_t size) {
+  // Only the declaration itself: "<?xml" ... "?>" at the very start (after a byte-order mark).
+  size_t p = 0;
+  if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) p = 3;
+  if (size - p < 5 || std::memcmp(data + p, "<?xml", 5) != 0) return {};
+  size_t end = p + 5;
+  const size_t limit = std::min(size, p + 512);
+  while (end + 1 < limit && !(data[end] == '?' && data[end + 1] == '>')) ++end;
+  if (end + 1 >= limit) return {};
+  std::string decl(data + p, end - p);
+  size_t at = decl.find("encoding");
+  while (at != std::string::npos) {
+    size_t k = at + 8;
+    while (k < decl.size() && IsBlankChar(decl[k])) ++k;
+    if (k < decl.size() && decl[k] == '=') {
+      ++k;
+      while (k < decl.size() && IsBlankChar(decl[k])) ++k;
+      if (k < decl.size() && (decl[k] == '"' || decl[k] == '\'')) {
+        char q = decl[k];
+        size_t close = decl.find(q, k + 1);
+        if (close != std::string::npos) return decl.substr(k + 1, close - k - 1);
+      }
+      return {};
+    }
+    at = decl.find("encoding", at + 8);
+  }
+  return {};
+}
+
+unsigned CodePageForEncoding(const std::string& name) {
+  struct Entry {
+    const char* name;
+    unsigned codePage;
+  };
+  static const Entry kTable[] = {
+      // The names the report writer declares, each for its language's ANSI code page.
+      {"iso-8859-1", 1252}, {"windows-1250", 1250}, {"hebrew", 1255}, {"Shift_JIS", 932},
+      {"korean", 949},      {"KOI8-R", 1251},       {"GB2312", 936},  {"Big5", 950},
+      // Other common names a hand-made report may carry.
+      {"utf-8", 65001},        {"utf8", 65001},        {"us-ascii", 1252},     {"ascii", 1252},
+      {"latin1", 1252},        {"iso-8859-2", 28592},  {"iso-8859-5", 28595},  {"iso-8859-7", 28597},
+      {"iso-8859-8", 28598},   {"iso-8859-9", 28599},  {"iso-8859-15", 28605}, {"windows-1251", 1251},
+      {"windows-1252", 1252},  {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
+      {"windows-1256", 1256},  {"windows-1257", 1257}, {"windows-1258", 1258}, {"windows-874", 874},
+      {"cp1250", 1250},        {"cp1251", 1251},       {"cp1252", 1252},       {"cp932", 932},
+      {"sjis", 932},           {"euc-kr", 949},        {"ks_c_5601-1987", 949}, {"gbk", 936},
+      {"big5-hkscs", 950},
+  };
+  for (const Entry& e : kTable)
+    if (SameText(name.c_str(), e.name)) return e.codePage;
+  return 0;
+}
+
+TTextEncoding DetectEncoding(const char* data, size_t size) {
+  TTextEncoding enc;
+  const auto* b = reinterpret_cast<const unsigned char*>(data);
+  if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    enc.bomLength = 3;
+    return enc;
+  }
+  if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    enc.kind = TTextEncoding::ekUtf16LE;
+    enc.bomLength = 2;
+    return enc;
+  }
+  if (size >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+    enc.kind = TTextEncoding::ekUtf16BE;
+    enc.bomLength = 2;
+    return enc;
+  }
+  enc.declaredName = DeclaredEncodingName(data, size);
+  if (enc.declaredName.empty()) return enc;  // XML without a declared encoding is UTF-8
+  unsigned cp = CodePageForEncoding(enc.declaredName);
+  if (cp == 65001) return enc;
+  enc.kind = TTextEncoding::ekCodePage;
+  enc.codePage = cp;
+  return enc;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool Utf16ToUtf8(const char* data, size_t size, bool bigEndian, std::string& out) {
+  if (size % 2 != 0) return false;
+  out.clear();
+  out.reserve(size / 2 + size / 8);
+  size_t n = size / 2;
+  auto unit = [&](size_t i) -> uint32_t {
+    auto lo = static_cast<unsigned char>(data[2 * i + (bigEndian ? 1 : 0)]);
+    auto hi = static_cast<unsigned char>(data[2 * i + (bigEndian ? 0 : 1)]);
+    return static_cast<uint32_t>(hi << 8 | lo);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      u = 0xFFFD;
+    }
+    AppendUtf8(out, u);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Latin1Decoder(unsigned codePage, const char* data, size_t size, std::string& utf8) {
+  // Windows-1252 differs from ISO 8859-1 in 0x80..0x9F.
+  static const uint16_t k1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  if (codePage != 1252 && codePage != 28591 && codePage != 0) return false;
+  utf8.clear();
+  utf8.reserve(size + size / 8);
+  for (size_t i = 0; i < size; ++i) {
+    auto c = static_cast<unsigned char>(data[i]);
+    uint32_t cp = c;
+    if (c >= 0x80 && c < 0xA0 && codePage != 28591) cp = k1252[c - 0x80];
+    AppendUtf8(utf8, cp);
+  }
+  return true;
+}
+
+bool ReportText(std::string raw, const TCodePageDecoder& decoder, std::string& utf8, std::string& error) {
+  TTextEncoding enc = DetectEncoding(raw.data(), raw.size());
+  const char* body = raw.data() + enc.bomLength;
+  size_t size = raw.size() - enc.bomLength;
+  switch (enc.kind) {
+    case TTextEncoding::ekUtf8:
+      if (enc.bomLength) raw.erase(0, enc.bomLength);
+      utf8 = std::move(raw);
+      return true;
+    case TTextEncoding::ekUtf16LE:
+    case TTextEncoding::ekUtf16BE: {
+      std::string out;
+      if (!Utf16ToUtf8(body, size, enc.kind == TTextEncoding::ekUtf16BE, out)) {
+        error = "The file is not a report: its UTF-16 text ends in the middle of a character.";
+        return false;
+      }
+      utf8 = std::move(out);
+      return true;
+    }
+    case TTextEncoding::ekCodePage:
+      break;
+  }
+  if (IsAscii(body, size)) {
+    utf8 = std::move(raw);
+    return true;
+  }
+  std::string out;
+  if (!decoder || !decoder(enc.codePage, body, size, out)) {
+    error = "The report's text cannot be decoded from its declared encoding \"" + enc.declaredName + "\".";
+    return false;
+  }
+  utf8 = std::move(out);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookup
+
+bool SameText(const char* a, const char* b) {
+  if (!a) a = "";
+  if (!b) b = "";
+  for (; *a && *b; ++a, ++b)
+    if (LowerAscii(*a) != LowerAscii(*b)) return false;
+  return *a == *b;
+}
+
+namespace {
+bool Matches(pugi::xml_node n, const char* text, int mode) {
+  switch (mode) {
+    case smElementName:
+      return SameText(n.name(), text);
+    case smSectionName:
+      return IsSection(n) && SameText(n.attribute("name").value(), text);
+    case smDataName:
+      return IsData(n) && SameText(n.attribute("name").value(), text);
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+pugi::xml_node FindChildElement(pugi::xml_node parent, const char* text, TSearchMode mode) {
+  for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+    if (IsElement(n) && Matches(n, text, mode)) return n;
+  return {};
+}
+
+pugi::xml_node FindElement(pugi::xml_node parent, const char* text, int mode) {
+  if (mode != smElementName && mode != smSectionName) return {};
+  // Iterative pre-order walk below `parent`, so that deep documents cannot exhaust the stack.
+  pugi::xml_node n = parent.first_child();
+  while (n) {
+    bool enter = false;
+    if (IsElement(n) && !IsData(n)) {
+      if (Matches(n, text, mode)) return n;
+      enter = static_cast<bool>(n.first_child());
+    }
+    if (enter) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && n != parent && !n.next_sibling()) n = n.parent();
+    if (!n || n == parent) break;
+    n = n.next_sibling();
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document
+
+void TReportDocument::LineColumn(const std::string& text, size_t offset, int& line, int& column) {
+  line = 1;
+  column = 1;
+  size_t lineStart = 0;
+  offset = std::min(offset, text.size());
+  for (size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  column = static_cast<int>(offset - lineStart) + 1;
+}
+
+bool TReportDocument::Load(std::string utf8, std::string& error) {
+  doc_.reset();
+  root_ = pugi::xml_node();
+  text_ = std::move(utf8);
+  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+  pugi::xml_parse_result r;
+  if (text_.empty()) {
+    error = "The file is empty: it is not a report.";
+    text_.clear();
+    return false;
+  }
+  r = doc_.load_buffer_inplace(&text_[0], text_.size(), options, pugi::encoding_utf8);
+  if (!r) {
+    // In-place parsing rewrites text inside values only; the line breaks between elements before
+    // the error offset stay where they were, so the position is counted on the buffer.
+    int line = 0, column = 0;
+    LineColumn(text_, static_cast<size_t>(r.offset), line, column);
+    error = Printf("The file is not a well-formed XML report: %s (line %d, column %d).", r.description(), line,
+                   column);
+    doc_.reset();
+    std::string().swap(text_);
+    return false;
+  }
+  pugi::xml_node root = doc_.document_element();
+  if (!root) {
+    error = "The file holds no XML element: it is not a report.";
+  } else if (!SameText(root.name(), "classes")) {
+    error = Printf("The file is not a report: its root element is <%s>, a report's is <classes>.", root.name());
+  } else {
+    // Nesting depth, walked iteratively.
+    int depth = 0, maxDepth = 0;
+    pugi::xml_node n = root.first_child();
+    depth = 1;
+    while (n && maxDepth <= kMaxDepth) {
+      if (depth > maxDepth) maxDepth = depth;
+      if (n.first_child()) {
+        n = n.first_child();
+        ++depth;
+        continue;
+      }
+      while (n && n != root && !n.next_sibling()) {
+        n = n.parent();
+        --depth;
+      }
+      if (!n || n == root) break;
+      n = n.next_sibling();
+    }
+    if (maxDepth > kMaxDepth)
+      error = Printf("The file is not a report: its elements nest deeper than %d levels.", kMaxDepth);
+    else
+      root_ = root;
+  }
+  if (!root_) {
+    doc_.reset();
+    std::string().swap(text_);
+    return false;
+  }
+  return true;
+}
+
+TTreeItem TReportDocument::RootItem() const {
+  TTreeItem item;
+  item.element = root_;
+  item.Name = root_.attribute("machine").value();
+  item.Kind = nkMachine;
+  return item;
+}
+
+TTreeItem TReportDocument::ItemFor(pugi::xml_node element) {
+  TTreeItem item;
+  item.element = element;
+  if (IsSection(element)) {
+    item.Name = element.attribute("name").value();
+    item.Kind = nkSection;
+  } else {
+    item.Name = element.name();
+    item.Kind = nkElement;
+  }
+  return item;
+}
+
+std::vector<TTreeItem> TReportDocument::TreeChildren(pugi::xml_node element) const {
+  std::vector<TTreeItem> items;
+  for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling())
+    if (IsElement(n) && !IsData(n)) items.push_back(ItemFor(n));
+  return items;
+}
+
+bool TReportDocument::HasTreeChildren(pugi::xml_node element) {
+  for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling())
+    if (IsElement(n) && !IsData(n)) return true;
+  return false;
+}
+
+int TReportDocument::TreeChildCount(pugi::xml_node element) {
+  int count = 0;
+  for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling())
+    if (IsElement(n) && !IsData(n)) ++count;
+  return count;
+}
+
+std::vector<TGridRow> TReportDocument::RootRows(const TFileInfo& file) const {
+  return {
+      {"ReportVersion", root_.attribute("version").value(), "string", ""},
+      {"ReportOS", root_.attribute("os").value(), "string", ""},
+      {"ReportTimestamp", file.ModifiedText, "datetime", ""},
+      {"ReportSize", std::to_string(file.Size), "integer", "B"},
+  };
+}
+
+std::vector<TGridRow> TReportDocument::DataRows(pugi::xml_node element) {
+  std::vector<TGridRow> rows;
+  for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
+    if (!IsElement(n) || !IsData(n)) continue;
+    rows.push_back({n.attribute("name").value(), n.text().get(), n.attribute("type").value(),
+                    n.attribute("unit").value()});
+  }
+  return rows;
+}
+
+std::vector<TGridRow> TReportDocument::Rows(const TTreeItem& item, const TFileInfo& file) const {
+  if (item.Kind != nkElement && item.Kind != nkSection) return RootRows(file);
+  return DataRows(item.element);
+}
+
+const std::string& GridText(const TGridRow& row, int column) {
+  static const std::string empty;
+  switch (column) {
+    case 0: return row.Name;
+    case 1: return row.DataType;
+    case 2: return row.Value;
+    case 3: return row.UnitName;
+    default: return empty;
+  }
+}
+
+std::string TReportDocument::Markup(pugi::xml_node element) {
+  struct Writer : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+  } w;
+  element.print(w, "  ", pugi::format_default, pugi::encoding_utf8);
+  return std::move(w.out);
+}
+
+TOverview TReportDocument::BuildOverview(const TFileInfo& file) const {
+  TOverview ov;
+  pugi::xml_node root = root_;
+  ov.lPC = "System Overview";
+  std::string user;
+  DataText(FindChildElement(root, "OperatingSystem", smElementName), "RegisteredUser", user);
+  ov.lMachine = Printf("%s - %s", root.attribute("machine").value(), user.c_str());
+  ov.lVersion = Printf("Report Version: %s - %s", root.attribute("version").value(), root.attribute("os").value());
+  ov.lDate = Printf("Report Timestamp: %s", file.ModifiedText.c_str());
+  std::string text;
+  if (DataText(FindChildElement(root, "Machine", smElementName), "Computer", text)) ov.lPC = text;
+
+  pugi::xml_node smbios = FindChildElement(root, "SMBIOS", smElementName);
+  // 1. Case
+  if (pugi::xml_node chassis = FindChildElement(smbios, "Chassis", smSectionName)) {
+    std::string line = Label("Case");
+    if (DataText(chassis, "Model", text)) line += text;
+    ov.lines.push_back(line);
+  }
+  // 2. CPU
+  if (pugi::xml_node cpu = FindChildElement(root, "CPU", smElementName)) {
+    std::string line = Label("CPU");
+    if (DataText(cpu, "Count", text)) line += text + " x ";
+    std::string name;
+    if (DataText(cpu, "NameString", name) && !Trim(name).empty())
+      line += Trim(name);
+    else if (DataText(cpu, "FriendlyName", name))
+      line += name;
+    if (pugi::xml_node freq = FindChildElement(cpu, "Frequency", smDataName))
+      line += Printf(" - %s %s", freq.text().get(), freq.attribute("unit").value());
+    ov.lines.push_back(line);
+  }
+  // 3. Motherboard
+  if (pugi::xml_node board = FindChildElement(smbios, "Mainboard", smSectionName)) {
+    std::string line = Label("Motherboard");
+    if (DataText(board, "Model", text)) line += text;
+    ov.lines.push_back(line);
+  }
+  // 4./5. Memory: from the slots, else the physical total. Sizes are read as 64-bit numbers so that
+  // machines with 2 GB and more count right; a value that is not a number leaves its part out.
+  if (pugi::xml_node slots = FindChildElement(smbios, "MemorySlot", smSectionName)) {
+    long long total = 0;
+    int count = 0;
+    std::string type;
+    for (pugi::xml_node s = slots.first_child(); s; s = s.next_sibling()) {
+      if (!IsElement(s) || !IsSection(s)) continue;
+      long long size = 0;
+      if (DataText(s, "Size", text) && text != "0" && ParseInteger(text, size)) {
+        ++count;
+        total += size;
+      }
+      if (DataText(s, "Type", text)) type = text;
+    }
+    ov.lines.push_back(Label("Memory") + Printf("%lld MB - %d x %s", total, count, type.c_str()));
+  } else if (DataText(FindChildElement(root, "Memory", smElementName), "PhysicalTotal", text)) {
+    long long total = 0;
+    if (ParseInteger(text, total)) ov.lines.push_back(Label("Memory") + Printf("%lld MB", total / 1048576));
+  }
+  // 6. VGA
+  if (pugi::xml_node display = FindChildElement(root, "Display", smElementName)) {
+    std::string line = Label("VGA");
+    if (DataText(display, "Adapter", text)) line += text;
+    long long memory = 0;
+    if (DataText(display, "MemorySize", text) && ParseInteger(text, memory))
+      line += Printf(" - %lld MB", memory / 1048576);
+    ov.lines.push_back(line);
+  }
+  // 7./8. Monitors and storage devices: one line per section.
+  for (const char* area : {"Monitor", "Storage"}) {
+    pugi::xml_node e = FindChildElement(root, area, smElementName);
+    int counter = 0;
+    for (pugi::xml_node s = e.first_child(); s; s = s.next_sibling())
+      if (IsElement(s) && IsSection(s))
+        ov.lines.push_back(Printf("%20.20s %d: %s", area, ++counter, s.attribute("name").value()));
+  }
+  // 9. Network adapters, while "Adapter_N" sections follow each other.
+  if (pugi::xml_node tcpip = FindChildElement(root, "TCPIP", smElementName)) {
+    for (int n = 0;; ++n) {
+      pugi::xml_node adapter = FindChildElement(tcpip, Printf("Adapter_%d", n).c_str(), smSectionName);
+      if (!adapter) break;
+      if (!DataText(adapter, "Name", text)) continue;
+      std::string line = Printf("%18.18s %d: %s", "Network card", n + 1, text.c_str());
+      if (DataText(adapter, "IPAddress", text)) line += Printf(" (%s)", text.c_str());
+      ov.lines.push_back(line);
+    }
+  }
+  return ov;
+}
+
+void SortRows(const std::vector<TGridRow>& rows, std::vector<size_t>& order, int column, bool ascending,
+              const std::function<int(const std::string&, const std::string&)>& compare) {
+  order.resize(rows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    int c = compare(GridText(rows[a], column), GridText(rows[b], column));
+    return ascending ? c < 0 : c > 0;
+  });
+}
+
+}  // namespace hxl::viewer
