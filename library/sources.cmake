@@ -20,6 +20,7 @@ set(HXLC_WIN_SOURCES
   collectors/HXL_TimeZone.cpp
   collectors/HXL_LocaleInfo.cpp
   common/Qorvex_Connection.cpp
+  collectors/HXL_OS.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )

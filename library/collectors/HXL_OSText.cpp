@@ -46,6 +46,13 @@ std::string ProfileFromDesktop(const std::string& desktop) {
   return desktop.substr(slash - keep, keep);
 }
 
+std::string FileSystemPath(const std::string& path) { return path.compare(0, 2, "::") == 0 ? std::string() : path; }
+
+std::string ServicePackText(const std::string& csd, bool isNT, const std::function<bool()>& q246009Installed) {
+  if (isNT && csd == "Service Pack 6" && q246009Installed && q246009Installed()) return "Service Pack 6a";
+  return csd;
+}
+
 std::string LanguageIDText(unsigned languageId) { return Format("$%.4x", languageId & 0xFFFFu); }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "HXL_Common.h"
@@ -59,6 +60,14 @@ extern const size_t kRegistryFolderCount;
 // The profile folder: the desktop path up to, not including, its last backslash (at most the
 // last 255 characters of that); a path without a backslash is taken whole.
 std::string ProfileFromDesktop(const std::string& desktop);
+
+// A shell folder's path as reported: empty for a folder without a file-system path (some shells
+// answer such folders with their parsing name, "::{...}").
+std::string FileSystemPath(const std::string& path);
+
+// The service text after the Q246009 hot fix: on NT, "Service Pack 6" becomes "Service Pack 6a"
+// when `q246009Installed` says so (asked only in that case).
+std::string ServicePackText(const std::string& csd, bool isNT, const std::function<bool()>& q246009Installed);
 
 // "$" and four upper-case hexadecimal digits: $0409.
 std::string LanguageIDText(unsigned languageId);

@@ -1,5 +1,7 @@
 #include "HXL_Console.h"
 
+#include "HXL_OS.h"
+
 namespace hxl {
 
 // Collectors are created CPU, Memory, OS, then by area in the order Disk, Machine, Network,
@@ -8,21 +10,32 @@ namespace hxl {
 // Monitor, Media, Devices, USB, APM, Printers, Software, Startup, ProcessList; they are freed
 // Disk, Machine, Network, Display, Monitor, Media, Devices, Storage, USB, Engines, APM, Printers,
 // Software, Startup, ProcessList, then OS, Memory, CPU.
-THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) { SetExceptionModes(ModeSet(emExceptionStack)); }
+THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
+  os_.reset(new TOperatingSystem);
+  SetExceptionModes(ModeSet(emExceptionStack));
+}
 
-THXL::~THXL() = default;
+THXL::~THXL() {
+  os_.reset();
+}
 
-void THXL::SetExceptionModes(TExceptionModes modes) { exceptionModes_ = modes; }
+void THXL::SetExceptionModes(TExceptionModes modes) {
+  exceptionModes_ = modes;
+  if (os_) os_->SetExceptionModes(modes);
+}
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
 // Windows drive's details), Machine (SMBIOS switch 1), Network, Display, Monitor, Media, Storage,
 // USB, Engines, APM, Printers, Software, Startup, ProcessList.
-void THXL::RefreshData() {}
+void THXL::RefreshData() {
+  if (os_) os_->GetInfo();
+}
 
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
 // Storage, USB, Engines, Disk, Printers, Software, Startup, ProcessList.
 void THXL::Report(TStringList& report) {
   WriteXMLHeader(report);
+  if (os_) os_->Report(report, false);
   WriteXMLFooter(report);
 }
 

@@ -11,6 +11,8 @@
 
 namespace hxl {
 
+class TOperatingSystem;
+
 class THXL : public TPersistent {
  public:
   explicit THXL(TInfoSet infoSet);
@@ -19,6 +21,7 @@ class THXL : public TPersistent {
   THXL& operator=(const THXL&) = delete;
 
   TInfoSet InfoSet() const { return infoSet_; }
+  TOperatingSystem* OS() const { return os_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -27,6 +30,7 @@ class THXL : public TPersistent {
 
  private:
   TInfoSet infoSet_;
+  std::unique_ptr<TOperatingSystem> os_;
   TExceptionModes exceptionModes_ = 0;
 };
 

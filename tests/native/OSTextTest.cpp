@@ -467,3 +467,26 @@ TEST(InternetText, InternetElement) {
       {"http", "proxy.example:8080"}, {"ftp", "<ftp>:21"}, {"", "bare.example:3128"}};
   EXPECT_EQ(got, want);
 }
+
+TEST(OSText, ServicePackAfterTheQ246009HotFix) {
+  int asked = 0;
+  auto installed = [&asked] { return ++asked, true; };
+  auto missing = [&asked] { return ++asked, false; };
+  EXPECT_EQ(ServicePackText("Service Pack 6", true, installed), "Service Pack 6a");
+  EXPECT_EQ(ServicePackText("Service Pack 6", true, missing), "Service Pack 6");
+  EXPECT_EQ(asked, 2);
+  // Asked only for the sixth service pack on NT.
+  EXPECT_EQ(ServicePackText("Service Pack 6", false, installed), "Service Pack 6");
+  EXPECT_EQ(ServicePackText("Service Pack 5", true, installed), "Service Pack 5");
+  EXPECT_EQ(ServicePackText("Service Pack 6a", true, installed), "Service Pack 6a");
+  EXPECT_EQ(ServicePackText("", true, installed), "");
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(ServicePackText("Service Pack 6", true, nullptr), "Service Pack 6");
+}
+
+TEST(OSText, VirtualShellFoldersHaveNoPath) {
+  EXPECT_EQ(FileSystemPath("C:\\WINDOWS\\Fonts"), "C:\\WINDOWS\\Fonts");
+  EXPECT_EQ(FileSystemPath("::{871c5380-42a0-1069-a2ea-08002b30309d}"), "");
+  EXPECT_EQ(FileSystemPath(""), "");
+  EXPECT_EQ(FileSystemPath(":"), ":");
+}
