@@ -36,3 +36,6 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
               ${corpus} ${CMAKE_SOURCE_DIR}/tests/fixtures/viewer)
   endforeach()
 endif()
+
+# The frame's pure units may bring native tests of their own.
+include(${HXL_VIEWER_DIR}/frame-native.cmake OPTIONAL)
