@@ -12,10 +12,16 @@ hxl_wine_ready() {
   (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      wineboot -i >/dev/null 2>&1 </dev/null || true
-      wineserver -w >/dev/null 2>&1 </dev/null || true
+      wineboot -i >/dev/null 2>&1 </dev/null 9>&- || true
+      wineserver -w >/dev/null 2>&1 </dev/null 9>&- || true
     fi
-    wineserver -p >/dev/null 2>&1 </dev/null || true
+    wineserver -p >/dev/null 2>&1 </dev/null 9>&- || true
+    # The library knows Windows up to Server 2003: the prefix answers as XP unless told otherwise
+    # (tests that need another version use a per-program setting).
+    if [ ! -f "$WINEPREFIX/.hxl-version-set" ]; then
+      wine reg add 'HKCU\Software\Wine' /v Version /d "${HXL_WINE_VERSION:-winxp}" /f >/dev/null 2>&1 </dev/null 9>&- &&
+        touch "$WINEPREFIX/.hxl-version-set"
+    fi
   ) 9>"$WINEPREFIX.lock"
 }
 
