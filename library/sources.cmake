@@ -11,6 +11,10 @@ set(HXLC_PURE_SOURCES
   collectors/HXL_TimeZoneData.cpp
   collectors/HXL_LocaleData.cpp
   collectors/HXL_OSText.cpp
+  collectors/HXL_CPUTables.cpp
+  collectors/HXL_CPUDecode.cpp
+  collectors/HXL_CPUReport.cpp
+  collectors/HXL_CPUDump.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -21,6 +25,7 @@ set(HXLC_WIN_SOURCES
   collectors/HXL_LocaleInfo.cpp
   common/Qorvex_Connection.cpp
   collectors/HXL_OS.cpp
+  collectors/HXL_CPU.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )

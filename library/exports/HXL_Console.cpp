@@ -1,5 +1,6 @@
 #include "HXL_Console.h"
 
+#include "HXL_CPU.h"
 #include "HXL_OS.h"
 
 namespace hxl {
@@ -11,23 +12,27 @@ namespace hxl {
 // Disk, Machine, Network, Display, Monitor, Media, Devices, Storage, USB, Engines, APM, Printers,
 // Software, Startup, ProcessList, then OS, Memory, CPU.
 THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
+  cpu_.reset(new TCPU);
   os_.reset(new TOperatingSystem);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
   os_.reset();
+  cpu_.reset();
 }
 
 void THXL::SetExceptionModes(TExceptionModes modes) {
   exceptionModes_ = modes;
   if (os_) os_->SetExceptionModes(modes);
+  if (cpu_) cpu_->SetExceptionModes(modes);
 }
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
 // Windows drive's details), Machine (SMBIOS switch 1), Network, Display, Monitor, Media, Storage,
 // USB, Engines, APM, Printers, Software, Startup, ProcessList.
 void THXL::RefreshData() {
+  if (cpu_) cpu_->GetInfo(true, true);
   if (os_) os_->GetInfo();
 }
 
@@ -36,6 +41,7 @@ void THXL::RefreshData() {
 void THXL::Report(TStringList& report) {
   WriteXMLHeader(report);
   if (os_) os_->Report(report, false);
+  if (cpu_) cpu_->Report(report, false);
   WriteXMLFooter(report);
 }
 

@@ -11,6 +11,7 @@
 
 namespace hxl {
 
+class TCPU;
 class TOperatingSystem;
 
 class THXL : public TPersistent {
@@ -21,6 +22,7 @@ class THXL : public TPersistent {
   THXL& operator=(const THXL&) = delete;
 
   TInfoSet InfoSet() const { return infoSet_; }
+  TCPU* CPU() const { return cpu_.get(); }
   TOperatingSystem* OS() const { return os_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
@@ -30,6 +32,7 @@ class THXL : public TPersistent {
 
  private:
   TInfoSet infoSet_;
+  std::unique_ptr<TCPU> cpu_;
   std::unique_ptr<TOperatingSystem> os_;
   TExceptionModes exceptionModes_ = 0;
 };

@@ -1,0 +1,361 @@
+// Decoding of CPUID answers: vendor, signatures, name string, clock rounding, serial number,
+// feature flags and caches. Works on any TCPUIDSource, so recorded dumps decode like the
+// processor itself.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "HXL_CPU.h"
+
+namespace hxl {
+
+// ---------------------------------------------------------------------------------------------
+// Sources.
+TCPUIDRegisters TCPUIDDump::Execute(uint32_t leaf) {
+  const auto it = leaves_.find(leaf);
+  return it == leaves_.end() ? TCPUIDRegisters{} : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts.
+namespace {
+
+void AppendRegister(std::string& bytes, uint32_t reg) {
+  for (int n = 0; n < 4; ++n) bytes += static_cast<char>(RegisterByte(reg, n));
+}
+
+std::string UpToZero(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
+
+}  // namespace
+
+std::string VendorIDStringOf(const TCPUIDRegisters& leaf0) {
+  std::string bytes;
+  AppendRegister(bytes, leaf0.EBX);
+  AppendRegister(bytes, leaf0.EDX);
+  AppendRegister(bytes, leaf0.ECX);
+  return UpToZero(bytes);
+}
+
+int VendorIndexOf(const std::string& vendorIDString) {
+  for (int i = 0; i < CPUVendorCount; ++i)
+    if (vendorIDString == CPUVendorIDs[i]) return i + 1;
+  return 0;
+}
+
+std::string NameStringOf(const TCPUIDRegisters& name1, const TCPUIDRegisters& name2, const TCPUIDRegisters& name3) {
+  std::string bytes;
+  for (const TCPUIDRegisters* r : {&name1, &name2, &name3}) {
+    AppendRegister(bytes, r->EAX);
+    AppendRegister(bytes, r->EBX);
+    AppendRegister(bytes, r->ECX);
+    AppendRegister(bytes, r->EDX);
+  }
+  return UpToZero(bytes);
+}
+
+std::string VendorIDStringFrom(TCPUIDSource& cpuid) { return VendorIDStringOf(cpuid.Execute(CPUIDLeaf.MaximumLevel)); }
+
+std::string NameStringFrom(TCPUIDSource& cpuid) {
+  const TCPUIDRegisters n1 = cpuid.Execute(CPUIDLeaf.Name[0]);
+  const TCPUIDRegisters n2 = cpuid.Execute(CPUIDLeaf.Name[1]);
+  const TCPUIDRegisters n3 = cpuid.Execute(CPUIDLeaf.Name[2]);
+  return NameStringOf(n1, n2, n3);
+}
+
+std::string SerialNumberOf(uint32_t leaf1EAX, const TCPUIDRegisters& leaf3) {
+  auto groups = [](uint32_t v) { return Format("%4.4x-%4.4x", v >> 16, v & 0xFFFF); };
+  return groups(leaf1EAX) + "-" + groups(leaf3.EDX) + "-" + groups(leaf3.ECX);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Classes.
+TCPUType CPUTypeOf(int type) {
+  switch (type) {
+    case 0: return ctPrimary;
+    case 1: return ctOverDrive;
+    case 2: return ctSecondary;
+    default: return ctUnknown;
+  }
+}
+
+TCPUFamily FamilyTypeOf(int family, int extendedFamily, TCPUFamily previous) {
+  static const TCPUFamily kByFamily[15] = {cf8086,    cfUnknown, cf286,     cf386,     cf486,
+                                           cf586,     cf686,     cf8086_64, cfUnknown, cfUnknown,
+                                           cfUnknown, cfUnknown, cfUnknown, cfUnknown, cfUnknown};
+  if (family >= 0 && family < 15) return kByFamily[family];
+  if (family == 15) {
+    if (extendedFamily == 0) return cf786;
+    if (extendedFamily == 1) return cf8086_64;
+    return previous;
+  }
+  return cfUnknown;
+}
+
+TCPUArchitecture ArchitectureOf(TCPUFamily familyType) { return familyType == cf8086_64 ? IA_64 : IA_32; }
+
+// ---------------------------------------------------------------------------------------------
+// Clock.
+int32_t RoundHalfEven(double value) {
+  if (!(value > 0)) return 0;  // also NaN
+  if (value >= 2147483647.0) return INT32_MAX;
+  const double whole = std::floor(value);
+  const double fraction = value - whole;
+  int32_t result = static_cast<int32_t>(whole);
+  if (fraction > 0.5 || (fraction == 0.5 && (result & 1) != 0)) ++result;
+  return result;
+}
+
+int32_t RoundFrequency(int32_t mhz) {
+  const int r = mhz % 100;
+  const size_t count = sizeof FrequencySnapPoints / sizeof FrequencySnapPoints[0];
+  for (size_t i = 1; i < count; ++i) {
+    const int hi = FrequencySnapPoints[i];
+    if (r >= hi) continue;
+    const int lo = FrequencySnapPoints[i - 1];
+    if (r < lo) break;  // only for negative values, which have no typical clock
+    const int64_t snapped = r - lo < hi - r ? int64_t{mhz} - (r - lo) : int64_t{mhz} + (hi - r);
+    return snapped <= INT32_MAX ? static_cast<int32_t>(snapped) : mhz;
+  }
+  return mhz;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Feature flags.
+const TCPUFeatures::TFeatureInfo TCPUFeatures::Table[TCPUFeatures::FeatureCount] = {
+    {"FPU", false, 0, -1, "Built-In FPU=%d", "BuiltInFPU"},
+    {"VME", false, 1, -1, "Virtual Mode Extension=%d", "VirtualModeExtension"},
+    {"DE", false, 2, -1, "Debugging Extension=%d", "DebuggingExtension"},
+    {"PSE", false, 3, -1, "Page Size Extension=%d", "PageSizeExtension"},
+    {"TSC", false, 4, -1, "Time Stamp Counter=%d", "TimeStampCounter"},
+    {"MSR", false, 5, -1, "Model Specific Registers=%d", "ModelSpecificRegisters"},
+    {"PAE", false, 6, -1, "Physical Address Extension=%d", "PhysicalAddressExtension"},
+    {"MCE", false, 7, -1, "Machine Check Exception=%d", "MachineCheckException"},
+    {"CX8", false, 8, -1, "CMPXCHG8B Instruction Supported=%d", "CMPXCHG8BInstruction"},
+    {"APIC", false, 9, -1, "On-chip APIC Hardware Supported=%d", "OnChipAPICHardware"},
+    {"SEP", false, 11, -1, "Fast System Call=%d", "FastSystemCall"},
+    {"MTRR", false, 12, -1, "Memory Type Range Registers=%d", "MemoryTypeRangeRegisters"},
+    {"PGE", false, 13, -1, "Page Global Extension=%d", "PageGlobalExtension"},
+    {"MCA", false, 14, -1, "Machine Check Architecture=%d", "MachineCheckArchitecture"},
+    {"CMOV", false, 15, -1, "Conditional Move Instruction Supported=%d", "ConditionalMoveInstruction"},
+    {"PAT", false, 16, -1, "Page Attribute Table=%d", "PageAttributeTable"},
+    {"PSE36", false, 17, -1, "36bit Page Size Extension=%d", "PageSizeExtension36bit"},
+    {"PSN", false, 18, -1, "Processor serial number is present and enabled=%d", "SerialNumber"},
+    {"CLFSH", false, 19, -1, "CLFLUSH Instruction Supported=%d", "CLFLUSHInstruction"},
+    {"DS", false, 21, -1, "Debug Store=%d", "DebugStore"},
+    {"ACPI", false, 22, -1, "Thermal Monitor and Software Controlled Clock Facilities (ACPI)=%d", "ACPI"},
+    {"MMX", false, 23, -1, "Intel Architecture MMX technology supported=%d", "MMX"},
+    {"FXSR", false, 24, -1, "Fast floating point save and restore=%d", "FastFloatingPointSaveRestore"},
+    {"SSE", false, 25, -1, "Streaming SIMD Extensions=%d", "StreamingSIMDExtensions"},
+    {"SSE2", false, 26, -1, "Streaming SIMD Extensions 2=%d", "StreamingSIMDExtensions2"},
+    {"SS", false, 27, -1, "Self-Snoop=%d", "SelfSnoop"},
+    {"HTT", false, 28, -1, "Hyper-Threading Technology=%d", "HyperThreadingTechnology"},
+    {"TM", false, 29, -1, "Thermal Monitor supported=%d", "ThermalMonitor"},
+    {"_3DNOW", true, 31, -1, "3D Now! Extensions=%d", "3DNow"},
+    {"EX_3DNOW", true, 30, -1, "Enhanced 3D Now! Extensions=%d", "Enhanced3DNow"},
+    {"EX_MMX", true, 22, 24, "Enhanced MMX Extensions=%d", "EnhancedMMX"},
+};
+
+TCPUFeatures::TCPUFeatures() { SetExceptionModes(ModeSet(emExceptionStack)); }
+
+void TCPUFeatures::Decode(TCPUIDSource& cpuid) {
+  // The extended flags first, then leaf 1, whose registers are the ones kept.
+  const TCPUIDRegisters extended = cpuid.Execute(CPUIDLeaf.ExtendedSignature);
+  const TCPUIDRegisters standard = cpuid.Execute(CPUIDLeaf.Signature);
+  for (int f = 0; f < FeatureCount; ++f) {
+    const TFeatureInfo& info = Table[f];
+    const uint32_t edx = info.Extended ? extended.EDX : standard.EDX;
+    flags_[f] = RegisterBit(edx, info.Bit) || (info.AlternateBit >= 0 && RegisterBit(edx, info.AlternateBit));
+  }
+  registers_ = standard;
+}
+
+void TCPUFeatures::GetFeatureList(TStringList& list) const {
+  for (int f = 0; f < FeatureCount; ++f) list.Add(Format(Table[f].ListLabel, flags_[f] ? 1 : 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Caches.
+TCPUCache::TCPUCache() { SetExceptionModes(ModeSet(emExceptionStack)); }
+
+void TCPUCache::Decode(TCPUIDSource& cpuid, int vendorIndex) {
+  const uint32_t signature = cpuid.Execute(CPUIDLeaf.Signature).EAX;
+  family_ = SignatureFamily(signature);
+  model_ = SignatureModel(signature);
+  stepping_ = SignatureStepping(signature);
+  nameString_ = NameStringFrom(cpuid);
+  cacheDescriptions_.Clear();
+  level1Data_ = level1Code_ = level1_ = level2_ = level3_ = 0;
+  switch (vendorIndex) {
+    case 1: DecodeIntel(cpuid); break;
+    case 2: DecodeAMD(cpuid); break;
+    case 3: DecodeCyrix(cpuid); break;
+    default: break;
+  }
+}
+
+namespace {
+
+// What one Intel descriptor byte says about the cache sizes (KB; 0 = nothing).
+struct TIntelSizes {
+  uint8_t descriptor;
+  int level2, level3, level1Code, level1Data;
+};
+
+const TIntelSizes kIntelSizes[] = {
+    {0x06, 0, 0, 8, 0},    {0x08, 0, 0, 16, 0},   {0x0A, 0, 0, 0, 8},    {0x0C, 0, 0, 0, 16},
+    {0x22, 0, 512, 0, 0},  {0x23, 0, 1024, 0, 0}, {0x25, 0, 2048, 0, 0}, {0x29, 0, 4096, 0, 0},
+    {0x41, 128, 0, 0, 0},  {0x42, 256, 0, 0, 0},  {0x43, 512, 0, 0, 0},  {0x44, 1024, 0, 0, 0},
+    {0x45, 2048, 0, 0, 0}, {0x66, 0, 0, 0, 8},    {0x67, 0, 0, 0, 16},   {0x68, 0, 0, 0, 32},
+    {0x70, 0, 0, 12, 0},   {0x71, 0, 0, 16, 0},   {0x72, 0, 0, 32, 0},   {0x79, 128, 0, 0, 0},
+    {0x7A, 256, 0, 0, 0},  {0x7B, 512, 0, 0, 0},  {0x7C, 1024, 0, 0, 0}, {0x82, 256, 0, 0, 0},
+    {0x83, 512, 0, 0, 0},  {0x84, 1024, 0, 0, 0}, {0x85, 2048, 0, 0, 0},
+};
+
+const TIntelSizes* IntelSizesOf(uint8_t descriptor) {
+  for (const auto& s : kIntelSizes)
+    if (s.descriptor == descriptor) return &s;
+  return nullptr;
+}
+
+void StoreRegister(uint8_t* bytes, uint32_t reg) {
+  for (int n = 0; n < 4; ++n) bytes[n] = RegisterByte(reg, n);
+}
+
+// Two register bytes in the order given.
+void StorePair(uint8_t* bytes, uint32_t reg, int first, int second) {
+  bytes[0] = RegisterByte(reg, first);
+  bytes[1] = RegisterByte(reg, second);
+}
+
+}  // namespace
+
+void TCPUCache::DecodeIntel(TCPUIDSource& cpuid) {
+  // Leaf 2 tells in its lowest byte how often it has to be executed; the last answer counts.
+  TCPUIDRegisters regs = cpuid.Execute(CPUIDLeaf.Descriptors);
+  const int executions = RegisterByte(regs.EAX, 0);
+  for (int i = 1; i < executions; ++i) regs = cpuid.Execute(CPUIDLeaf.Descriptors);
+  if (executions == 0) regs = TCPUIDRegisters{};
+  StoreRegister(descriptors_ + 0, regs.EAX);
+  StoreRegister(descriptors_ + 4, regs.EBX);
+  StoreRegister(descriptors_ + 8, regs.ECX);
+  StoreRegister(descriptors_ + 12, regs.EDX);
+
+  for (int i = 1; i < 16; ++i) {  // byte 0 is the execution count
+    const uint8_t d = descriptors_[i];
+    if (const TIntelSizes* s = IntelSizesOf(d)) {
+      if (s->level2) level2_ = s->level2;
+      if (s->level3) level3_ = s->level3;
+      level1Code_ += s->level1Code;
+      level1Data_ += s->level1Data;
+    }
+    if (const char* text = IntelDescriptorText(d)) AddDescription(text);
+  }
+  level1_ = level1Data_ + level1Code_;
+}
+
+void TCPUCache::DecodeAMD(TCPUIDSource& cpuid) {
+  const TCPUIDRegisters l1 = cpuid.Execute(CPUIDLeaf.Level1Cache);
+  const TCPUIDRegisters l2 = cpuid.Execute(CPUIDLeaf.Level2Cache);
+  StorePair(amdCacheInfo_ + 0, l1.EAX, 2, 3);
+  StorePair(amdCacheInfo_ + 2, l1.EAX, 0, 1);
+  StorePair(amdCacheInfo_ + 4, l1.EBX, 2, 3);
+  StorePair(amdCacheInfo_ + 6, l1.EBX, 0, 1);
+  StoreRegister(amdCacheInfo_ + 8, l1.ECX);
+  StoreRegister(amdCacheInfo_ + 12, l1.EDX);
+  StorePair(amdCacheInfo_ + 16, l2.EAX, 2, 3);
+  StorePair(amdCacheInfo_ + 18, l2.EAX, 0, 1);
+  StorePair(amdCacheInfo_ + 20, l2.EBX, 2, 3);
+  StorePair(amdCacheInfo_ + 22, l2.EBX, 0, 1);
+  StoreRegister(amdCacheInfo_ + 24, l2.ECX);
+
+  level1Data_ = RegisterByte(l1.ECX, 3);
+  level1Code_ = RegisterByte(l1.EDX, 3);
+  level1_ = level1Data_ + level1Code_;
+  if (family_ == 6 && (model_ == 6 || model_ == 7) && RegisterByte(l2.ECX, 3) != 0)
+    level2_ = nameString_.find("Duron") != std::string::npos ? 64 : 256;
+
+  // A TLB line needs its associativity and entry count, a cache line its size.
+  auto tlb = [this](const char* fmt, uint32_t reg, int assocByte, int entriesByte) {
+    const uint8_t assoc = RegisterByte(reg, assocByte), entries = RegisterByte(reg, entriesByte);
+    if (assoc != 0 && entries != 0) AddDescription(Format(fmt, AssociativityName(assoc), entries));
+  };
+  auto cache = [this](const char* fmt, uint32_t reg) {
+    const uint8_t size = RegisterByte(reg, 3);
+    if (size != 0)
+      AddDescription(Format(fmt, size, AssociativityName(RegisterByte(reg, 2)), RegisterByte(reg, 0), RegisterByte(reg, 1)));
+  };
+  tlb("Instruction TLB, 2M/4M pages, %s, %d entries", l1.EAX, 1, 0);
+  tlb("Instruction TLB, 4K pages, %s, %d entries", l1.EBX, 1, 0);
+  cache("Instruction cache %dK, %s, %d byte line size, %d line per tag", l1.EDX);
+  tlb("Data TLB, 2M/4M pages, %s, %d entries", l1.EAX, 3, 2);
+  tlb("Data TLB, 4K pages, %s, %d entries", l1.EBX, 3, 2);
+  cache("Data cache %dK, %s, %d byte line size, %d line per tag", l1.ECX);
+  tlb("L2 Instruction TLB, 2M/4M pages, %s, %d entries", l2.EAX, 1, 0);
+  tlb("L2 Instruction TLB, 4K pages, %s, %d entries", l2.EBX, 1, 0);
+  tlb("L2 Data TLB, 2M/4M pages, %s, %d entries", l2.EAX, 3, 2);
+  tlb("L2 Data TLB, 4K pages, %s, %d entries", l2.EBX, 3, 2);
+  if (level2_ != 0)
+    AddDescription(Format("Unified cache %dK, 16-way associative, %d byte line size, %d line per tag", level2_,
+                          RegisterByte(l2.ECX, 0), RegisterByte(l2.ECX, 1)));
+}
+
+void TCPUCache::DecodeCyrix(TCPUIDSource& cpuid) {
+  const TCPUIDRegisters l1 = cpuid.Execute(CPUIDLeaf.Level1Cache);
+  StoreRegister(cyrixCacheInfo_ + 0, l1.ECX);
+  StoreRegister(cyrixCacheInfo_ + 4, l1.EBX);
+  for (int n = 0; n < 4; ++n)
+    if (cyrixCacheInfo_[n] == 0x80) level1_ = 16;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The processor collector.
+TCPU::TCPU() : features_(new TCPUFeatures), cache_(new TCPUCache) {
+  // Modes pass to the cache collector first, then to the feature collector.
+  AddSubCollector(cache_.get());
+  AddSubCollector(features_.get());
+  SetExceptionModes(ModeSet(emExceptionStack));
+}
+
+TCPU::~TCPU() = default;
+
+void TCPU::DecodeVendor(TCPUIDSource& cpuid) {
+  vendorIDString_ = VendorIDStringFrom(cpuid);
+  vendorIndex_ = VendorIndexOf(vendorIDString_);
+  if (vendorIndex_ != 0) vendor_ = CPUVendorName(vendorIndex_);  // an unknown vendor keeps the old name
+}
+
+void TCPU::DecodeSignatures(TCPUIDSource& cpuid) {
+  maximumExtendedFunctionLevel_ = cpuid.Execute(CPUIDLeaf.MaximumExtendedLevel).EAX;
+  maximumFunctionLevel_ = cpuid.Execute(CPUIDLeaf.MaximumLevel).EAX;
+  const TCPUIDRegisters signature = cpuid.Execute(CPUIDLeaf.Signature);
+  type_ = SignatureType(signature.EAX);
+  family_ = SignatureFamily(signature.EAX);
+  model_ = SignatureModel(signature.EAX);
+  stepping_ = SignatureStepping(signature.EAX);
+  brand_ = static_cast<int32_t>(signature.EBX & 0xFF);
+  const uint32_t extended = cpuid.Execute(CPUIDLeaf.ExtendedSignature).EAX;
+  extendedFamily_ = SignatureFamily(extended);
+  extendedModel_ = SignatureModel(extended);
+  extendedStepping_ = SignatureStepping(extended);
+  cpuType_ = CPUTypeOf(type_);
+  familyType_ = FamilyTypeOf(family_, extendedFamily_, familyType_);
+}
+
+void TCPU::Decode(TCPUIDSource& cpuid, bool IncludeCache, bool IncludeFeatures, double measuredMHz) {
+  includeCache_ = IncludeCache;
+  includeFeatures_ = IncludeFeatures;
+  DecodeVendor(cpuid);
+  if (includeCache_) cache_->Decode(cpuid, vendorIndex_);
+  if (includeFeatures_) features_->Decode(cpuid);
+  DecodeSignatures(cpuid);
+  frequency_ = RoundFrequency(RoundHalfEven(measuredMHz));
+  nameString_ = NameStringFrom(cpuid);
+  const int level2 = includeCache_ ? cache_->Level2() : 0;
+  const int level3 = includeCache_ ? cache_->Level3() : 0;
+  IdentifyCPU(vendorIndex_, family_, extendedFamily_, model_, stepping_, brand_, level2, level3, frequency_,
+              friendlyName_, codeName_);
+  architecture_ = ArchitectureOf(familyType_);
+  serialNumber_ = SerialNumberOf(cpuid.Execute(CPUIDLeaf.Signature).EAX, cpuid.Execute(CPUIDLeaf.SerialNumber));
+}
+
+}  // namespace hxl

@@ -1,0 +1,412 @@
+// Constant tables of the processor unit and the vendor model tables behind IdentifyCPU.
+//
+// Every name is output text, written exactly as the reports carry it (decimal commas, missing
+// blanks and the micro sign, code B5h, included).
+#include <climits>
+#include <cstddef>
+
+#include "HXL_CPU.h"
+
+namespace hxl {
+
+const char* const CPUVendorIDs[CPUVendorCount] = {
+    "GenuineIntel", "AuthenticAMD", "CyrixInstead", "CentaurHauls", "NexGenDriven",
+    "UMC UMC UMC",  "RiseRiseRise", "GenuineTMx86", "SiS SiS SiS",  "Geode by NSC",
+};
+const char* const CPUVendorNames[CPUVendorCount] = {
+    "Intel Corporation",
+    "Advanced Micro Devices",
+    "Cyrix Corporation",
+    "IDT/Centaur/VIA",
+    "NexGen Inc.",
+    "United Microelectronics Corp",
+    "Rise Technology",
+    "Transmeta",
+    "SiS",
+    "National Semiconductor",
+};
+const char* const CPUVendorShortNames[CPUVendorCount] = {
+    "Intel", "AMD", "Cyrix", "IDT", "NexGen", "UMC", "Rise", "Transmeta", "SiS", "NSC",
+};
+const char* const CPUTypeNames[4] = {"Primary", "OverDrive", "Secondary", "Unknown"};
+
+const char* CPUVendorName(int vendorIndex) {
+  return vendorIndex >= 1 && vendorIndex <= CPUVendorCount ? CPUVendorNames[vendorIndex - 1] : "";
+}
+const char* CPUVendorShortName(int vendorIndex) {
+  return vendorIndex >= 1 && vendorIndex <= CPUVendorCount ? CPUVendorShortNames[vendorIndex - 1] : "";
+}
+const char* CPUTypeName(int cpuType) { return cpuType >= 0 && cpuType < 4 ? CPUTypeNames[cpuType] : ""; }
+
+const TCPUIDLeafTable CPUIDLeaf = {
+    0x00000000, 0x00000001, 0x00000002, 0x00000003, 0x80000000, 0x80000001,
+    {0x80000002, 0x80000003, 0x80000004}, 0x80000005, 0x80000006,
+};
+
+const int FrequencySnapPoints[10] = {0, 20, 33, 50, 60, 66, 80, 90, 100, 133};
+
+// ---------------------------------------------------------------------------------------------
+// Associativity and Intel descriptors.
+const char* AssociativityName(uint8_t code) {
+  switch (code) {
+    case 0: return "Off";
+    case 1: return "Direct mapped";
+    case 2: return "2-way associative";
+    case 4: return "4-way associative";
+    case 6: return "8-way associative";
+    case 8: return "16-way associative";
+    default: return "fully associative";
+  }
+}
+
+namespace {
+
+struct TDescriptorText {
+  uint8_t descriptor;
+  const char* text;
+};
+
+const TDescriptorText kIntelDescriptors[] = {
+    {0x01, "Instruction TLB, 4K pages, 4-way set associative, 32 entries"},
+    {0x02, "Instruction TLB, 4M pages, fully associative, 2 entries"},
+    {0x03, "Data TLB, 4K pages, 4-way set associative, 64 entries"},
+    {0x04, "Data TLB, 4M pages, 4-way set associative, 8 entries"},
+    {0x06, "Instruction cache, 8K, 4-way set associative, 32 byte line size"},
+    {0x08, "Instruction cache 16K, 4-way set associative, 32 byte line size"},
+    {0x0A, "Data cache, 8K, 2-way set associative, 32 byte line size"},
+    {0x0C, "Data cache, 16K, 4-way set associative, 32 byte line size"},
+    {0x40, "No L2 cache (P6 family), or No L3 cache (Pentium 4 and Xeon processors)"},
+    {0x41, "Unified cache, 32 byte cache line,4-way set associative, 128K"},
+    {0x42, "Unified cache, 32 byte cache line, 4-way set associative, 256K"},
+    {0x43, "Unified cache, 32 byte cache line, 4-way set associative, 512K"},
+    {0x44, "Unified cache, 32 byte cache line, 4-way set associative, 1M"},
+    {0x45, "Unified cache, 32 byte cache line, 4-way set associative, 2M"},
+    {0x50, "Instruction TLB, 4K, 2M or 4M pages, fully associative, 64 entries"},
+    {0x51, "Instruction TLB, 4K, 2M or 4M pages, fully associative, 128 entries"},
+    {0x52, "Instruction TLB, 4K, 2M or 4M pages, fully associative, 256 entries"},
+    {0x5B, "Data TLB, 4K or 4M pages, fully associative, 64 entries"},
+    {0x5C, "Data TLB, 4K or 4M pages, fully associative, 128 entries"},
+    {0x5D, "Data TLB, 4K or 4M pages, fully associative, 256 entries"},
+    {0x66, "Data cache, sectored, 64 byte cache line, 4 way set associative, 8K"},
+    {0x67, "Data cache, sectored, 64 byte cache line, 4 way set associative, 16K"},
+    {0x68, "Data cache, sectored, 64 byte cache line, 4 way set associative, 32K"},
+    {0x70, "Instruction Trace cache, 8 way set associative, 12K uOps"},
+    {0x71, "Instruction Trace cache, 8 way set associative, 16K uOps"},
+    {0x72, "Instruction Trace cache, 8 way set associative, 32K uOps"},
+    {0x79, "Unified cache, sectored, 64 byte cache line, 8 way set associative, 128K"},
+    {0x7A, "Unified cache, sectored, 64 byte cache line, 8 way set associative, 256K"},
+    {0x7B, "Unified cache, sectored, 64 byte cache line, 8 way set associative, 512K"},
+    {0x7C, "Unified cache, sectored, 64 byte cache line, 8 way set associative, 1M"},
+    {0x82, "Unified cache, 32 byte cache line, 8 way set associative, 256K"},
+    {0x84, "Unified cache, 32 byte cache line, 8 way set associative, 1M"},
+    {0x85, "Unified cache, 32 byte cache line, 8 way set associative, 2M"},
+};
+
+}  // namespace
+
+const char* IntelDescriptorText(uint8_t descriptor) {
+  for (const auto& d : kIntelDescriptors)
+    if (d.descriptor == descriptor) return d.text;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vendor model tables. A row matches a family and model (-1: any) and, where the vendor's
+// models share numbers, a key value within [lo, hi]. The first matching row wins.
+namespace {
+
+enum TModelKey : uint8_t { mkNone, mkBrand, mkLevel2, mkStepping, mkFrequency };
+
+struct TModelRow {
+  int family;
+  int model;
+  TModelKey key;
+  int lo, hi;
+  const char* friendlyName;
+  const char* codeName;
+};
+
+struct TModelKeys {
+  int brand, level2, stepping, frequency;
+};
+
+constexpr int kAny = -1;
+constexpr int kMax = INT_MAX;
+
+const TModelRow kIntelRows[] = {
+    {4, 0, mkNone, 0, 0, "i80486DX", "P4"},
+    {4, 1, mkNone, 0, 0, "i80486DX", "P4"},
+    {4, 2, mkNone, 0, 0, "i80486SX", "P23"},
+    {4, 3, mkNone, 0, 0, "i80486DX2", "P24"},
+    {4, 4, mkNone, 0, 0, "i80486SL", "P23"},
+    {4, 5, mkNone, 0, 0, "i80486SX2", "P23"},
+    {4, 7, mkNone, 0, 0, "i80486DX2WB", "P24"},
+    {4, 8, mkNone, 0, 0, "i80486DX4", "P24C"},
+    {4, 9, mkNone, 0, 0, "i80486DX4WB", "P24C"},
+
+    {5, 0, mkNone, 0, 0, "Pentium", "P5 A-Step (0,80\xB5m)"},
+    {5, 1, mkNone, 0, 0, "Pentium", "P5 (0,80\xB5m)"},
+    {5, 2, mkNone, 0, 0, "Pentium", "P54C (0,50\xB5m)"},
+    {5, 3, mkNone, 0, 0, "Pentium", "P24T"},
+    {5, 4, mkNone, 0, 0, "Pentium MMX", "P55C (0,28\xB5m)"},
+    {5, 7, mkNone, 0, 0, "Pentium", "P54C (0,35\xB5m)"},
+    {5, 8, mkNone, 0, 0, "Pentium MMX", "P55C (0,25\xB5m)"},
+    {5, kAny, mkNone, 0, 0, "Pentium", "P5"},
+
+    {6, 0, mkNone, 0, 0, "Pentium Pro", "P6 A-step (0.50 \xB5m)"},
+    {6, 1, mkNone, 0, 0, "Pentium Pro", "P6 (0.35 \xB5m)"},
+    {6, 3, mkNone, 0, 0, "Pentium II", "Klamath (0.35 \xB5m)"},
+    {6, 5, mkLevel2, 0, 0, "Celeron", "Covington (0,25\xB5m)"},
+    {6, 5, mkLevel2, 128, 128, "Celeron A", "Mendocino (0,25\xB5m)"},
+    {6, 5, mkLevel2, 256, 256, "Pentium II PE", "Dixon (0,25\xB5m)"},
+    {6, 5, mkLevel2, 512, 512, "Pentium II", "Deschutes (0,25\xB5m)"},
+    {6, 5, mkLevel2, 513, kMax, "Pentium II Xeon", "Deschutes (0,25\xB5m)"},
+    {6, 6, mkLevel2, 0, 0, "Celeron", "Covington (0,25\xB5m)"},
+    {6, 6, mkLevel2, 128, 128, "Celeron A", "Mendocino (0,25\xB5m)"},
+    {6, 6, mkLevel2, 256, 256, "Pentium II PE", "Dixon (0,25\xB5m)"},
+    {6, 6, mkLevel2, 512, 512, "Pentium II", "Deschutes (0,25\xB5m)"},
+    {6, 6, mkLevel2, 513, kMax, "Pentium II Xeon", "Deschutes (0,25\xB5m)"},
+    {6, 7, mkLevel2, INT_MIN, 512, "Pentium III", "Katmai (0.25 \xB5m)"},
+    {6, 7, mkLevel2, 513, kMax, "Pentium III Xeon", "Tanner (0.25 \xB5m)"},
+    {6, 8, mkBrand, 1, 1, "Celeron", "Coppermine (0.18 \xB5m)"},
+    {6, 8, mkBrand, 2, 2, "Pentium III", "Coppermine (0.18 \xB5m)"},
+    {6, 8, mkBrand, 3, 3, "Pentium III Xeon", "Cascades (0.18 \xB5m)"},
+    {6, 10, mkBrand, 1, 1, "Celeron", "Coppermine (0.18 \xB5m)"},
+    {6, 10, mkBrand, 2, 2, "Pentium III", "Coppermine (0.18 \xB5m)"},
+    {6, 10, mkBrand, 3, 3, "Pentium III Xeon", "Cascades (0.18 \xB5m)"},
+    {6, 9, mkBrand, 6, 6, "Mobile Pentium", "Tualatin (0.13 \xB5m Pentium M) "},
+    {6, 9, mkBrand, 7, 7, "Mbile Celeron", "Tualatin (0.13 \xB5m Celeron M)"},
+    {6, 9, mkBrand, 18, 18, "Celeron M", "Banias (0.13 \xB5m Celeron M)"},
+    {6, 9, mkBrand, 22, 22, "Pentium M", "Banias (0.13 \xB5m Pentium M)"},
+    {6, 11, mkBrand, 3, 3, "Celeron", "Tualatin (0.13 \xB5m)"},
+    {6, 11, mkBrand, 4, 4, "Pentium III", "Tualatin (0.13 \xB5m)"},
+    {6, 11, mkBrand, 6, 6, "Pentium III (mobile)", "Tualatin (0.13 \xB5m)"},
+    {6, 11, mkBrand, 7, 7, "Celeron (mobile)", "Tualatin (0.13 \xB5m)"},
+
+    {7, kAny, mkNone, 0, 0, "Itanium", ""},
+
+    {15, 0, mkBrand, 8, 9, "Pentium 4", "Willamette (0.18 \xB5m)"},
+    {15, 0, mkBrand, 10, 10, "Celeron 4", "Willamette (0.18 \xB5m)"},
+    {15, 0, mkBrand, 11, 11, "Pentium 4 Xeon MP", "Foster (0.18 \xB5m)"},
+    {15, 0, mkBrand, 14, 14, "Pentium 4 Xeon", "Foster (0.18 \xB5m)"},
+    {15, 1, mkBrand, 8, 9, "Pentium 4", "Willamette (0.18 \xB5m)"},
+    {15, 1, mkBrand, 10, 10, "Celeron 4", "Willamette (0.18 \xB5m)"},
+    {15, 1, mkBrand, 11, 11, "Pentium 4 Xeon MP", "Foster (0.18 \xB5m)"},
+    {15, 1, mkBrand, 14, 14, "Pentium 4 Xeon", "Foster (0.18 \xB5m)"},
+    {15, 2, mkBrand, 8, 8, "Celeron 4 mobile", "Northwood (0.13 \xB5m)"},
+    {15, 2, mkBrand, 9, 9, "Pentium 4", "Northwood (0.13 \xB5m)"},
+    {15, 2, mkBrand, 10, 10, "Celeron 4", "Northwood (0.13 \xB5m)"},
+    {15, 2, mkBrand, 11, 11, "Pentium 4 Xeon", "Prestonia (0.13 \xB5m)"},
+    {15, 2, mkBrand, 12, 12, "Pentium 4 Xeon MP", "Prestonia (0.13 \xB5m)"},
+    {15, 2, mkBrand, 14, 14, "Pentium 4 mobile (production)", "Northwood (0.13 \xB5m)"},
+    {15, 2, mkBrand, 15, 15, "Pentium 4 mobile (samples)", "Northwood (0.13 \xB5m)"},
+    {15, 2, mkBrand, 18, 18, "Celeron M", "Banias (0.13 \xB5m Celeron M)"},
+    {15, 2, mkBrand, 22, 22, "Pentium M", "Banias (0.13 \xB5m Pentium M)"},
+    {15, 3, mkBrand, 8, 8, "Celeron 4 mobile", "Prescott (0.09 \xB5m)"},
+    {15, 3, mkBrand, 9, 9, "Pentium 4", "Prescott (0.09 \xB5m)"},
+    {15, 3, mkBrand, 11, 11, "Pentium 4 Xeon", "Nocona (0.09 \xB5m)"},
+    {15, 3, mkBrand, 12, 12, "Pentium 4 Xeon MP", "Nocona (0.09 \xB5m)"},
+    {15, 3, mkBrand, 14, 14, "Pentium 4 mobile (production)", "Prescott (0.09 \xB5m)"},
+    {15, 3, mkBrand, 15, 15, "Pentium 4 mobile (samples)", "Prescott (0.09 \xB5m)"},
+    {15, 3, mkBrand, 18, 18, "Celeron M", "Dothan (0.09 \xB5m Celeron M)"},
+    {15, 3, mkBrand, 22, 22, "Pentium M", "Dothan (0.09 \xB5m Pentium M)"},
+};
+
+// Family 15 with a level-3 cache: the code name by model (the friendly name stays).
+const TModelRow kIntelLevel3Rows[] = {
+    {15, 0, mkNone, 0, 0, nullptr, "Foster MP (0.18 \xB5m)"},
+    {15, 1, mkNone, 0, 0, nullptr, "Foster MP (0.18 \xB5m)"},
+    {15, 2, mkNone, 0, 0, nullptr, "Gallatin (0.13 \xB5m)"},
+    {15, 3, mkNone, 0, 0, nullptr, "Potomac (0.09 \xB5m)"},
+};
+
+const TModelRow kAMDRows[] = {
+    {4, 0, mkNone, 0, 0, "Am486DX", "P4"},
+    {4, 3, mkNone, 0, 0, "Am486DX2", "P24"},
+    {4, 7, mkNone, 0, 0, "Am486DX2", "P24"},
+    {4, 8, mkNone, 0, 0, "Am486DX4", "P24C"},
+    {4, 9, mkNone, 0, 0, "Am486DX4", "P24C"},
+    {4, 14, mkNone, 0, 0, "Am5x86", "X5"},
+    {4, 15, mkNone, 0, 0, "Am5x86", "X5"},
+    {5, 0, mkNone, 0, 0, "K5", "SSA5 (0.50-0.35 \xB5m)"},
+    {5, 1, mkNone, 0, 0, "K5-5k86 (PR120, PR133)", "5k86 (0.35 \xB5m)"},
+    {5, 2, mkNone, 0, 0, "K5-5k86 (PR120, PR133)", "5k86 (0.35 \xB5m)"},
+    {5, 3, mkNone, 0, 0, "K5-5k86 (PR120, PR133)", "5k86 (0.35 \xB5m)"},
+    {5, 6, mkNone, 0, 0, "K6", "K6 (0.30 \xB5m)"},
+    {5, 7, mkNone, 0, 0, "K6", "Little Foot (0.25 \xB5m)"},
+    {5, 8, mkNone, 0, 0, "K6-II", "Chomper (0.25 \xB5m)"},
+    {5, 9, mkNone, 0, 0, "K6-III", "Sharptooth (0.25 \xB5m)"},
+    {5, 13, mkNone, 0, 0, "K6-II+/K6-III+", ""},
+    {6, 1, mkNone, 0, 0, "Athlon", "K7 (0.25 \xB5m)"},
+    {6, 2, mkNone, 0, 0, "Athlon", "K75 (0.18 \xB5m)"},
+    {6, 3, mkNone, 0, 0, "Duron", "Spitfire (0.18 \xB5m)"},
+    {6, 4, mkNone, 0, 0, "Athlon", "Thunderbird (0.18 \xB5m)"},
+    {6, 6, mkNone, 0, 0, "Athlon XP", "Palomino (0.18 \xB5m)"},
+    {6, 7, mkNone, 0, 0, "Duron", "Morgan (0.18 \xB5m)"},
+    {6, 8, mkNone, 0, 0, "Athlon", "Thoroughbred (0.13 \xB5m)"},
+    {6, 10, mkNone, 0, 0, "Athlon", "Barton (0.13 \xB5m)"},
+};
+
+const TModelRow kCyrixRows[] = {
+    {4, 0, mkFrequency, 20, 20, "Cx486SLC/DLC", "M0.5"},
+    {4, 0, mkFrequency, 66, 66, "Cx486SLC/DLC", "M0.5"},
+    {4, 0, mkFrequency, 33, 33, "Cx486S", "M0.6"},
+    {4, 0, mkFrequency, 50, 50, "Cx486S", "M0.6"},
+    {4, 0, mkFrequency, 67, kMax, "Cx486DX/DX2/DX4", "M0.7"},
+    {4, 4, mkNone, 0, 0, "Media GX", "Gx86"},
+    {4, 9, mkNone, 0, 0, "5x86", "M0.9 or M1sc (0.65 \xB5m)"},
+    {5, 2, mkNone, 0, 0, "6x86 and 6x86L", "M1 (0.65 \xB5m) and M1L (0.35 \xB5m)"},
+    {5, 4, mkNone, 0, 0, "MediaGXm", "GXm"},
+    {6, 0, mkFrequency, 225, kMax, "M-II (PR300-433)", "M2 (0.35-0.25 \xB5m)"},
+    {6, 0, mkFrequency, INT_MIN, 224, "6x86MX (PR166-266)", "M2 (0.35 \xB5m)"},
+    {6, 5, mkNone, 0, 0, "VIA Cyrix III", "Joshua"},
+};
+
+const TModelRow kCentaurRows[] = {
+    {5, 4, mkNone, 0, 0, "WinChip", "C6 (0.35 \xB5m)"},
+    {5, 8, mkNone, 0, 0, "WinChip 2x", "W2x (0.35-0.25 \xB5m)"},
+    {5, 9, mkNone, 0, 0, "WinChip 3", "W3 (0.25 \xB5m)"},
+    {6, 6, mkNone, 0, 0, "VIA C3", "C5A Samuel 1 (0.18\xB5m)"},
+    {6, 7, mkStepping, INT_MIN, 7, "VIA C3", "C5B Samuel 2 (0.13\xB5m)"},
+    {6, 7, mkStepping, 8, kMax, "VIA C3", "C5C Ezra (0.13\xB5m)"},
+    {6, 8, mkNone, 0, 0, "VIA C3", "C5N Ezra-T (0.13\xB5m)"},
+    {6, 9, mkNone, 0, 0, "VIA C3", "C5XL Nehemiah (0.13\xB5m)"},
+};
+
+// Transmeta: the family gives the friendly name, the level-2 size the code name.
+const TModelRow kTransmetaRows[] = {
+    {5, kAny, mkLevel2, 0, 0, "Crusoe", "TM3200"},
+    {5, kAny, mkLevel2, 256, 256, "Crusoe", "TM5400/TM5500"},
+    {5, kAny, mkLevel2, 512, 512, "Crusoe", "TM5600/TM5800"},
+    {5, kAny, mkNone, 0, 0, "Crusoe", ""},
+    {6, kAny, mkLevel2, 512, 512, "Efficeon", "TM8300/TM8500"},
+    {6, kAny, mkLevel2, 1024, 1024, "Efficeon", "TM8600/TM8800"},
+    {6, kAny, mkNone, 0, 0, "Efficeon", ""},
+};
+
+const TModelRow kNexGenRows[] = {
+    {5, 0, mkNone, 0, 0, "Nx586", "Nx5x86 (0.50-0.44 \xB5m)"},
+    {5, 6, mkNone, 0, 0, "Nx686", "HA (0,50\xB5m)"},
+};
+const TModelRow kUMCRows[] = {
+    {4, 1, mkNone, 0, 0, "U5D", ""},
+    {4, 2, mkNone, 0, 0, "U5S", ""},
+    {4, 3, mkNone, 0, 0, "U486DX2", ""},
+    {4, 4, mkNone, 0, 0, "U486SX2", ""},
+};
+const TModelRow kRiseRows[] = {
+    {5, 0, mkNone, 0, 0, "mP6", "iDragon"},
+    {5, 2, mkNone, 0, 0, "mP6", "iDragon 0.18\xB5m"},
+    {5, 8, mkNone, 0, 0, "mP6", "iDragon II 0.25\xB5m"},
+    {5, 9, mkNone, 0, 0, "mP6", "iDragon II 0.18\xB5m"},
+};
+const TModelRow kSiSRows[] = {
+    {5, 0, mkNone, 0, 0, "SiS 55x", ""},
+};
+const TModelRow kNSCRows[] = {
+    {kAny, kAny, mkNone, 0, 0, "NSC", ""},
+};
+
+int KeyValue(TModelKey key, const TModelKeys& keys) {
+  switch (key) {
+    case mkBrand: return keys.brand;
+    case mkLevel2: return keys.level2;
+    case mkStepping: return keys.stepping;
+    case mkFrequency: return keys.frequency;
+    case mkNone: break;
+  }
+  return 0;
+}
+
+template <size_t N>
+const TModelRow* FindRow(const TModelRow (&rows)[N], int family, int model, const TModelKeys& keys) {
+  for (const TModelRow& row : rows) {
+    if (row.family != kAny && row.family != family) continue;
+    if (row.model != kAny && row.model != model) continue;
+    if (row.key != mkNone) {
+      const int v = KeyValue(row.key, keys);
+      if (v < row.lo || v > row.hi) continue;
+    }
+    return &row;
+  }
+  return nullptr;
+}
+
+template <size_t N>
+void ApplyRow(const TModelRow (&rows)[N], int family, int model, const TModelKeys& keys, std::string& friendlyName,
+              std::string& codeName) {
+  if (const TModelRow* row = FindRow(rows, family, model, keys)) {
+    friendlyName = row->friendlyName;
+    codeName = row->codeName;
+  }
+}
+
+void IdentifyIntel(int family, int extendedFamily, int model, int brand, int level2, int level3,
+                   std::string& friendlyName, std::string& codeName) {
+  if (family == 15 && extendedFamily == 1) {
+    friendlyName = "Itanium 2";
+    return;
+  }
+  ApplyRow(kIntelRows, family, model, TModelKeys{brand, level2, 0, 0}, friendlyName, codeName);
+  if (family == 15 && level3 >= 1)
+    if (const TModelRow* row = FindRow(kIntelLevel3Rows, family, model, TModelKeys{}))
+      codeName = row->codeName;
+}
+
+// AMD family 7: the brand index holds a group (bits 5-7) and a number (bits 0-4).
+void IdentifyAMDFamily7(int model, int brand, std::string& friendlyName, std::string& codeName) {
+  const int group = (brand >> 5) & 7;
+  const int number = brand & 0x1F;
+  switch (model) {
+    case 4: case 7: case 8: case 11: case 12: case 15:
+      friendlyName = "Athlon 64";
+      codeName = group == 1 ? "Hammer (0.13 \xB5m)" : "Clawhammer (0.13 \xB5m)";
+      break;
+    case 5: {
+      friendlyName = "Opteron";
+      codeName = "Sledgehammer (0.13 \xB5m)";
+      const int modelNumber = 38 + 2 * number;
+      if (group == 3) friendlyName += Format(" UP1%d", modelNumber);
+      else if (group == 4) friendlyName += Format(" DP2%d", modelNumber);
+      else if (group == 5) friendlyName += Format(" MP8%d", modelNumber);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void IdentifyCPU(int vendorIndex, int family, int extendedFamily, int model, int stepping, int brand, int level2,
+                 int level3, int frequency, std::string& friendlyName, std::string& codeName) {
+  friendlyName.clear();
+  codeName.clear();
+  const TModelKeys none{};
+  switch (vendorIndex) {
+    case 1:
+      IdentifyIntel(family, extendedFamily, model, brand, level2, level3, friendlyName, codeName);
+      break;
+    case 2:
+      if (family == 7) IdentifyAMDFamily7(model, brand, friendlyName, codeName);
+      else ApplyRow(kAMDRows, family, model, none, friendlyName, codeName);
+      break;
+    case 3:
+      ApplyRow(kCyrixRows, family, model, TModelKeys{0, 0, 0, frequency}, friendlyName, codeName);
+      break;
+    case 4:
+      ApplyRow(kCentaurRows, family, model, TModelKeys{0, 0, stepping, 0}, friendlyName, codeName);
+      break;
+    case 5: ApplyRow(kNexGenRows, family, model, none, friendlyName, codeName); break;
+    case 6: ApplyRow(kUMCRows, family, model, none, friendlyName, codeName); break;
+    case 7: ApplyRow(kRiseRows, family, model, none, friendlyName, codeName); break;
+    case 8:
+      ApplyRow(kTransmetaRows, family, model, TModelKeys{0, level2, 0, 0}, friendlyName, codeName);
+      break;
+    case 9: ApplyRow(kSiSRows, family, model, none, friendlyName, codeName); break;
+    case 10: ApplyRow(kNSCRows, family, model, none, friendlyName, codeName); break;
+    default: break;
+  }
+}
+
+}  // namespace hxl
