@@ -10,6 +10,7 @@ set(HXLC_PURE_SOURCES
   common/Qorvex_Datetime.cpp
   collectors/HXL_TimeZoneData.cpp
   collectors/HXL_LocaleData.cpp
+  collectors/HXL_MemoryData.cpp
   collectors/HXL_OSText.cpp
   collectors/HXL_CPUTables.cpp
   collectors/HXL_CPUDecode.cpp
@@ -23,6 +24,7 @@ set(HXLC_WIN_SOURCES
   common/Qorvex_Registry.cpp
   collectors/HXL_TimeZone.cpp
   collectors/HXL_LocaleInfo.cpp
+  collectors/HXL_Memory.cpp
   common/Qorvex_Connection.cpp
   collectors/HXL_OS.cpp
   collectors/HXL_CPU.cpp

@@ -82,7 +82,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& date) {
   int64_t dayOfYear = day;
   for (int m = 1; m < month; ++m) dayOfYear += DaysInMonth(year, m);
   const int64_t i = year - 1;
-  date = static_cast<double>(i * 365 + i / 4 - i / 100 + i / 400 + dayOfYear - DateDelta - 1);
+  date = static_cast<double>(i * 365 + i / 4 - i / 100 + i / 400 + dayOfYear - DateDelta);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "HXL_Console.h"
 
 #include "HXL_CPU.h"
+#include "HXL_Memory.h"
 #include "HXL_OS.h"
 
 namespace hxl {
@@ -13,12 +14,14 @@ namespace hxl {
 // Software, Startup, ProcessList, then OS, Memory, CPU.
 THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   cpu_.reset(new TCPU);
+  memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
   os_.reset();
+  memory_.reset();
   cpu_.reset();
 }
 
@@ -26,6 +29,7 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   exceptionModes_ = modes;
   if (os_) os_->SetExceptionModes(modes);
   if (cpu_) cpu_->SetExceptionModes(modes);
+  if (memory_) memory_->SetExceptionModes(modes);
 }
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
@@ -33,6 +37,7 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
 // USB, Engines, APM, Printers, Software, Startup, ProcessList.
 void THXL::RefreshData() {
   if (cpu_) cpu_->GetInfo(true, true);
+  if (memory_) memory_->GetInfo();
   if (os_) os_->GetInfo();
 }
 
@@ -42,6 +47,7 @@ void THXL::Report(TStringList& report) {
   WriteXMLHeader(report);
   if (os_) os_->Report(report, false);
   if (cpu_) cpu_->Report(report, false);
+  if (memory_) memory_->Report(report, false);
   WriteXMLFooter(report);
 }
 

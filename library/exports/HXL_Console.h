@@ -12,6 +12,7 @@
 namespace hxl {
 
 class TCPU;
+class TMemory;
 class TOperatingSystem;
 
 class THXL : public TPersistent {
@@ -23,6 +24,7 @@ class THXL : public TPersistent {
 
   TInfoSet InfoSet() const { return infoSet_; }
   TCPU* CPU() const { return cpu_.get(); }
+  TMemory* Memory() const { return memory_.get(); }
   TOperatingSystem* OS() const { return os_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
@@ -33,6 +35,7 @@ class THXL : public TPersistent {
  private:
   TInfoSet infoSet_;
   std::unique_ptr<TCPU> cpu_;
+  std::unique_ptr<TMemory> memory_;
   std::unique_ptr<TOperatingSystem> os_;
   TExceptionModes exceptionModes_ = 0;
 };
