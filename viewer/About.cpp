@@ -6,7 +6,10 @@
 #include <shellapi.h>
 
 #include "Forms.h"
+#if __has_include("HXL_CPU.h")
 #include "HXL_CPU.h"
+#define HXL_ABOUT_HAS_CPU 1
+#endif
 #include "MainCommands.h"
 #include "Qorvex_Routines.h"
 #include "Resources.h"
@@ -76,6 +79,9 @@ unsigned long long TotalPhysicalKB() {
 
 // The processor line, from the viewer's own copy of the processor collector.
 std::string ProcessorLine() {
+#ifndef HXL_ABOUT_HAS_CPU
+  return "CPU:";
+#else
   std::unique_ptr<hxl::TCPU> cpu(new hxl::TCPU);
   cpu->GetInfo();
   std::string name = hxl::Trim(cpu->NameString());
@@ -88,6 +94,7 @@ std::string ProcessorLine() {
              static_cast<int>(cpu->Frequency()));
   }
   return line;
+#endif
 }
 
 }  // namespace
