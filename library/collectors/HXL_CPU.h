@@ -336,6 +336,12 @@ class TCPU : public TCollector {
   bool includeCache_ = false, includeFeatures_ = false;
 };
 
+// A standalone report of the processor area (CPU, CPUFeatures, CPUCache) from dump text (see
+// ParseCPUIDDump), with the clock as measured elsewhere, since a dump cannot measure it. The
+// values only the running machine knows (count, registry, FDIV test) stay empty. False with
+// `error` set when the dump is malformed; `report` is then unchanged.
+bool WriteCPUDumpReport(const std::string& dumpText, double measuredMHz, TStringList& report, std::string& error);
+
 // ---------------------------------------------------------------------------------------------
 // The running machine (Windows only).
 #ifdef _WIN32

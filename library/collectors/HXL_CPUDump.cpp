@@ -125,4 +125,13 @@ bool ParseCPUIDDump(const std::string& text, TCPUIDDump& dump, std::string& erro
   return true;
 }
 
+bool WriteCPUDumpReport(const std::string& dumpText, double measuredMHz, TStringList& report, std::string& error) {
+  TCPUIDDump dump;
+  if (!ParseCPUIDDump(dumpText, dump, error)) return false;
+  TCPU cpu;
+  cpu.Decode(dump, true, true, measuredMHz);
+  cpu.Report(report, true);
+  return true;
+}
+
 }  // namespace hxl

@@ -1,0 +1,827 @@
+// Processor decoding: clock rounding, family classes, vendor and model tables, feature bits,
+// Intel descriptors, AMD and Cyrix cache leaves, dump reading and the report lines.
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "HXL_CPU.h"
+#include "ReportXml.h"
+#include "gtest/gtest.h"
+
+using namespace hxl;
+
+namespace {
+
+// Registers holding 16 bytes of text in the order EAX, EBX, ECX, EDX.
+TCPUIDRegisters TextRegisters(const std::string& text16) {
+  std::string t = text16;
+  t.resize(16, '\0');
+  TCPUIDRegisters r;
+  std::memcpy(&r.EAX, t.data(), 4);
+  std::memcpy(&r.EBX, t.data() + 4, 4);
+  std::memcpy(&r.ECX, t.data() + 8, 4);
+  std::memcpy(&r.EDX, t.data() + 12, 4);
+  return r;
+}
+
+// Leaf 0: the maximum level and the vendor text in EBX, EDX, ECX.
+TCPUIDRegisters VendorLeaf(const std::string& vendor12, uint32_t maxLevel = 2) {
+  std::string v = vendor12;
+  v.resize(12, '\0');
+  TCPUIDRegisters r;
+  r.EAX = maxLevel;
+  std::memcpy(&r.EBX, v.data(), 4);
+  std::memcpy(&r.EDX, v.data() + 4, 4);
+  std::memcpy(&r.ECX, v.data() + 8, 4);
+  return r;
+}
+
+uint32_t Signature(int family, int model, int stepping, int type = 0) {
+  return static_cast<uint32_t>((type << 12) | (family << 8) | (model << 4) | stepping);
+}
+
+struct DumpBuilder {
+  TCPUIDDump dump;
+  DumpBuilder& Leaf(uint32_t leaf, TCPUIDRegisters r) {
+    dump.Add(leaf, r);
+    return *this;
+  }
+  DumpBuilder& Leaf(uint32_t leaf, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    TCPUIDRegisters r;
+    r.EAX = a;
+    r.EBX = b;
+    r.ECX = c;
+    r.EDX = d;
+    return Leaf(leaf, r);
+  }
+  DumpBuilder& Vendor(const std::string& id) { return Leaf(0, VendorLeaf(id)); }
+  DumpBuilder& Name(const std::string& name48) {
+    std::string n = name48;
+    n.resize(48, '\0');
+    Leaf(0x80000002, TextRegisters(n.substr(0, 16)));
+    Leaf(0x80000003, TextRegisters(n.substr(16, 16)));
+    return Leaf(0x80000004, TextRegisters(n.substr(32, 16)));
+  }
+};
+
+// A source that answers leaf 2 differently on each execution, counting them.
+class SequenceSource : public TCPUIDSource {
+ public:
+  std::vector<TCPUIDRegisters> leaf2;
+  int executions = 0;
+  TCPUIDRegisters Execute(uint32_t leaf) override {
+    if (leaf != 2) return TCPUIDRegisters{};
+    const size_t i = static_cast<size_t>(executions++);
+    return i < leaf2.size() ? leaf2[i] : leaf2.back();
+  }
+};
+
+std::vector<std::string> Lines(const TStringList& list) { return list.Lines(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+TEST(CPUClock, RoundFrequencySnapsToTypicalClocks) {
+  const std::pair<int, int> cases[] = {
+      {2394, 2390}, {1997, 2000}, {1210, 1220}, {733, 733}, {866, 866}, {451, 450}, {0, 0},     {10, 20},
+      {25, 20},     {94, 90},     {95, 100},    {2933, 2933}, {1999, 2000}, {100, 100}, {3466, 3466}, {1, 0},
+      {47, 50},     {62, 60},     {63, 66},     {64, 66},     {72, 66},   {73, 80},   {85, 90},   {99, 100},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundFrequency(c.first), c.second) << c.first;
+}
+
+TEST(CPUClock, RoundFrequencyStaysInRange) {
+  EXPECT_EQ(RoundFrequency(INT32_MAX), INT32_MAX);  // 47 would snap up past the 32-bit range
+  EXPECT_EQ(RoundFrequency(-5), -5);                // no typical clock below zero
+}
+
+TEST(CPUClock, MeasurementRoundsHalfToEvenBeforeSnapping) {
+  const std::pair<double, int> cases[] = {
+      {2394.5, 2394}, {2395.5, 2396}, {0.5, 0},  {1.5, 2},    {2394.49, 2394}, {2394.51, 2395},
+      {-3.0, 0},      {0.0, 0},       {1e12, INT32_MAX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.first), c.second) << c.first;
+  TCPU cpu;
+  TCPUIDDump empty;
+  cpu.Decode(empty, true, true, 2394.5);
+  EXPECT_EQ(cpu.Frequency(), 2390);
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST(CPUFamilyType, EveryFamily) {
+  const TCPUFamily expected[15] = {cf8086,    cfUnknown, cf286,     cf386,     cf486,
+                                   cf586,     cf686,     cf8086_64, cfUnknown, cfUnknown,
+                                   cfUnknown, cfUnknown, cfUnknown, cfUnknown, cfUnknown};
+  for (int f = 0; f < 15; ++f) EXPECT_EQ(FamilyTypeOf(f, 0, cf486), expected[f]) << f;
+  EXPECT_EQ(FamilyTypeOf(15, 0, cfUnknown), cf786);
+  EXPECT_EQ(FamilyTypeOf(15, 1, cfUnknown), cf8086_64);
+  EXPECT_EQ(FamilyTypeOf(15, 15, cfUnknown), cfUnknown);
+  EXPECT_EQ(FamilyTypeOf(15, 2, cf686), cf686);  // left as it was
+}
+
+TEST(CPUFamilyType, GatheredValuesAndArchitecture) {
+  struct Case {
+    int family, extendedFamily;
+    TCPUFamily type;
+    TCPUArchitecture arch;
+  } cases[] = {
+      {15, 0, cf786, IA_32},
+      {15, 15, cfUnknown, IA_32},  // leaf 80000001h mirroring leaf 1
+      {7, 0, cf8086_64, IA_64},
+      {15, 1, cf8086_64, IA_64},
+      {6, 6, cf686, IA_32},
+  };
+  for (const Case& c : cases) {
+    DumpBuilder b;
+    b.Vendor("GenuineIntel")
+        .Leaf(1, Signature(c.family, 2, 1), 0, 0, 0)
+        .Leaf(0x80000001, Signature(c.extendedFamily, 0, 0), 0, 0, 0);
+    TCPU cpu;
+    cpu.Decode(b.dump, true, true, 0);
+    EXPECT_EQ(cpu.FamilyType(), c.type) << c.family << "/" << c.extendedFamily;
+    EXPECT_EQ(cpu.Architecture(), c.arch) << c.family << "/" << c.extendedFamily;
+  }
+  // A second gather with an unclassified extended family keeps the first class.
+  TCPU cpu;
+  DumpBuilder first, second;
+  first.Leaf(1, Signature(15, 2, 9), 0, 0, 0);
+  second.Leaf(1, Signature(15, 2, 9), 0, 0, 0).Leaf(0x80000001, Signature(15, 2, 9), 0, 0, 0);
+  cpu.Decode(first.dump, true, true, 0);
+  cpu.Decode(second.dump, true, true, 0);
+  EXPECT_EQ(cpu.FamilyType(), cf786);
+}
+
+TEST(CPUType, FromTypeBits) {
+  for (int t = 0; t < 4; ++t) {
+    DumpBuilder b;
+    b.Leaf(1, Signature(5, 2, 5, t), 0, 0, 0);
+    TCPU cpu;
+    cpu.Decode(b.dump, true, true, 0);
+    EXPECT_EQ(cpu.Type(), t);
+    EXPECT_EQ(cpu.CPUType(), static_cast<TCPUType>(t));
+    EXPECT_STREQ(CPUTypeName(cpu.CPUType()), CPUTypeNames[t]);
+  }
+  EXPECT_STREQ(CPUTypeName(1), "OverDrive");
+  EXPECT_STREQ(CPUTypeName(4), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST(CPUVendor, TablesAndLookup) {
+  const struct {
+    const char* id;
+    int index;
+    const char* name;
+    const char* shortName;
+  } cases[] = {
+      {"GenuineIntel", 1, "Intel Corporation", "Intel"},
+      {"AuthenticAMD", 2, "Advanced Micro Devices", "AMD"},
+      {"CyrixInstead", 3, "Cyrix Corporation", "Cyrix"},
+      {"CentaurHauls", 4, "IDT/Centaur/VIA", "IDT"},
+      {"NexGenDriven", 5, "NexGen Inc.", "NexGen"},
+      {"UMC UMC UMC", 6, "United Microelectronics Corp", "UMC"},
+      {"RiseRiseRise", 7, "Rise Technology", "Rise"},
+      {"GenuineTMx86", 8, "Transmeta", "Transmeta"},
+      {"SiS SiS SiS", 9, "SiS", "SiS"},
+      {"Geode by NSC", 10, "National Semiconductor", "NSC"},
+  };
+  for (const auto& c : cases) {
+    DumpBuilder b;
+    b.Vendor(c.id);
+    TCPU cpu;
+    cpu.Decode(b.dump, true, true, 0);
+    EXPECT_EQ(cpu.VendorIDString(), c.id);
+    EXPECT_EQ(cpu.VendorIndex(), c.index) << c.id;
+    EXPECT_EQ(cpu.Vendor(), c.name);
+    EXPECT_STREQ(CPUVendorShortName(c.index), c.shortName);
+  }
+  EXPECT_EQ(std::strlen(CPUVendorIDs[5]), 11u);
+  EXPECT_EQ(std::strlen(CPUVendorIDs[8]), 11u);
+  EXPECT_EQ(VendorIndexOf("genuineintel"), 0);  // exact, case-sensitive
+  EXPECT_EQ(VendorIndexOf("UMC UMC UMC "), 0);
+  EXPECT_STREQ(CPUVendorName(0), "");
+  EXPECT_STREQ(CPUVendorName(11), "");
+}
+
+TEST(CPUVendor, UnknownVendorKeepsTheNameAndGetsNoModelNames) {
+  TCPU cpu;
+  DumpBuilder intel, other;
+  intel.Vendor("GenuineIntel").Leaf(1, Signature(6, 8, 3), 2, 0, 0);
+  cpu.Decode(intel.dump, true, true, 0);
+  EXPECT_EQ(cpu.FriendlyName(), "Pentium III");
+  other.Vendor("HygonGenuine").Leaf(1, Signature(6, 8, 3), 2, 0, 0);
+  cpu.Decode(other.dump, true, true, 0);
+  EXPECT_EQ(cpu.VendorIndex(), 0);
+  EXPECT_EQ(cpu.VendorIDString(), "HygonGenuine");
+  EXPECT_EQ(cpu.Vendor(), "Intel Corporation");
+  EXPECT_EQ(cpu.FriendlyName(), "");
+  EXPECT_EQ(cpu.CodeName(), "");
+  EXPECT_EQ(cpu.Family(), 6);  // everything else is gathered as usual
+}
+
+TEST(CPUVendor, TextsEndAtTheFirstZeroByte) {
+  EXPECT_EQ(VendorIDStringOf(VendorLeaf(std::string("Ab\0cdefghijk", 12))), "Ab");
+  EXPECT_EQ(NameStringOf(TextRegisters("  Intel(R) Pent"), TextRegisters("ium(R) 4 CPU 2.4"), TextRegisters("0GHz")),
+            "  Intel(R) Pent");  // the 16th byte of the first leaf is a zero
+  EXPECT_EQ(NameStringOf(TextRegisters("AMD Athlon(tm) P"), TextRegisters("rocessor  "), TextRegisters("")),
+            "AMD Athlon(tm) Processor  ");
+}
+
+// ---------------------------------------------------------------------------------------------
+struct IdentifyCase {
+  int vendor, family, extendedFamily, model, stepping, brand, level2, level3, frequency;
+  const char* friendlyName;
+  const char* codeName;
+};
+
+TEST(CPUIdentify, ModelTables) {
+  const IdentifyCase cases[] = {
+      // Intel 486 and Pentium.
+      {1, 4, 0, 0, 0, 0, 0, 0, 0, "i80486DX", "P4"},
+      {1, 4, 0, 9, 0, 0, 0, 0, 0, "i80486DX4WB", "P24C"},
+      {1, 4, 0, 6, 0, 0, 0, 0, 0, "", ""},
+      {1, 5, 0, 0, 0, 0, 0, 0, 0, "Pentium", "P5 A-Step (0,80\xB5m)"},
+      {1, 5, 0, 4, 0, 0, 0, 0, 0, "Pentium MMX", "P55C (0,28\xB5m)"},
+      {1, 5, 0, 9, 0, 0, 0, 0, 0, "Pentium", "P5"},
+      // Intel family 6: by level-2 size and by brand.
+      {1, 6, 0, 0, 0, 0, 0, 0, 0, "Pentium Pro", "P6 A-step (0.50 \xB5m)"},
+      {1, 6, 0, 5, 0, 0, 0, 0, 0, "Celeron", "Covington (0,25\xB5m)"},
+      {1, 6, 0, 6, 0, 0, 128, 0, 0, "Celeron A", "Mendocino (0,25\xB5m)"},
+      {1, 6, 0, 5, 0, 0, 256, 0, 0, "Pentium II PE", "Dixon (0,25\xB5m)"},
+      {1, 6, 0, 5, 0, 0, 512, 0, 0, "Pentium II", "Deschutes (0,25\xB5m)"},
+      {1, 6, 0, 6, 0, 0, 1024, 0, 0, "Pentium II Xeon", "Deschutes (0,25\xB5m)"},
+      {1, 6, 0, 5, 0, 0, 384, 0, 0, "", ""},
+      {1, 6, 0, 7, 0, 0, 512, 0, 0, "Pentium III", "Katmai (0.25 \xB5m)"},
+      {1, 6, 0, 7, 0, 0, 2048, 0, 0, "Pentium III Xeon", "Tanner (0.25 \xB5m)"},
+      {1, 6, 0, 8, 0, 0, 256, 0, 0, "", ""},  // brand 0: the brand decides
+      {1, 6, 0, 8, 0, 1, 0, 0, 0, "Celeron", "Coppermine (0.18 \xB5m)"},
+      {1, 6, 0, 10, 0, 3, 0, 0, 0, "Pentium III Xeon", "Cascades (0.18 \xB5m)"},
+      {1, 6, 0, 9, 0, 6, 0, 0, 0, "Mobile Pentium", "Tualatin (0.13 \xB5m Pentium M) "},
+      {1, 6, 0, 9, 0, 7, 0, 0, 0, "Mbile Celeron", "Tualatin (0.13 \xB5m Celeron M)"},
+      {1, 6, 0, 9, 0, 22, 0, 0, 0, "Pentium M", "Banias (0.13 \xB5m Pentium M)"},
+      {1, 6, 0, 11, 0, 7, 0, 0, 0, "Celeron (mobile)", "Tualatin (0.13 \xB5m)"},
+      {1, 7, 0, 3, 0, 0, 0, 0, 0, "Itanium", ""},
+      // Intel family 15.
+      {1, 15, 1, 0, 0, 9, 0, 4096, 0, "Itanium 2", ""},
+      {1, 15, 0, 0, 0, 8, 0, 0, 0, "Pentium 4", "Willamette (0.18 \xB5m)"},
+      {1, 15, 0, 1, 0, 14, 0, 0, 0, "Pentium 4 Xeon", "Foster (0.18 \xB5m)"},
+      {1, 15, 0, 1, 0, 14, 0, 1, 0, "Pentium 4 Xeon", "Foster MP (0.18 \xB5m)"},
+      {1, 15, 0, 2, 0, 9, 0, 512, 0, "Pentium 4", "Gallatin (0.13 \xB5m)"},
+      {1, 15, 0, 2, 0, 12, 0, 0, 0, "Pentium 4 Xeon MP", "Prestonia (0.13 \xB5m)"},
+      {1, 15, 0, 2, 0, 15, 0, 0, 0, "Pentium 4 mobile (samples)", "Northwood (0.13 \xB5m)"},
+      {1, 15, 0, 3, 0, 18, 0, 0, 0, "Celeron M", "Dothan (0.09 \xB5m Celeron M)"},
+      {1, 15, 0, 3, 0, 0, 0, 2048, 0, "", "Potomac (0.09 \xB5m)"},  // no brand row, level-3 rule
+      {1, 15, 0, 3, 0, 11, 0, 0, 0, "Pentium 4 Xeon", "Nocona (0.09 \xB5m)"},
+      // AMD.
+      {2, 4, 0, 14, 0, 0, 0, 0, 0, "Am5x86", "X5"},
+      {2, 5, 0, 0, 0, 0, 0, 0, 0, "K5", "SSA5 (0.50-0.35 \xB5m)"},
+      {2, 5, 0, 2, 0, 0, 0, 0, 0, "K5-5k86 (PR120, PR133)", "5k86 (0.35 \xB5m)"},
+      {2, 5, 0, 13, 0, 0, 0, 0, 0, "K6-II+/K6-III+", ""},
+      {2, 6, 0, 5, 0, 0, 0, 0, 0, "", ""},
+      {2, 6, 0, 6, 0, 0, 0, 0, 0, "Athlon XP", "Palomino (0.18 \xB5m)"},
+      {2, 6, 0, 10, 0, 0, 0, 0, 0, "Athlon", "Barton (0.13 \xB5m)"},
+      {2, 7, 0, 4, 0, 0, 0, 0, 0, "Athlon 64", "Clawhammer (0.13 \xB5m)"},
+      {2, 7, 0, 15, 0, 0x20, 0, 0, 0, "Athlon 64", "Hammer (0.13 \xB5m)"},
+      {2, 7, 0, 5, 0, (4 << 5) | 1, 0, 0, 0, "Opteron DP240", "Sledgehammer (0.13 \xB5m)"},
+      {2, 7, 0, 5, 0, (3 << 5) | 2, 0, 0, 0, "Opteron UP142", "Sledgehammer (0.13 \xB5m)"},
+      {2, 7, 0, 5, 0, (5 << 5) | 5, 0, 0, 0, "Opteron MP848", "Sledgehammer (0.13 \xB5m)"},
+      {2, 7, 0, 5, 0, (1 << 5) | 5, 0, 0, 0, "Opteron", "Sledgehammer (0.13 \xB5m)"},
+      {2, 15, 0, 4, 0, 0, 0, 0, 0, "", ""},
+      // Cyrix: family 4 model 0 and family 6 model 0 by the clock.
+      {3, 4, 0, 0, 0, 0, 0, 0, 40, "", ""},
+      {3, 4, 0, 0, 0, 0, 0, 0, 66, "Cx486SLC/DLC", "M0.5"},
+      {3, 4, 0, 0, 0, 0, 0, 0, 20, "Cx486SLC/DLC", "M0.5"},
+      {3, 4, 0, 0, 0, 0, 0, 0, 50, "Cx486S", "M0.6"},
+      {3, 4, 0, 0, 0, 0, 0, 0, 67, "Cx486DX/DX2/DX4", "M0.7"},
+      {3, 4, 0, 9, 0, 0, 0, 0, 0, "5x86", "M0.9 or M1sc (0.65 \xB5m)"},
+      {3, 5, 0, 2, 0, 0, 0, 0, 0, "6x86 and 6x86L", "M1 (0.65 \xB5m) and M1L (0.35 \xB5m)"},
+      {3, 6, 0, 0, 0, 0, 0, 0, 225, "M-II (PR300-433)", "M2 (0.35-0.25 \xB5m)"},
+      {3, 6, 0, 0, 0, 0, 0, 0, 224, "6x86MX (PR166-266)", "M2 (0.35 \xB5m)"},
+      {3, 6, 0, 5, 0, 0, 0, 0, 0, "VIA Cyrix III", "Joshua"},
+      // IDT/Centaur/VIA: model 7 by stepping.
+      {4, 5, 0, 8, 0, 0, 0, 0, 0, "WinChip 2x", "W2x (0.35-0.25 \xB5m)"},
+      {4, 6, 0, 7, 7, 0, 0, 0, 0, "VIA C3", "C5B Samuel 2 (0.13\xB5m)"},
+      {4, 6, 0, 7, 8, 0, 0, 0, 0, "VIA C3", "C5C Ezra (0.13\xB5m)"},
+      {4, 6, 0, 10, 0, 0, 0, 0, 0, "", ""},
+      // The remaining vendors.
+      {5, 5, 0, 6, 0, 0, 0, 0, 0, "Nx686", "HA (0,50\xB5m)"},
+      {6, 4, 0, 3, 0, 0, 0, 0, 0, "U486DX2", ""},
+      {7, 5, 0, 2, 0, 0, 0, 0, 0, "mP6", "iDragon 0.18\xB5m"},
+      {8, 5, 0, 4, 0, 0, 0, 0, 0, "Crusoe", "TM3200"},
+      {8, 5, 0, 4, 0, 0, 512, 0, 0, "Crusoe", "TM5600/TM5800"},
+      {8, 5, 0, 4, 0, 0, 128, 0, 0, "Crusoe", ""},
+      {8, 6, 0, 0, 0, 0, 1024, 0, 0, "Efficeon", "TM8600/TM8800"},
+      {8, 6, 0, 0, 0, 0, 0, 0, 0, "Efficeon", ""},
+      {9, 5, 0, 0, 0, 0, 0, 0, 0, "SiS 55x", ""},
+      {10, 12, 0, 13, 0, 0, 0, 0, 0, "NSC", ""},
+      {0, 5, 0, 2, 0, 0, 0, 0, 0, "", ""},
+      {11, 5, 0, 2, 0, 0, 0, 0, 0, "", ""},
+      {-1, 5, 0, 2, 0, 0, 0, 0, 0, "", ""},
+  };
+  for (const IdentifyCase& c : cases) {
+    std::string friendlyName = "old", codeName = "old";
+    IdentifyCPU(c.vendor, c.family, c.extendedFamily, c.model, c.stepping, c.brand, c.level2, c.level3, c.frequency,
+                friendlyName, codeName);
+    EXPECT_EQ(friendlyName, c.friendlyName) << c.vendor << " " << c.family << "/" << c.model << " brand " << c.brand;
+    EXPECT_EQ(codeName, c.codeName) << c.vendor << " " << c.family << "/" << c.model << " brand " << c.brand;
+  }
+}
+
+TEST(CPUIdentify, IntelFamily15Model4GetsNothing) {
+  for (int brand = 0; brand < 256; ++brand)
+    for (int level3 : {0, 512}) {
+      std::string f, c;
+      IdentifyCPU(1, 15, 0, 4, 1, brand, 1024, level3, 3000, f, c);
+      EXPECT_EQ(f + c, "") << brand;
+    }
+}
+
+TEST(CPUIdentify, MicroSignIsByteB5) {
+  std::string f, c;
+  IdentifyCPU(1, 6, 0, 3, 0, 0, 0, 0, 0, f, c);
+  ASSERT_EQ(c.size(), std::strlen("Klamath (0.35 xm)"));
+  EXPECT_EQ(static_cast<unsigned char>(c[14]), 0xB5);
+}
+
+TEST(CPUIdentify, DecodeUsesTheCacheSizesOnlyWhenGathered) {
+  // Family 6 model 5 is told apart by its level-2 size (leaf 2 descriptor 43h: 512 KB).
+  DumpBuilder b;
+  b.Vendor("GenuineIntel").Leaf(1, Signature(6, 5, 2), 0, 0, 0).Leaf(2, 0x00004301, 0, 0, 0);
+  TCPU cpu;
+  cpu.Decode(b.dump, true, true, 0);
+  EXPECT_EQ(cpu.FriendlyName(), "Pentium II");
+  cpu.Decode(b.dump, false, true, 0);
+  EXPECT_EQ(cpu.FriendlyName(), "Celeron");  // level 2 counts as 0
+  EXPECT_EQ(cpu.CodeName(), "Covington (0,25\xB5m)");
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST(CPUFeatures, EachFlagFromItsBit) {
+  for (int f = 0; f < TCPUFeatures::FeatureCount; ++f) {
+    const TCPUFeatures::TFeatureInfo& info = TCPUFeatures::Table[f];
+    const uint32_t bit = 1u << info.Bit;
+    DumpBuilder b;
+    b.Leaf(info.Extended ? 0x80000001 : 1, 0, 0, 0, bit);
+    TCPUFeatures features;
+    features.Decode(b.dump);
+    for (int g = 0; g < TCPUFeatures::FeatureCount; ++g)
+      EXPECT_EQ(features.Flag(static_cast<TCPUFeatures::TFeature>(g)), g == f)
+          << info.Property << " bit " << info.Bit << " sets " << TCPUFeatures::Table[g].Property;
+  }
+  // Enhanced MMX also from bit 24 of the extended flags (Cyrix).
+  DumpBuilder b;
+  b.Leaf(0x80000001, 0, 0, 0, 1u << 24);
+  TCPUFeatures features;
+  features.Decode(b.dump);
+  EXPECT_TRUE(features.EX_MMX());
+  EXPECT_FALSE(features.FXSR());  // the extended bit 24 is not the leaf 1 bit 24
+}
+
+TEST(CPUFeatures, RegistersOfTheLastLeafAndTheTextList) {
+  DumpBuilder b;
+  b.Leaf(1, 0x00000F12, 0x0001080A, 0, 0x3FEBFBFF).Leaf(0x80000001, 0, 0, 0, 0xC0000000);
+  TCPUFeatures features;
+  features.Decode(b.dump);
+  EXPECT_EQ(features.Registers().EAX, 0x00000F12u);
+  EXPECT_EQ(features.Registers().EDX, 0x3FEBFBFFu);
+  EXPECT_TRUE(features._3DNOW());
+  EXPECT_TRUE(features.EX_3DNOW());
+  EXPECT_FALSE(features.PSN());
+  TStringList list;
+  features.GetFeatureList(list);
+  ASSERT_EQ(list.Count(), 31);
+  EXPECT_EQ(list[0], "Built-In FPU=1");
+  EXPECT_EQ(list[17], "Processor serial number is present and enabled=0");
+  EXPECT_EQ(list[20], "Thermal Monitor and Software Controlled Clock Facilities (ACPI)=1");
+  EXPECT_EQ(list[28], "3D Now! Extensions=1");
+  EXPECT_EQ(list[30], "Enhanced MMX Extensions=0");
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST(CPUCacheIntel, EarlyPentium4Descriptors) {
+  DumpBuilder b;
+  b.Leaf(1, Signature(15, 1, 2), 0, 0, 0).Leaf(2, 0x665B5001, 0, 0, 0x007A7040);
+  TCPUCache cache;
+  cache.Decode(b.dump, 1);
+  EXPECT_EQ(Lines(cache.CacheDescriptions()),
+            (std::vector<std::string>{
+                "Instruction TLB, 4K, 2M or 4M pages, fully associative, 64 entries",
+                "Data TLB, 4K or 4M pages, fully associative, 64 entries",
+                "Data cache, sectored, 64 byte cache line, 4 way set associative, 8K",
+                "No L2 cache (P6 family), or No L3 cache (Pentium 4 and Xeon processors)",
+                "Instruction Trace cache, 8 way set associative, 12K uOps",
+                "Unified cache, sectored, 64 byte cache line, 8 way set associative, 256K",
+            }));
+  EXPECT_EQ(cache.Level2(), 256);
+  EXPECT_EQ(cache.Level1Data(), 8);
+  EXPECT_EQ(cache.Level1Code(), 12);
+  EXPECT_EQ(cache.Level1(), 20);
+  EXPECT_EQ(cache.Level3(), 0);
+  EXPECT_EQ(cache.Descriptors()[0], 0x01);
+  EXPECT_EQ(cache.Descriptors()[14], 0x7A);
+  EXPECT_EQ(cache.Family(), 15);
+  EXPECT_EQ(cache.Model(), 1);
+  EXPECT_EQ(cache.Stepping(), 2);
+}
+
+TEST(CPUCacheIntel, SizeRules) {
+  struct Case {
+    uint32_t eax, ebx, ecx, edx;
+    int level2, level3, level1Data, level1Code;
+    size_t lines;
+  } cases[] = {
+      {0x00437A01, 0, 0, 0, 512, 0, 0, 0, 2},         // the later level-2 descriptor decides
+      {0x007A4301, 0, 0, 0, 256, 0, 0, 0, 2},
+      {0x00007B01, 0, 0x00000025, 0, 512, 2048, 0, 0, 1},  // 25h sets a size but adds no line
+      {0x29232201, 0x00000083, 0, 0, 512, 4096, 0, 0, 0},
+      {0x08060A01, 0x0C686766, 0x72717000, 0, 0, 0, 8 + 8 + 16 + 32 + 16, 8 + 16 + 12 + 16 + 32, 10},
+      {0x80000001, 0, 0, 0, 0, 0, 0, 0, 0},  // bytes 0 and 80h name nothing
+  };
+  for (const Case& c : cases) {
+    DumpBuilder b;
+    b.Leaf(2, c.eax, c.ebx, c.ecx, c.edx);
+    TCPUCache cache;
+    cache.Decode(b.dump, 1);
+    EXPECT_EQ(cache.Level2(), c.level2) << std::hex << c.eax;
+    EXPECT_EQ(cache.Level3(), c.level3) << std::hex << c.eax;
+    EXPECT_EQ(cache.Level1Data(), c.level1Data) << std::hex << c.eax;
+    EXPECT_EQ(cache.Level1Code(), c.level1Code) << std::hex << c.eax;
+    EXPECT_EQ(cache.Level1(), c.level1Data + c.level1Code);
+    EXPECT_EQ(static_cast<size_t>(cache.CacheDescriptions().Count()), c.lines) << std::hex << c.eax;
+  }
+}
+
+TEST(CPUCacheIntel, DescriptorTable) {
+  int withText = 0;
+  for (int d = 0; d < 256; ++d)
+    if (IntelDescriptorText(static_cast<uint8_t>(d))) ++withText;
+  EXPECT_EQ(withText, 33);
+  for (uint8_t d : {0x22, 0x23, 0x25, 0x29, 0x83}) EXPECT_EQ(IntelDescriptorText(d), nullptr);
+  EXPECT_STREQ(IntelDescriptorText(0x41), "Unified cache, 32 byte cache line,4-way set associative, 128K");
+  EXPECT_STREQ(IntelDescriptorText(0x08), "Instruction cache 16K, 4-way set associative, 32 byte line size");
+}
+
+TEST(CPUCacheIntel, Leaf2ExecutedAsOftenAsItsCountSays) {
+  SequenceSource src;
+  TCPUIDRegisters first, second;
+  first.EAX = 0x00004102;   // two executions; 41h: 128 KB
+  second.EAX = 0x00004402;  // 44h: 1 MB
+  src.leaf2 = {first, second};
+  TCPUCache cache;
+  cache.Decode(src, 1);
+  EXPECT_EQ(src.executions, 2);
+  EXPECT_EQ(cache.Level2(), 1024);
+
+  SequenceSource none;
+  TCPUIDRegisters zeroCount;
+  zeroCount.EAX = 0x00004100;
+  zeroCount.EDX = 0x00000043;
+  none.leaf2 = {zeroCount};
+  cache.Decode(none, 1);
+  EXPECT_EQ(none.executions, 1);
+  EXPECT_EQ(cache.Level2(), 0);
+  EXPECT_EQ(cache.CacheDescriptions().Count(), 0);
+  for (uint8_t byte : cache.Descriptors()) EXPECT_EQ(byte, 0);
+}
+
+TEST(CPUCacheAMD, AthlonLevel2AndDescriptionLines) {
+  // Palomino (family 6 model 6): L1 leaves as the processor answers them.
+  DumpBuilder b;
+  b.Leaf(1, Signature(6, 6, 2), 0, 0, 0)
+      .Name("AMD Athlon(tm) XP 1800+")
+      .Leaf(0x80000005, 0x0408FF08, 0xFF20FF10, 0x40020140, 0x40020140)
+      .Leaf(0x80000006, 0x00000000, 0x41004100, 0x01008140, 0x00000000);
+  TCPUCache cache;
+  cache.Decode(b.dump, 2);
+  EXPECT_EQ(cache.Level1Data(), 64);
+  EXPECT_EQ(cache.Level1Code(), 64);
+  EXPECT_EQ(cache.Level1(), 128);
+  EXPECT_EQ(cache.Level2(), 256);
+  EXPECT_EQ(cache.Level3(), 0);
+  EXPECT_EQ(Lines(cache.CacheDescriptions()),
+            (std::vector<std::string>{
+                "Instruction TLB, 2M/4M pages, fully associative, 8 entries",
+                "Instruction TLB, 4K pages, fully associative, 16 entries",
+                "Instruction cache 64K, 2-way associative, 64 byte line size, 1 line per tag",
+                "Data TLB, 2M/4M pages, 4-way associative, 8 entries",
+                "Data TLB, 4K pages, fully associative, 32 entries",
+                "Data cache 64K, 2-way associative, 64 byte line size, 1 line per tag",
+                // The level-2 TLB bytes hold a 12-bit entry count: byte 0 and byte 2 are 0 here.
+                "Unified cache 256K, 16-way associative, 64 byte line size, 129 line per tag",
+            }));
+  const uint8_t expectedInfo[28] = {0x08, 0x04, 0x08, 0xFF, 0x20, 0xFF, 0x10, 0xFF, 0x40, 0x01,
+                                    0x02, 0x40, 0x40, 0x01, 0x02, 0x40, 0x00, 0x00, 0x00, 0x00,
+                                    0x00, 0x41, 0x00, 0x41, 0x40, 0x81, 0x00, 0x01};
+  for (int i = 0; i < 28; ++i) EXPECT_EQ(cache.AMDCacheInfo()[i], expectedInfo[i]) << i;
+}
+
+TEST(CPUCacheAMD, DuronAndOtherFamilies) {
+  // A Duron name gives 64 KB once byte 3 of the level-2 size is set; the level-2 TLB lines.
+  DumpBuilder duron;
+  duron.Leaf(1, Signature(6, 7, 1), 0, 0, 0)
+      .Name("AMD Duron(tm) Processor")
+      .Leaf(0x80000006, 0x06400440, 0x02200410, 0x01408140, 0);
+  TCPUCache cache;
+  cache.Decode(duron.dump, 2);
+  EXPECT_EQ(cache.Level2(), 64);
+  EXPECT_EQ(Lines(cache.CacheDescriptions()),
+            (std::vector<std::string>{
+                "L2 Instruction TLB, 2M/4M pages, 4-way associative, 64 entries",
+                "L2 Instruction TLB, 4K pages, 4-way associative, 16 entries",
+                "L2 Data TLB, 2M/4M pages, 8-way associative, 64 entries",
+                "L2 Data TLB, 4K pages, 2-way associative, 32 entries",
+                "Unified cache 64K, 16-way associative, 64 byte line size, 129 line per tag",
+            }));
+  // A real Duron states its 64 KB as 0040h in the upper half: byte 3 is 0, so no size.
+  DumpBuilder morgan;
+  morgan.Leaf(1, Signature(6, 7, 1), 0, 0, 0).Name("AMD Duron(tm) Processor").Leaf(0x80000006, 0, 0, 0x00408140, 0);
+  cache.Decode(morgan.dump, 2);
+  EXPECT_EQ(cache.Level2(), 0);
+
+  // Family 15 (Athlon 64): no level-2 size, so no unified-cache line.
+  DumpBuilder k8;
+  k8.Leaf(1, Signature(15, 4, 10), 0, 0, 0)
+      .Leaf(0x80000005, 0xFF08FF08, 0xFF20FF20, 0x40020140, 0x40020140)
+      .Leaf(0x80000006, 0x00000000, 0x42004200, 0x02008140, 0x00000000);
+  cache.Decode(k8.dump, 2);
+  EXPECT_EQ(cache.Level2(), 0);
+  EXPECT_EQ(cache.Level1(), 128);
+  for (const std::string& line : cache.CacheDescriptions()) EXPECT_EQ(line.find("Unified"), std::string::npos) << line;
+  EXPECT_EQ(cache.CacheDescriptions().Count(), 6);
+
+  // Model 6 without a level-2 size byte.
+  DumpBuilder noL2;
+  noL2.Leaf(1, Signature(6, 6, 2), 0, 0, 0).Leaf(0x80000006, 0, 0, 0x00FF8140, 0);
+  cache.Decode(noL2.dump, 2);
+  EXPECT_EQ(cache.Level2(), 0);
+}
+
+TEST(CPUCacheCyrix, Byte80hGivesLevel1) {
+  for (int n = 0; n < 4; ++n) {
+    DumpBuilder b;
+    b.Leaf(0x80000005, 0, 0x11223344, 0x80u << (8 * n), 0);
+    TCPUCache cache;
+    cache.Decode(b.dump, 3);
+    EXPECT_EQ(cache.Level1(), 16) << n;
+    EXPECT_EQ(cache.Level1Data() + cache.Level1Code() + cache.Level2() + cache.Level3(), 0);
+    EXPECT_EQ(cache.CacheDescriptions().Count(), 0);
+    EXPECT_EQ(cache.CyrixCacheInfo()[n], 0x80);
+    EXPECT_EQ(cache.CyrixCacheInfo()[4], 0x44);
+    EXPECT_EQ(cache.CyrixCacheInfo()[7], 0x11);
+  }
+  DumpBuilder b;
+  b.Leaf(0x80000005, 0, 0x80808080, 0x7F817E01, 0);  // 80h only in EBX
+  TCPUCache cache;
+  cache.Decode(b.dump, 3);
+  EXPECT_EQ(cache.Level1(), 0);
+}
+
+TEST(CPUCache, OtherVendorsAndAssociativity) {
+  DumpBuilder b;
+  b.Leaf(2, 0x00434201, 0, 0, 0).Leaf(0x80000005, 0xFF08FF08, 0xFF20FF20, 0x40020140, 0x40020140);
+  for (int vendor : {0, 4, 5, 8, 10}) {
+    TCPUCache cache;
+    cache.Decode(b.dump, vendor);
+    EXPECT_EQ(cache.Level1() + cache.Level2() + cache.Level3(), 0) << vendor;
+    EXPECT_EQ(cache.CacheDescriptions().Count(), 0) << vendor;
+  }
+  const std::pair<int, const char*> names[] = {
+      {0, "Off"},           {1, "Direct mapped"},      {2, "2-way associative"},  {4, "4-way associative"},
+      {6, "8-way associative"}, {8, "16-way associative"}, {3, "fully associative"},  {0xFF, "fully associative"},
+      {5, "fully associative"},
+  };
+  for (const auto& n : names) EXPECT_STREQ(AssociativityName(static_cast<uint8_t>(n.first)), n.second) << n.first;
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST(CPUSerial, SixGroups) {
+  TCPUIDRegisters leaf3;
+  leaf3.EDX = 0x0000ABCD;
+  leaf3.ECX = 0x12345678;
+  const std::string s = SerialNumberOf(0x00000F12, leaf3);
+  EXPECT_EQ(s, "0000-0F12-0000-ABCD-1234-5678");
+  EXPECT_EQ(s.size(), 29u);
+  EXPECT_EQ(SerialNumberOf(0, TCPUIDRegisters{}), "0000-0000-0000-0000-0000-0000");
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST(CPUDump, ReadsRegisterLines) {
+  const std::string text =
+      "------[ Logical CPU #0 ]------\r\n"
+      "CPUID Registers (CPU #1):\n"
+      "CPUID 00000000: 00000002-756E6547-6C65746E-49656E69 [GenuineIntel]\n"
+      "CPUID 00000001  \t00000F12-0001080a-00000000-3febfbff\n"
+      "CPUID 80000000 : 80000004-0-0-0\r\n"
+      "CPUID 0000000B: 00000001-00000002-00000100-00000000 [SL 00]\n"
+      "CPUID 0000000B: 00000007-0000000C-00000201-00000000 [SL 01]\n"
+      "basic_cpuid[5]=00000000 00000000 00000000 00000000\n"
+      "  CPUID 00000002: 665B5001-00000000-00000000-007A7040\n"
+      "------[ Logical CPU #1 ]------\n"
+      "CPUID 00000001: 00000F12-0101080A-00000000-3FEBFBFF\n";
+  TCPUIDDump dump;
+  std::string error;
+  ASSERT_TRUE(ParseCPUIDDump(text, dump, error)) << error;
+  EXPECT_EQ(dump.Count(), 5u);
+  EXPECT_EQ(dump.Execute(1).EBX, 0x0001080Au);  // the first answer for a leaf stays
+  EXPECT_EQ(dump.Execute(1).EDX, 0x3FEBFBFFu);
+  EXPECT_EQ(dump.Execute(0x80000000).EAX, 0x80000004u);
+  EXPECT_EQ(dump.Execute(0xB).EAX, 1u);
+  EXPECT_EQ(dump.Execute(2).EDX, 0x007A7040u);
+  EXPECT_EQ(dump.Execute(5), TCPUIDRegisters{});  // not recorded: zeros
+  EXPECT_FALSE(dump.Has(5));
+  EXPECT_EQ(VendorIDStringFrom(dump), "GenuineIntel");
+}
+
+TEST(CPUDump, MalformedLinesNameTheLine) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"CPUID 00000000: 0-0-0-0\nCPUID 0000000G: 1-2-3-4\n",
+       "line 2: the leaf '0000000G' is not a hexadecimal number of up to 8 digits"},
+      {"x\n\nCPUID 00000001: 00000F12-0001080A-00000000\n",
+       "line 3: the registers '00000F12-0001080A-00000000' are not four hexadecimal numbers EAX-EBX-ECX-EDX of up "
+       "to 8 digits"},
+      {"CPUID 1:\n", "line 1: the registers EAX-EBX-ECX-EDX are missing"},
+      {"CPUID 1: 100000000-0-0-0\n",
+       "line 1: the registers '100000000-0-0-0' are not four hexadecimal numbers EAX-EBX-ECX-EDX of up to 8 digits"},
+      {"CPUID 1: 1-2-3-4-5\n",
+       "line 1: the registers '1-2-3-4-5' are not four hexadecimal numbers EAX-EBX-ECX-EDX of up to 8 digits"},
+      {"CPUID 1: 1--3-4\n",
+       "line 1: the registers '1--3-4' are not four hexadecimal numbers EAX-EBX-ECX-EDX of up to 8 digits"},
+      {"CPUID 123456789: 1-2-3-4\n", "line 1: the leaf '123456789' is not a hexadecimal number of up to 8 digits"},
+      {"CPUID 1 2-3-4-\x01\n",
+       "line 1: the registers '2-3-4-?' are not four hexadecimal numbers EAX-EBX-ECX-EDX of up to 8 digits"},
+      {"", "no line of the form 'CPUID <leaf>: EAX-EBX-ECX-EDX' found"},
+      {"just text\nCPUID Registers\n", "no line of the form 'CPUID <leaf>: EAX-EBX-ECX-EDX' found"},
+  };
+  for (const auto& c : cases) {
+    TCPUIDDump dump;
+    dump.Add(7, TCPUIDRegisters{1, 2, 3, 4});
+    std::string error;
+    EXPECT_FALSE(ParseCPUIDDump(c.text, dump, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(dump.Count(), 1u);  // left unchanged
+    EXPECT_TRUE(dump.Has(7));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+// A Pentium III Coppermine (family 6 model 8, brand 2) with the extended leaves of an odd
+// processor: maximum extended level 80000004h and a name padded with blanks.
+TCPUIDDump CoppermineDump() {
+  DumpBuilder b;
+  b.Leaf(0, VendorLeaf("GenuineIntel", 3))
+      .Leaf(1, 0x00000683, 0x00000002, 0, 0x0387FBFF)
+      .Leaf(2, 0x03020101, 0, 0, 0x0C040882)
+      .Leaf(3, 0, 0, 0x89ABCDEF, 0x01234567)
+      .Leaf(0x80000000, 0x80000004, 0, 0, 0)
+      .Name("   Pentium III <&> \"Coppermine\" 'x'   ");
+  return b.dump;
+}
+
+}  // namespace
+
+TEST(CPUReport, LinesOfTheProcessorElement) {
+  TCPUIDDump dump = CoppermineDump();
+  TCPU cpu;
+  cpu.Decode(dump, true, true, 866.4);
+  EXPECT_EQ(cpu.NameString(), "   Pentium III <&> \"Coppermine\" 'x'   ");  // kept whole in the field
+  TStringList report;
+  cpu.Report(report, false);
+  const std::vector<std::string> head(report.Lines().begin(), report.Lines().begin() + 24);
+  EXPECT_EQ(head, (std::vector<std::string>{
+                      "<CPU classname=\"TCPU\">",
+                      "<data name=\"Count\" type=\"string\" source=\"API\">0</data>",
+                      "<data name=\"REG_Vendor\" type=\"string\" source=\"Registry\"></data>",
+                      "<data name=\"REG_VendorID\" type=\"string\" source=\"Registry\"></data>",
+                      "<data name=\"REG_NameString\" type=\"string\" source=\"Registry\"></data>",
+                      "<data name=\"REG_Frequency\" type=\"integer\" source=\"Registry\" unit=\"MHz\">0</data>",
+                      "<data name=\"Vendor\" type=\"string\" source=\"CPUID\">GenuineIntel</data>",
+                      "<data name=\"NameString\" type=\"string\" source=\"CPUID\">Pentium III &lt;&amp;&gt; "
+                      "&quot;Coppermine&quot; &apos;x&apos;</data>",
+                      "<data name=\"FriendlyName\" type=\"string\" source=\"CPUID\">Pentium III</data>",
+                      "<data name=\"CodeName\" type=\"string\" source=\"CPUID\">Coppermine (0.18 &#181;m)</data>",
+                      "<data name=\"Family\" type=\"integer\" source=\"CPUID\">6</data>",
+                      "<data name=\"ExtendedFamily\" type=\"integer\" source=\"CPUID\">0</data>",
+                      "<data name=\"Model\" type=\"integer\" source=\"CPUID\">8</data>",
+                      "<data name=\"ExtendedModel\" type=\"integer\" source=\"CPUID\">0</data>",
+                      "<data name=\"Stepping\" type=\"integer\" source=\"CPUID\">3</data>",
+                      "<data name=\"ExtendedStepping\" type=\"integer\" source=\"CPUID\">0</data>",
+                      "<data name=\"Type\" type=\"integer\" source=\"CPUID\">0</data>",
+                      "<data name=\"Brand\" type=\"integer\" source=\"CPUID\">2</data>",
+                      "<data name=\"MaximumFunctionLevel\" type=\"integer\" source=\"CPUID\">3</data>",
+                      "<data name=\"MaximumExtendedFunctionLevel\" type=\"integer\" source=\"CPUID\">-2147483644</data>",
+                      "<data name=\"Frequency\" type=\"integer\" source=\"CPUID\" unit=\"MHz\">866</data>",
+                      "<data name=\"SerialNumber\" type=\"string\" source=\"CPUID\">0000-0683-0123-4567-89AB-CDEF</data>",
+                      "<data name=\"FDIVBug\" type=\"boolean\" source=\"API\">0</data>",
+                      "</CPU>",
+                  }));
+  EXPECT_EQ(report[24], "<CPUFeatures classname=\"TCPUFeatures\">");
+  EXPECT_EQ(report[25], "<data name=\"BuiltInFPU\" type=\"boolean\" source=\"CPUID\">1</data>");
+  EXPECT_EQ(report[42], "<data name=\"SerialNumber\" type=\"boolean\" source=\"CPUID\">1</data>");
+  EXPECT_EQ(report[56], "</CPUFeatures>");
+  EXPECT_EQ(report[57], "<CPUCache classname=\"TCPUCache\">");
+  EXPECT_EQ(report[58], "<data name=\"Level1Data\" type=\"integer\" source=\"CPUID\" unit=\"KB\">16</data>");
+  EXPECT_EQ(report[59], "<data name=\"Level1Code\" type=\"integer\" source=\"CPUID\" unit=\"KB\">16</data>");
+  EXPECT_EQ(report[60], "<data name=\"Level2\" type=\"integer\" source=\"CPUID\" unit=\"KB\">256</data>");
+  EXPECT_EQ(report[61], "<data name=\"Level3\" type=\"integer\" source=\"CPUID\" unit=\"KB\">0</data>");
+  EXPECT_EQ(report[62], "<data name=\"CacheDescriptions\" type=\"string\" source=\"CPUID\">Instruction TLB, 4K pages, "
+                        "4-way set associative, 32 entries</data>");
+  EXPECT_EQ(report[report.Count() - 1], "</CPUCache>");
+}
+
+TEST(CPUReport, ElementsWellFormedAndCounted) {
+  for (int includes = 0; includes < 4; ++includes) {
+    const bool withCache = includes & 1, withFeatures = includes & 2;
+    TCPUIDDump dump = CoppermineDump();
+    TCPU cpu;
+    cpu.Decode(dump, withCache, withFeatures, 0);
+    TStringList report;
+    cpu.Report(report, true);
+    pugi::xml_document doc;
+    std::string error;
+    ASSERT_TRUE(hxltest::ParseReport(report.Text(), doc, error)) << error;
+    const pugi::xml_node root = doc.child("classes");
+    std::vector<std::string> elements;
+    for (pugi::xml_node n : root.children()) elements.push_back(n.name());
+    std::vector<std::string> expected{"CPU"};
+    if (withFeatures) expected.push_back("CPUFeatures");
+    if (withCache) expected.push_back("CPUCache");
+    EXPECT_EQ(elements, expected);
+    const pugi::xml_node cpuNode = root.child("CPU");
+    EXPECT_STREQ(cpuNode.attribute("classname").value(), "TCPU");
+    size_t data = 0;
+    for (pugi::xml_node n : cpuNode.children()) data += std::string(n.name()) == "data";
+    EXPECT_EQ(data, 22u);
+    if (withFeatures) {
+      size_t flags = 0;
+      for (pugi::xml_node n : root.child("CPUFeatures").children("data")) {
+        ++flags;
+        EXPECT_STREQ(n.attribute("type").value(), "boolean");
+      }
+      EXPECT_EQ(flags, 31u);
+    }
+    if (withCache) {
+      const pugi::xml_node cache = root.child("CPUCache");
+      EXPECT_STREQ(cache.find_child_by_attribute("data", "name", "Level2").child_value(), "256");
+      EXPECT_EQ(cache.find_child_by_attribute("data", "name", "Level1"), pugi::xml_node());  // the total is not reported
+    }
+    EXPECT_STREQ(cpuNode.find_child_by_attribute("data", "name", "CodeName").child_value(),
+                 "Coppermine (0.18 \xC2\xB5m)");  // UTF-8 after parsing the iso-8859-1 report
+  }
+}
+
+TEST(CPUReport, ControlCharactersFromTheProcessorAreBlanked) {
+  DumpBuilder b;
+  b.Leaf(0, VendorLeaf("Odd\x01Vendor\x1F!")).Name("\x07Name\twith\x1B controls\x01");
+  TCPU cpu;
+  cpu.Decode(b.dump, true, true, 0);
+  TStringList report;
+  cpu.Report(report, true);
+  pugi::xml_document doc;
+  std::string error;
+  ASSERT_TRUE(hxltest::ParseReport(report.Text(), doc, error)) << error;
+  const pugi::xml_node node = doc.child("classes").child("CPU");
+  EXPECT_STREQ(node.find_child_by_attribute("data", "name", "Vendor").child_value(), "Odd Vendor !");
+  EXPECT_STREQ(node.find_child_by_attribute("data", "name", "NameString").child_value(), "Name with  controls");
+}
+
+TEST(CPUReport, DumpReportIsStandalone) {
+  const std::string dumpText =
+      "CPUID 00000000: 00000001-68747541-444D4163-69746E65\n"
+      "CPUID 00000001: 00000622-00000000-00000000-0183F9FF\n"
+      "CPUID 80000000: 80000006-68747541-444D4163-69746E65\n"
+      "CPUID 80000001: 00000722-00000000-00000000-C1C3F9FF\n";
+  TStringList report;
+  std::string error;
+  ASSERT_TRUE(WriteCPUDumpReport(dumpText, 700.2, report, error)) << error;
+  EXPECT_EQ(report[0].rfind("<?xml ", 0), 0u);
+  EXPECT_EQ(report[2], "<CPU classname=\"TCPU\">");
+  EXPECT_EQ(report[report.Count() - 1], "</classes>");
+  pugi::xml_document doc;
+  ASSERT_TRUE(hxltest::ParseReport(report.Text(), doc, error)) << error;
+  const pugi::xml_node cpu = doc.child("classes").child("CPU");
+  EXPECT_STREQ(cpu.find_child_by_attribute("data", "name", "FriendlyName").child_value(), "Athlon");
+  EXPECT_STREQ(cpu.find_child_by_attribute("data", "name", "Frequency").child_value(), "700");
+  EXPECT_TRUE(doc.child("classes").child("CPUFeatures"));
+  EXPECT_TRUE(doc.child("classes").child("CPUCache"));
+
+  TStringList untouched;
+  EXPECT_FALSE(WriteCPUDumpReport("CPUID 1: x\n", 700, untouched, error));
+  EXPECT_EQ(error, "line 1: the registers 'x' are not four hexadecimal numbers EAX-EBX-ECX-EDX of up to 8 digits");
+  EXPECT_EQ(untouched.Count(), 0);
+}
+
+TEST(CPUCollector, ExceptionModesReachTheSubCollectors) {
+  TCPU cpu;
+  EXPECT_EQ(cpu.ExceptionModes(), ModeSet(emExceptionStack));
+  EXPECT_EQ(cpu.Cache().ExceptionModes(), ModeSet(emExceptionStack));
+  cpu.SetExceptionModes(ModeSet(emDefault) | ModeSet(emJournal));
+  EXPECT_EQ(cpu.Cache().ExceptionModes(), ModeSet(emDefault) | ModeSet(emJournal));
+  EXPECT_EQ(cpu.Features().ExceptionModes(), ModeSet(emDefault) | ModeSet(emJournal));
+  cpu.Cache().SetExceptionModes(0);
+  EXPECT_EQ(cpu.Features().ExceptionModes(), ModeSet(emDefault) | ModeSet(emJournal));
+}
