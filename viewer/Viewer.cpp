@@ -1,28 +1,733 @@
+// Report window: reads one report file, decodes it, parses it into the document model and shows
+// it on three pages. The section tree is filled on demand as nodes expand, the grid is an
+// owner-data list view, and the source editor receives the file's text once.
 #include "Viewer.h"
 
-namespace {
-const char* const kClassName = "Tmdi_rv_Viewer";
-}
+#include <commctrl.h>
 
-struct Tmdi_rv_Viewer::Impl {
-  std::string fileName;
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "Controls.h"
+#include "ILexer.h"
+#include "LexerModule.h"
+#include "ReportModel.h"
+#include "SciLexer.h"
+#include "Scintilla.h"
+
+extern Lexilla::LexerModule lmXML;
+
+using namespace hxl::gui;
+using namespace hxl::viewer;
+
+namespace {
+
+const char* const kClassName = "Tmdi_rv_Viewer";
+
+enum : int {
+  idTabs = 100,
+  idOverview,
+  idTree,
+  idGrid,
+  idMemo,
+  idStatus,
+  idMachine,
+  idPC,
+  idVersion,
+  idDate,
+  idIcon,
 };
 
-Tmdi_rv_Viewer::Tmdi_rv_Viewer() : impl_(new Impl) {}
+enum TPage { pgOverview = 0, pgTranslated = 1, pgRaw = 2 };
+
+const wchar_t* const kTabTexts[] = {L" Report Overview  ", L" Detail View ", L" XML Source "};
+
+const COLORREF kHeaderColor = RGB(98, 134, 225);
+const int kHeaderHeight = 91;
+const int kTreeWidth = 281;
+const int kSplitterWidth = 4;
+const int kOverviewMargin = 10;
+
+std::wstring WFormat(const wchar_t* fmt, ...) {
+  wchar_t buffer[512];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = _vsnwprintf(buffer, 511, fmt, ap);
+  va_end(ap);
+  buffer[511] = L'\0';
+  if (n < 0) n = 511;
+  return std::wstring(buffer, static_cast<size_t>(std::min(n, 511)));
+}
+
+// Converts code-page bytes to UTF-8 through UTF-16, in slices that end at a line break so that
+// double-byte characters are never cut (a line feed is never a trail byte in these code pages).
+bool DecodeCodePage(unsigned codePage, const char* data, size_t size, std::string& utf8) {
+  UINT cp = codePage ? codePage : CP_ACP;
+  if (codePage && !IsValidCodePage(codePage)) return false;
+  std::string out;
+  out.reserve(size + size / 4);
+  std::wstring wide;
+  const size_t kSlice = size_t(1) << 22;
+  size_t pos = 0;
+  while (pos < size) {
+    size_t n = std::min(kSlice, size - pos);
+    if (pos + n < size) {
+      size_t cut = n;
+      while (cut > 0 && data[pos + cut - 1] != '\n') --cut;
+      if (cut > 0) n = cut;
+    }
+    int need = MultiByteToWideChar(cp, 0, data + pos, static_cast<int>(n), nullptr, 0);
+    if (need <= 0) return false;
+    wide.resize(static_cast<size_t>(need));
+    MultiByteToWideChar(cp, 0, data + pos, static_cast<int>(n), &wide[0], need);
+    out += WideToUtf8(wide);
+    pos += n;
+  }
+  utf8 = std::move(out);
+  return true;
+}
+
+// Date and time of a file time in the user's short date and long time format; the time is left
+// out when it is exactly midnight.
+std::string FormatFileTime(const FILETIME& ft) {
+  FILETIME local{};
+  SYSTEMTIME st{};
+  if (!FileTimeToLocalFileTime(&ft, &local) || !FileTimeToSystemTime(&local, &st)) {
+    st = SYSTEMTIME{};
+    st.wYear = 1899;
+    st.wMonth = 12;
+    st.wDay = 30;
+  }
+  wchar_t date[128] = {}, time[128] = {};
+  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 128);
+  std::wstring text = date;
+  if (st.wHour || st.wMinute || st.wSecond || st.wMilliseconds) {
+    GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, time, 128);
+    text += L" ";
+    text += time;
+  }
+  return WideToUtf8(text);
+}
+
+// The program's own icon: the first icon group in its resources, else the system's default.
+HICON ApplicationIcon(HINSTANCE instance) {
+  struct Finder {
+    static BOOL CALLBACK First(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
+      auto* out = reinterpret_cast<LPSTR*>(param);
+      *out = name;
+      return FALSE;
+    }
+  };
+  LPSTR name = nullptr;
+  EnumResourceNamesA(instance, reinterpret_cast<LPCSTR>(RT_GROUP_ICON), &Finder::First, reinterpret_cast<LONG_PTR>(&name));
+  HICON icon = nullptr;
+  if (name) icon = static_cast<HICON>(LoadImageA(instance, name, IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR | LR_SHARED));
+  return icon ? icon : LoadIcon(nullptr, IDI_APPLICATION);
+}
+
+// The three tree images: the whole report, a collector element, a section.
+HIMAGELIST CreateTreeImages() {
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 0);
+  if (!list) return nullptr;
+  WindowDC screen(nullptr);
+  HDC dc = CreateCompatibleDC(screen.Get());
+  const COLORREF mask = RGB(255, 0, 255);
+  for (int kind = 0; kind < 3; ++kind) {
+    Bitmap bmp(CreateCompatibleBitmap(screen.Get(), 16, 16));
+    {
+      SelectGuard selBmp(dc, bmp.Get());
+      Brush back(CreateSolidBrush(mask));
+      RECT all{0, 0, 16, 16};
+      FillRect(dc, &all, back.Get());
+      Pen outline(CreatePen(PS_SOLID, 1, RGB(64, 64, 64)));
+      SelectGuard selPen(dc, outline.Get());
+      if (kind == nkMachine) {  // a monitor on a stand
+        Brush screenFill(CreateSolidBrush(kHeaderColor));
+        SelectGuard sel(dc, screenFill.Get());
+        Rectangle(dc, 1, 2, 15, 12);
+        Rectangle(dc, 5, 13, 11, 15);
+      } else if (kind == nkElement) {  // a folder
+        Brush folder(CreateSolidBrush(RGB(240, 200, 80)));
+        SelectGuard sel(dc, folder.Get());
+        Rectangle(dc, 1, 4, 15, 14);
+        Rectangle(dc, 1, 2, 7, 5);
+      } else {  // a page with lines
+        Brush page(CreateSolidBrush(RGB(255, 255, 255)));
+        SelectGuard sel(dc, page.Get());
+        Rectangle(dc, 3, 1, 13, 15);
+        for (int y = 4; y < 13; y += 3) {
+          MoveToEx(dc, 5, y, nullptr);
+          LineTo(dc, 11, y);
+        }
+      }
+    }
+    ImageList_AddMasked(list, bmp.Get(), mask);
+  }
+  DeleteDC(dc);
+  return list;
+}
+
+LRESULT Sci(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return SendMessageW(h, msg, wp, lp); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct Tmdi_rv_Viewer::Impl {
+  Tmdi_rv_Viewer* self = nullptr;
+  HWND hwnd = nullptr;
+
+  // Fields.
+  TReportDocument Document;
+  std::string fileName;
+  TFileInfo fileInfo;
+
+  // Components.
+  TTabSet ts;
+  TStatusBar sb;
+  TTreeView Tree;
+  TListGrid Grid;
+  HWND Memo = nullptr;
+  HWND Overview = nullptr;
+  HWND lMachine = nullptr, lPC = nullptr, lVersion = nullptr, lDate = nullptr, OverviewIcon = nullptr;
+  ImageList images;
+  Font tabFont, machineFont, boldFont, labelFont, overviewFont, guiFont;
+  Brush headerBrush, whiteBrush;
+
+  // Editor documents: the whole report (filled once) and the markup of the selected element.
+  void* docWhole = nullptr;
+  void* docElement = nullptr;
+  bool showingWhole = true;
+  bool elementDocReady = false;
+
+  // Grid rows of the selected node and their display order.
+  std::vector<TGridRow> rows;
+  std::vector<size_t> order;
+  int sortColumn = -1;
+  bool sortAscending = true;
+
+  int page = pgOverview;
+  int treeWidth = kTreeWidth;
+  bool dragging = false;
+
+  void CreateComponents();
+  void Layout();
+  void ShowPage(int index);
+  RECT PageRect() const;
+
+  bool Load(const std::string& path, std::string& error);
+  void ShowLoadError(const std::string& error);
+  void FillOverview();
+  void AddTreeChildren(HTREEITEM parent, pugi::xml_node element);
+  void TreeChange(HTREEITEM item);
+  void GridGetText(NMLVDISPINFOW* info);
+  void GridHeaderClick(int column);
+  void SetMemoText(const std::string& utf8, bool whole);
+  void MemoStatusChange();
+  void UpdateLineNumbers();
+  void nbkPageChanged();
+  void SetupEditorDocument();
+  void DrawTab(DRAWITEMSTRUCT* di);
+
+  LRESULT OnNotify(NMHDR* hdr, bool& handled);
+};
+
+void Tmdi_rv_Viewer::Impl::CreateComponents() {
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+  guiFont = CreateGuiFont(false);
+  tabFont = CreateGuiFont(true);
+  machineFont = CreatePixelFont("Tahoma", 19, true);
+  boldFont = CreatePixelFont("Tahoma", 13, true);
+  labelFont = CreatePixelFont("Tahoma", 11, false);
+  overviewFont = CreatePixelFont("Courier New", 11, false, true);
+  headerBrush.Reset(CreateSolidBrush(kHeaderColor));
+  whiteBrush.Reset(CreateSolidBrush(RGB(255, 255, 255)));
+
+  sb.Create(hwnd, idStatus);
+  SendMessageW(sb.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont.Get()), FALSE);
+  const int widths[] = {250, 50};
+  sb.SetWidths(widths, 2);
+
+  ts.Create(hwnd, idTabs, TCS_BOTTOM | TCS_FOCUSNEVER | TCS_OWNERDRAWFIXED, tabFont.Get());
+  for (const wchar_t* t : kTabTexts) ts.AddTab(t);
+  ts.Select(0);
+
+  // Overview page.
+  const DWORD label = SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;
+  lMachine = CreateControl(L"STATIC", L"Machine name", label, 0, hwnd, idMachine, machineFont.Get());
+  lPC = CreateControl(L"STATIC", L"Computer type", label, 0, hwnd, idPC, boldFont.Get());
+  lVersion = CreateControl(L"STATIC", L"Report version", label, 0, hwnd, idVersion, labelFont.Get());
+  lDate = CreateControl(L"STATIC", L"Report date", label, 0, hwnd, idDate, labelFont.Get());
+  OverviewIcon = CreateControl(L"STATIC", L"", SS_ICON | SS_CENTERIMAGE, 0, hwnd, idIcon);
+  SendMessageW(OverviewIcon, STM_SETICON, reinterpret_cast<WPARAM>(ApplicationIcon(instance)), 0);
+  Overview = CreateControl(L"EDIT", L"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL |
+                                             WS_HSCROLL | ES_NOHIDESEL,
+                           0, hwnd, idOverview, overviewFont.Get());
+
+  // Translated page.
+  Tree.Create(hwnd, idTree, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_TRACKSELECT | TVS_SHOWSELALWAYS,
+              guiFont.Get());
+  images.Reset(CreateTreeImages());
+  Tree.SetImages(images.Get());
+  Grid.Create(hwnd, idGrid, LVS_SHOWSELALWAYS | LVS_SINGLESEL,
+              LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP, guiFont.Get());
+  Grid.AddColumn(L"Name", 150);
+  Grid.AddColumn(L"Type", 60);
+  Grid.AddColumn(L"Value", 166);
+  Grid.AddColumn(L"Unit", 40);
+  Grid.SetRowHeight(16);
+
+  // Raw page: the source editor.
+  Memo = CreateWindowExW(0, L"Scintilla", L"", WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | WS_CLIPCHILDREN, 0,
+                         0, 0, 0, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idMemo)), instance, nullptr);
+  if (Memo) {
+    docWhole = reinterpret_cast<void*>(Sci(Memo, SCI_GETDOCPOINTER));
+    Sci(Memo, SCI_ADDREFDOCUMENT, 0, reinterpret_cast<LPARAM>(docWhole));
+    SetupEditorDocument();
+    // View settings (kept across documents).
+    Sci(Memo, SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>("Courier New"));
+    Sci(Memo, SCI_STYLESETSIZE, STYLE_DEFAULT, 10);
+    Sci(Memo, SCI_STYLECLEARALL);
+    struct StyleColor {
+      int style;
+      COLORREF fore;
+      bool bold;
+    } const colors[] = {
+        {SCE_H_DEFAULT, RGB(0, 0, 0), false},        {SCE_H_TAG, RGB(0, 0, 128), true},
+        {SCE_H_TAGUNKNOWN, RGB(0, 0, 128), true},    {SCE_H_ATTRIBUTE, RGB(128, 0, 0), false},
+        {SCE_H_ATTRIBUTEUNKNOWN, RGB(128, 0, 0), false}, {SCE_H_NUMBER, RGB(0, 0, 255), false},
+        {SCE_H_DOUBLESTRING, RGB(0, 0, 255), false}, {SCE_H_SINGLESTRING, RGB(0, 0, 255), false},
+        {SCE_H_OTHER, RGB(0, 0, 128), false},        {SCE_H_COMMENT, RGB(128, 128, 128), false},
+        {SCE_H_ENTITY, RGB(128, 0, 128), false},     {SCE_H_TAGEND, RGB(0, 0, 128), true},
+        {SCE_H_XMLSTART, RGB(0, 128, 128), true},    {SCE_H_XMLEND, RGB(0, 128, 128), true},
+        {SCE_H_CDATA, RGB(128, 64, 0), false},
+    };
+    for (const StyleColor& c : colors) {
+      Sci(Memo, SCI_STYLESETFORE, static_cast<WPARAM>(c.style), static_cast<LPARAM>(c.fore));
+      Sci(Memo, SCI_STYLESETBOLD, static_cast<WPARAM>(c.style), c.bold);
+    }
+    // Gutter: line numbers counted from 0, drawn as margin texts of the lines in view.
+    Sci(Memo, SCI_SETMARGINTYPEN, 0, SC_MARGIN_RTEXT);
+    Sci(Memo, SCI_SETMARGINWIDTHN, 1, 0);
+    Sci(Memo, SCI_SETEDGEMODE, EDGE_LINE);
+    Sci(Memo, SCI_SETEDGECOLUMN, 130);
+    Sci(Memo, SCI_SETCARETLINEVISIBLE, 1);
+    Sci(Memo, SCI_SETCARETLINEBACK, RGB(232, 240, 255));
+    Sci(Memo, SCI_SETSCROLLWIDTHTRACKING, 1);
+    Sci(Memo, SCI_SETSCROLLWIDTH, 1);
+
+    docElement = reinterpret_cast<void*>(Sci(Memo, SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_DEFAULT));
+  }
+}
+
+// Settings that belong to the editor's current document: encoding, lexer, read-only, no undo.
+void Tmdi_rv_Viewer::Impl::SetupEditorDocument() {
+  Sci(Memo, SCI_SETCODEPAGE, SC_CP_UTF8);
+  Sci(Memo, SCI_SETUNDOCOLLECTION, 0);
+  Sci(Memo, SCI_SETILEXER, 0, reinterpret_cast<LPARAM>(lmXML.Create()));
+  Sci(Memo, SCI_SETREADONLY, 1);
+}
+
+// Tabs of the tab set: the selected one white, the others grey, bold captions.
+void Tmdi_rv_Viewer::Impl::DrawTab(DRAWITEMSTRUCT* di) {
+  bool selected = static_cast<int>(di->itemID) == ts.Selected();
+  RECT r = di->rcItem;
+  FillRect(di->hDC, &r, selected ? whiteBrush.Get() : GetSysColorBrush(COLOR_BTNFACE));
+  if (di->itemID < 3) {
+    SelectGuard sel(di->hDC, tabFont.Get());
+    SetBkMode(di->hDC, TRANSPARENT);
+    SetTextColor(di->hDC, GetSysColor(COLOR_BTNTEXT));
+    DrawTextW(di->hDC, kTabTexts[di->itemID], -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+}
+
+RECT Tmdi_rv_Viewer::Impl::PageRect() const {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  r.bottom -= sb.Height() + ts.TabHeight();
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+void Tmdi_rv_Viewer::Impl::Layout() {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  SendMessageW(sb.hwnd, WM_SIZE, 0, 0);
+  int sbH = sb.Height();
+  int tabH = ts.TabHeight();
+  RECT page = PageRect();
+  int w = page.right - page.left;
+  int h = page.bottom - page.top;
+  HDWP dwp = BeginDeferWindowPos(12);
+  auto place = [&](HWND c, int x, int y, int cx, int cy) {
+    if (c) dwp = DeferWindowPos(dwp, c, nullptr, x, y, std::max(cx, 0), std::max(cy, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  place(ts.hwnd, 0, client.bottom - sbH - tabH, w, tabH);
+  // Overview: header band, then the summary box with its margin.
+  const int textLeft = 64;
+  place(OverviewIcon, 16, 12, 32, 32);
+  place(lMachine, textLeft, 8, w - textLeft - 8, 24);
+  place(lPC, textLeft, 34, w - textLeft - 8, 18);
+  place(lVersion, textLeft, 54, w - textLeft - 8, 15);
+  place(lDate, textLeft, 70, w - textLeft - 8, 15);
+  place(Overview, kOverviewMargin, kHeaderHeight + 1 + kOverviewMargin, w - 2 * kOverviewMargin,
+        h - kHeaderHeight - 1 - 2 * kOverviewMargin);
+  // Translated: tree, splitter, grid; the Value column takes the rest of the grid's width.
+  int tw = std::min(std::max(treeWidth, 30), std::max(w - 60, 30));
+  place(Tree.hwnd, 0, 0, tw, h);
+  place(Grid.hwnd, tw + kSplitterWidth, 0, w - tw - kSplitterWidth, h);
+  place(Memo, 0, 0, w, h);
+  EndDeferWindowPos(dwp);
+  if (Grid.hwnd) {
+    RECT gr{};
+    GetClientRect(Grid.hwnd, &gr);
+    int others = Grid.ColumnWidth(0) + Grid.ColumnWidth(1) + Grid.ColumnWidth(3);
+    int rest = (gr.right - gr.left) - others;
+    if (rest > 40) Grid.SetColumnWidth(2, rest);
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void Tmdi_rv_Viewer::Impl::ShowPage(int index) {
+  if (index < pgOverview || index > pgRaw) return;
+  page = index;
+  auto show = [](HWND c, bool visible) {
+    if (c) ShowWindow(c, visible ? SW_SHOW : SW_HIDE);
+  };
+  for (HWND c : {lMachine, lPC, lVersion, lDate, OverviewIcon, Overview}) show(c, page == pgOverview);
+  show(Tree.hwnd, page == pgTranslated);
+  show(Grid.hwnd, page == pgTranslated);
+  show(Memo, page == pgRaw);
+  if (ts.Selected() != page) ts.Select(page);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  nbkPageChanged();
+}
+
+void Tmdi_rv_Viewer::Impl::nbkPageChanged() {
+  if (page == pgTranslated) {
+    HTREEITEM focused = Tree.Selected();
+    if (focused) {
+      pugi::xml_node element(reinterpret_cast<pugi::xml_node_struct*>(Tree.Param(focused)));
+      sb.SetStatusText(0, WFormat(L"Topic has %d sections", TReportDocument::TreeChildCount(element)));
+    } else {
+      sb.SetStatusText(0, L"No selected topic");
+    }
+  } else if (page == pgRaw) {
+    MemoStatusChange();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
+  fileName = path;
+  // The file is opened for reading only and shared, so a report being written elsewhere is not
+  // disturbed; nothing is ever written to it.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    char* msg = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, 0, reinterpret_cast<LPSTR>(&msg), 0, nullptr);
+    error = "Cannot open \"" + path + "\": " + (msg ? msg : "error " + std::to_string(code));
+    if (msg) LocalFree(msg);
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r' || error.back() == ' ')) error.pop_back();
+    return false;
+  }
+  struct Closer {
+    HANDLE h;
+    ~Closer() { CloseHandle(h); }
+  } closer{h};
+  LARGE_INTEGER size{};
+  FILETIME written{};
+  if (!GetFileSizeEx(h, &size) || !GetFileTime(h, nullptr, nullptr, &written)) {
+    error = "Cannot read the size of \"" + path + "\".";
+    return false;
+  }
+  fileInfo.Size = static_cast<uint64_t>(size.QuadPart);
+  fileInfo.ModifiedText = FormatFileTime(written);
+  // The whole text must fit the address space next to its parsed form and the editor's copy.
+  const uint64_t limit = sizeof(void*) == 4 ? (uint64_t(256) << 20) : (uint64_t(4) << 30);
+  if (fileInfo.Size > limit) {
+    error = "\"" + path + "\" is too large to be a report (" + std::to_string(fileInfo.Size) + " bytes).";
+    return false;
+  }
+  std::string raw(static_cast<size_t>(fileInfo.Size), '\0');
+  size_t got = 0;
+  while (got < raw.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(raw.size() - got, 1u << 24));
+    DWORD read = 0;
+    if (!ReadFile(h, &raw[got], chunk, &read, nullptr)) {
+      error = "Cannot read \"" + path + "\".";
+      return false;
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  raw.resize(got);
+
+  std::string text;
+  if (!ReportText(std::move(raw), DecodeCodePage, text, error)) return false;
+
+  // The editor gets the text before the parser rewrites it in place.
+  if (Memo) {
+    Sci(Memo, SCI_SETREADONLY, 0);
+    Sci(Memo, SCI_CLEARALL);
+    Sci(Memo, SCI_APPENDTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    Sci(Memo, SCI_SETREADONLY, 1);
+    Sci(Memo, SCI_GOTOPOS, 0);
+  }
+  if (!Document.Load(std::move(text), error)) {
+    if (Memo) {
+      Sci(Memo, SCI_SETREADONLY, 0);
+      Sci(Memo, SCI_CLEARALL);
+      Sci(Memo, SCI_SETREADONLY, 1);
+    }
+    return false;
+  }
+  UpdateLineNumbers();
+  FillOverview();
+
+  TTreeItem root = Document.RootItem();
+  HTREEITEM rootItem = Tree.Add(TVI_ROOT, Utf8ToWide(root.Name), nkMachine,
+                                reinterpret_cast<LPARAM>(root.element.internal_object()), true);
+  AddTreeChildren(rootItem, root.element);
+  Tree.Expand(rootItem);
+  sb.SetText(1, AnsiToWide(fileName));
+  return true;
+}
+
+void Tmdi_rv_Viewer::Impl::ShowLoadError(const std::string& error) {
+  std::wstring text = L"The report could not be loaded.\r\n\r\n" + AnsiToWide(fileName) + L"\r\n\r\n";
+  // The message holds ANSI file names and UTF-8 parser text; both are ASCII in the usual case.
+  text += AnsiToWide(error);
+  SetWindowTextW(Overview, text.c_str());
+}
+
+void Tmdi_rv_Viewer::Impl::FillOverview() {
+  TOverview ov = Document.BuildOverview(fileInfo);
+  SetWindowTextW(lPC, Utf8ToWide(ov.lPC).c_str());
+  SetWindowTextW(lMachine, Utf8ToWide(ov.lMachine).c_str());
+  SetWindowTextW(lVersion, Utf8ToWide(ov.lVersion).c_str());
+  SetWindowTextW(lDate, Utf8ToWide(ov.lDate).c_str());
+  std::string all;
+  for (const std::string& line : ov.lines) {
+    if (!all.empty()) all += "\r\n";
+    all += line;
+  }
+  SetWindowTextW(Overview, Utf8ToWide(all).c_str());
+}
+
+void Tmdi_rv_Viewer::Impl::AddTreeChildren(HTREEITEM parent, pugi::xml_node element) {
+  SendMessageW(Tree.hwnd, WM_SETREDRAW, FALSE, 0);
+  for (const TTreeItem& child : Document.TreeChildren(element))
+    Tree.Add(parent, Utf8ToWide(child.Name), child.Kind, reinterpret_cast<LPARAM>(child.element.internal_object()),
+             TReportDocument::HasTreeChildren(child.element));
+  SendMessageW(Tree.hwnd, WM_SETREDRAW, TRUE, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Browsing
+
+void Tmdi_rv_Viewer::Impl::TreeChange(HTREEITEM item) {
+  if (!item || !Document.Loaded()) return;
+  pugi::xml_node element(reinterpret_cast<pugi::xml_node_struct*>(Tree.Param(item)));
+  sb.SetStatusText(0, WFormat(L"Topic has %d sections", TReportDocument::TreeChildCount(element)));
+  sortColumn = -1;
+  sortAscending = true;
+  Grid.SetSortGlyph(-1, 0);
+  // Each tree node carries its own element, so sections that share a name show their own rows.
+  bool isRoot = element == Document.Root();
+  TTreeItem node = isRoot ? Document.RootItem() : TReportDocument::ItemFor(element);
+  rows = Document.Rows(node, fileInfo);
+  order.resize(rows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  Grid.SetRowCount(rows.size());
+  if (isRoot)
+    SetMemoText(std::string(), true);
+  else
+    SetMemoText(TReportDocument::Markup(element), false);
+}
+
+void Tmdi_rv_Viewer::Impl::SetMemoText(const std::string& utf8, bool whole) {
+  if (!Memo) return;
+  if (whole) {
+    if (!showingWhole) {
+      Sci(Memo, SCI_SETDOCPOINTER, 0, reinterpret_cast<LPARAM>(docWhole));
+      showingWhole = true;
+    }
+  } else {
+    if (showingWhole && docElement) {
+      // The view takes its own reference; the one from SCI_CREATEDOCUMENT stays ours.
+      Sci(Memo, SCI_SETDOCPOINTER, 0, reinterpret_cast<LPARAM>(docElement));
+      showingWhole = false;
+      if (!elementDocReady) {
+        SetupEditorDocument();
+        elementDocReady = true;
+      }
+    }
+    Sci(Memo, SCI_SETREADONLY, 0);
+    Sci(Memo, SCI_CLEARALL);
+    Sci(Memo, SCI_APPENDTEXT, utf8.size(), reinterpret_cast<LPARAM>(utf8.data()));
+    Sci(Memo, SCI_SETREADONLY, 1);
+    Sci(Memo, SCI_GOTOPOS, 0);
+  }
+  UpdateLineNumbers();
+  if (page == pgRaw) MemoStatusChange();
+}
+
+// Line numbers from 0 in the gutter: margin texts for the lines in view, set as they scroll in.
+void Tmdi_rv_Viewer::Impl::UpdateLineNumbers() {
+  if (!Memo) return;
+  auto lines = static_cast<long long>(Sci(Memo, SCI_GETLINECOUNT));
+  char widest[32];
+  std::snprintf(widest, sizeof widest, "_%lld", lines > 0 ? lines - 1 : 0);
+  int width = static_cast<int>(Sci(Memo, SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<LPARAM>(widest)));
+  if (Sci(Memo, SCI_GETMARGINWIDTHN, 0) != width) Sci(Memo, SCI_SETMARGINWIDTHN, 0, width);
+  auto first = static_cast<long long>(Sci(Memo, SCI_GETFIRSTVISIBLELINE));
+  auto count = static_cast<long long>(Sci(Memo, SCI_LINESONSCREEN)) + 2;
+  for (long long line = first; line < std::min(first + count, lines); ++line) {
+    if (Sci(Memo, SCI_MARGINGETTEXT, static_cast<WPARAM>(line), 0) > 0) continue;
+    char number[32];
+    std::snprintf(number, sizeof number, "%lld", line);
+    Sci(Memo, SCI_MARGINSETSTYLE, static_cast<WPARAM>(line), STYLE_LINENUMBER);
+    Sci(Memo, SCI_MARGINSETTEXT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(number));
+  }
+}
+
+void Tmdi_rv_Viewer::Impl::MemoStatusChange() {
+  if (page != pgRaw || !Memo) return;
+  auto pos = Sci(Memo, SCI_GETCURRENTPOS);
+  auto line = Sci(Memo, SCI_LINEFROMPOSITION, static_cast<WPARAM>(pos));
+  auto column = Sci(Memo, SCI_GETCOLUMN, static_cast<WPARAM>(pos));
+  auto lineEnd = Sci(Memo, SCI_GETLINEENDPOSITION, static_cast<WPARAM>(line));
+  // The character at the caret in its line (0 at the end of the line).
+  unsigned code = 0;
+  if (pos < lineEnd) {
+    unsigned char bytes[4] = {};
+    auto next = Sci(Memo, SCI_POSITIONAFTER, static_cast<WPARAM>(pos));
+    int n = static_cast<int>(std::min<LRESULT>(next - pos, 4));
+    for (int i = 0; i < n; ++i) bytes[i] = static_cast<unsigned char>(Sci(Memo, SCI_GETCHARAT, static_cast<WPARAM>(pos + i)));
+    if (n == 1) {
+      code = bytes[0];
+    } else {
+      std::wstring w = Utf8ToWide(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+      if (w.size() == 1) code = w[0];
+      else if (w.size() == 2) code = 0x10000 + ((w[0] - 0xD800u) << 10) + (w[1] - 0xDC00u);
+    }
+  }
+  auto lines = Sci(Memo, SCI_GETLINECOUNT);
+  auto selStart = Sci(Memo, SCI_GETSELECTIONSTART);
+  auto selEnd = Sci(Memo, SCI_GETSELECTIONEND);
+  auto selected = Sci(Memo, SCI_COUNTCHARACTERS, static_cast<WPARAM>(selStart), selEnd);
+  sb.SetStatusText(0, WFormat(L"Line: %d:  Col: %d  Char: %d  Lines: %d  Selected: %d", static_cast<int>(line + 1),
+                              static_cast<int>(column + 1), static_cast<int>(code), static_cast<int>(lines),
+                              static_cast<int>(selected)));
+}
+
+void Tmdi_rv_Viewer::Impl::GridGetText(NMLVDISPINFOW* info) {
+  if (!(info->item.mask & LVIF_TEXT)) return;
+  auto row = static_cast<size_t>(info->item.iItem);
+  if (row >= order.size()) {
+    CopyToBuffer(L"", info->item.pszText, info->item.cchTextMax);
+    return;
+  }
+  CopyToBuffer(Utf8ToWide(GridText(rows[order[row]], info->item.iSubItem)), info->item.pszText, info->item.cchTextMax);
+}
+
+void Tmdi_rv_Viewer::Impl::GridHeaderClick(int column) {
+  if (column < 0 || column > 3) return;
+  if (column == sortColumn) {
+    sortAscending = !sortAscending;
+  } else {
+    sortColumn = column;
+    sortAscending = true;
+  }
+  // The user's locale decides the order (letter case counts); texts are compared as words, so
+  // numbers sort as texts.
+  std::vector<std::wstring> wide(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) wide[i] = Utf8ToWide(GridText(rows[i], column));
+  order.resize(rows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    int c = CompareStringW(LOCALE_USER_DEFAULT, 0, wide[a].c_str(), static_cast<int>(wide[a].size()), wide[b].c_str(),
+                           static_cast<int>(wide[b].size()));
+    return sortAscending ? c == CSTR_LESS_THAN : c == CSTR_GREATER_THAN;
+  });
+  Grid.SetSortGlyph(column, sortAscending ? 1 : -1);
+  Grid.SetRowCount(rows.size());
+}
+
+LRESULT Tmdi_rv_Viewer::Impl::OnNotify(NMHDR* hdr, bool& handled) {
+  handled = true;
+  switch (hdr->idFrom) {
+    case idTabs:
+      if (hdr->code == TCN_SELCHANGE) ShowPage(ts.Selected());
+      return 0;
+    case idTree:
+      if (hdr->code == TVN_ITEMEXPANDINGW) {
+        auto* nm = reinterpret_cast<NMTREEVIEWW*>(hdr);
+        if ((nm->action & TVE_EXPAND) && !Tree.FirstChild(nm->itemNew.hItem)) {
+          pugi::xml_node element(reinterpret_cast<pugi::xml_node_struct*>(nm->itemNew.lParam));
+          AddTreeChildren(nm->itemNew.hItem, element);
+        }
+        return FALSE;
+      }
+      if (hdr->code == TVN_SELCHANGEDW) {
+        TreeChange(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.hItem);
+        return 0;
+      }
+      break;
+    case idGrid:
+      if (hdr->code == LVN_GETDISPINFOW) {
+        GridGetText(reinterpret_cast<NMLVDISPINFOW*>(hdr));
+        return 0;
+      }
+      if (hdr->code == LVN_COLUMNCLICK) {
+        GridHeaderClick(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
+        return 0;
+      }
+      break;
+    case idMemo:
+      if (hdr->code == SCN_UPDATEUI) {
+        auto* scn = reinterpret_cast<SCNotification*>(hdr);
+        if (scn->updated & (SC_UPDATE_V_SCROLL | SC_UPDATE_CONTENT)) UpdateLineNumbers();
+        if (scn->updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) MemoStatusChange();
+        return 0;
+      }
+      break;
+  }
+  handled = false;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Tmdi_rv_Viewer::Tmdi_rv_Viewer() : impl_(new Impl) { impl_->self = this; }
+
 Tmdi_rv_Viewer::~Tmdi_rv_Viewer() = default;
 
 bool Tmdi_rv_Viewer::RegisterClasses(HINSTANCE instance) {
-  return RegisterWindowClass(instance, kClassName, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  InitCommonControlClasses();
+  static bool scintilla = Scintilla_RegisterClasses(instance) != 0;
+  return scintilla &&
+         RegisterWindowClass(instance, kClassName, ApplicationIcon(instance), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 }
 
 Tmdi_rv_Viewer* Tmdi_rv_Viewer::Create(HWND mdiClient, const std::string& caption, HICON icon) {
   auto* w = new Tmdi_rv_Viewer;
-  if (!w->CreateMDIChild(mdiClient, kClassName, caption, WS_MAXIMIZE)) {
+  if (!w->CreateMDIChild(mdiClient, kClassName, caption, WS_MAXIMIZE | WS_CLIPCHILDREN)) {
     delete w;
     return nullptr;
   }
   w->SetOwnedByWindow();
-  if (icon) SendMessageA(w->Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  if (icon) {
+    SendMessageA(w->Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(w->Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  }
   return w;
 }
 
@@ -31,11 +736,131 @@ Tmdi_rv_Viewer* Tmdi_rv_Viewer::FromHandle(HWND hwnd) {
 }
 
 bool Tmdi_rv_Viewer::LoadReport(const std::string& fileName, std::string& error) {
-  impl_->fileName = fileName;
-  error = "Report loading is not available yet.";
-  return false;
+  std::string message;
+  bool ok = impl_->Load(fileName, message);
+  if (!ok) {
+    impl_->ShowLoadError(message);
+    error = message;
+  }
+  return ok;
 }
 
 const std::string& Tmdi_rv_Viewer::FileName() const { return impl_->fileName; }
 
-LRESULT Tmdi_rv_Viewer::WndProc(UINT msg, WPARAM wp, LPARAM lp) { return TMDIChildForm::WndProc(msg, wp, lp); }
+LRESULT Tmdi_rv_Viewer::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  Impl& m = *impl_;
+  switch (msg) {
+    case WM_CREATE:
+      m.hwnd = hwnd_;
+      m.CreateComponents();
+      m.ShowPage(pgOverview);
+      break;
+    case WM_SIZE:
+      m.Layout();
+      break;
+    case WM_NOTIFYFORMAT:
+      // The controls are wide ones: ask them for the W notifications.
+      if (lp == NF_QUERY) return NFR_UNICODE;
+      break;
+    case WM_DRAWITEM: {
+      auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      if (di->CtlID == idTabs) {
+        m.DrawTab(di);
+        return TRUE;
+      }
+      break;
+    }
+    case WM_NOTIFY: {
+      bool handled = false;
+      LRESULT r = m.OnNotify(reinterpret_cast<NMHDR*>(lp), handled);
+      if (handled) return r;
+      break;
+    }
+    case WM_CTLCOLORSTATIC: {
+      auto dc = reinterpret_cast<HDC>(wp);
+      auto ctl = reinterpret_cast<HWND>(lp);
+      if (ctl == m.Overview) {
+        SetBkColor(dc, RGB(255, 255, 255));
+        SetTextColor(dc, RGB(0, 0, 0));
+        return reinterpret_cast<LRESULT>(m.whiteBrush.Get());
+      }
+      if (ctl == m.lMachine || ctl == m.lPC || ctl == m.lVersion || ctl == m.lDate || ctl == m.OverviewIcon) {
+        SetBkColor(dc, kHeaderColor);
+        SetTextColor(dc, RGB(255, 255, 255));
+        return reinterpret_cast<LRESULT>(m.headerBrush.Get());
+      }
+      break;
+    }
+    case WM_ERASEBKGND: {
+      auto dc = reinterpret_cast<HDC>(wp);
+      RECT client{};
+      GetClientRect(hwnd_, &client);
+      RECT page = m.PageRect();
+      FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+      if (m.page == pgOverview) {
+        FillRect(dc, &page, m.whiteBrush.Get());
+        RECT band = page;
+        band.bottom = band.top + kHeaderHeight;
+        FillRect(dc, &band, m.headerBrush.Get());
+        RECT line = page;
+        line.top = band.bottom;
+        line.bottom = line.top + 1;
+        FillRect(dc, &line, GetSysColorBrush(COLOR_3DSHADOW));
+      }
+      return 1;
+    }
+    case WM_SETCURSOR:
+      if (m.page == pgTranslated && reinterpret_cast<HWND>(wp) == hwnd_ && LOWORD(lp) == HTCLIENT) {
+        POINT pt;
+        GetCursorPos(&pt);
+        ScreenToClient(hwnd_, &pt);
+        RECT page = m.PageRect();
+        if (pt.x >= m.treeWidth && pt.x < m.treeWidth + kSplitterWidth && pt.y < page.bottom) {
+          SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+          return TRUE;
+        }
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (m.page == pgTranslated) {
+        int x = static_cast<short>(LOWORD(lp));
+        if (x >= m.treeWidth && x < m.treeWidth + kSplitterWidth) {
+          m.dragging = true;
+          SetCapture(hwnd_);
+          return 0;
+        }
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (m.dragging) {
+        RECT page = m.PageRect();
+        int x = static_cast<short>(LOWORD(lp));
+        m.treeWidth = std::max(30, std::min(x, static_cast<int>(page.right) - 60));
+        m.Layout();
+        return 0;
+      }
+      break;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (m.dragging) {
+        m.dragging = false;
+        if (msg == WM_LBUTTONUP) ReleaseCapture();
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS: {
+      HWND target = m.page == pgTranslated ? m.Tree.hwnd : m.page == pgRaw ? m.Memo : m.Overview;
+      if (target) SetFocus(target);
+      break;
+    }
+    case WM_DESTROY:
+      if (m.Memo) {
+        // The view keeps the current document alive until it goes; release the references held here.
+        Sci(m.Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(m.docWhole));
+        if (m.docElement) Sci(m.Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(m.docElement));
+        m.docWhole = m.docElement = nullptr;
+      }
+      break;
+  }
+  return TMDIChildForm::WndProc(msg, wp, lp);
+}

@@ -1,0 +1,118 @@
+// Benchmark of the report window:
+//   hxl_viewer_bench generate <file> <megabytes>   writes a report of about that size
+//   hxl_viewer_bench open <file>                   opens it in a report window and prints the time
+//                                                  until the window is usable and the peak memory
+//   hxl_viewer_bench show <file> <page> <seconds>  keeps the window with that page on screen
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "TestHost.h"
+#include "Viewer.h"
+
+namespace {
+
+double Now() {
+  static LARGE_INTEGER freq{};
+  if (!freq.QuadPart) QueryPerformanceFrequency(&freq);
+  LARGE_INTEGER t{};
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
+}
+
+int Generate(const char* path, double megabytes) {
+  std::string text = GenerateReport(0x0409, static_cast<size_t>(megabytes * 1024 * 1024));
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return 1;
+  size_t ok = std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  std::printf("generated %s: %zu bytes\n", path, text.size());
+  return ok == text.size() ? 0 : 1;
+}
+
+void ShowPage(Tmdi_rv_Viewer* w, int page) {
+  HWND tabs = GetDlgItem(w->Handle(), 100);
+  SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+  NMHDR nm{tabs, 100, static_cast<UINT>(TCN_SELCHANGE)};
+  SendMessageW(w->Handle(), WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&nm));
+}
+
+// Keeps a report window on the screen for a while (screenshots, looking at it by hand).
+int Show(const char* path, int page, int seconds) {
+  TTestHost host;
+  if (!host.Create(true)) return 1;
+  std::string error;
+  bool loaded = false;
+  Tmdi_rv_Viewer* w = host.Open(path, error, loaded);
+  if (!loaded) std::printf("load failed: %s\n", error.c_str());
+  if (w) ShowPage(w, page);
+  if (w && page == 1) {
+    HWND tree = GetDlgItem(w->Handle(), 102);
+    HTREEITEM root = TreeView_GetRoot(tree);
+    HTREEITEM child = TreeView_GetChild(tree, root);
+    if (child) TreeView_SelectItem(tree, child);
+  }
+  DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  while (GetTickCount() < end) {
+    host.Pump();
+    Sleep(20);
+  }
+  return 0;
+}
+
+int Open(const char* path) {
+  TTestHost host;
+  if (!host.Create(true)) {
+    std::printf("cannot create the frame\n");
+    return 1;
+  }
+  // Warm up the display connection before timing.
+  host.Pump();
+  PROCESS_MEMORY_COUNTERS before{};
+  before.cb = sizeof(before);
+  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before));
+
+  double t0 = Now();
+  std::string error;
+  bool loaded = false;
+  Tmdi_rv_Viewer* w = host.Open(path, error, loaded);
+  host.Pump();
+  double usable = Now() - t0;
+  if (!w || !loaded) {
+    std::printf("load failed: %s\n", error.c_str());
+    return 1;
+  }
+  // The source page: the editor shows the top of the whole text.
+  double t1 = Now();
+  ShowPage(w, 2);
+  host.Pump();
+  double raw = Now() - t1;
+
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof(pmc);
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
+  WIN32_FILE_ATTRIBUTE_DATA fa{};
+  GetFileAttributesExA(path, GetFileExInfoStandard, &fa);
+  double mb = (static_cast<double>(fa.nFileSizeHigh) * 4294967296.0 + fa.nFileSizeLow) / 1048576.0;
+  double peak = static_cast<double>(pmc.PeakPagefileUsage) / 1048576.0;
+  double base = static_cast<double>(before.PagefileUsage) / 1048576.0;
+  std::printf("file_mb=%.1f usable_ms=%.0f raw_page_ms=%.0f peak_private_mb=%.1f (%.2fx file, above start %.1f) "
+              "peak_working_set_mb=%.1f\n",
+              mb, usable, raw, peak, mb > 0 ? (peak - base) / mb : 0.0, base,
+              static_cast<double>(pmc.PeakWorkingSetSize) / 1048576.0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "generate") return Generate(argv[2], std::atof(argv[3]));
+  if (argc == 3 && std::string(argv[1]) == "open") return Open(argv[2]);
+  if (argc == 5 && std::string(argv[1]) == "show") return Show(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  std::fprintf(stderr, "usage: hxl_viewer_bench generate <file> <MB> | open <file>\n");
+  return 2;
+}
