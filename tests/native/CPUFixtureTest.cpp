@@ -1,0 +1,319 @@
+// The decoder against recorded dumps of real processors (tests/fixtures/cpuid, see its README):
+// vendor, family, model, stepping, cache sizes and feature flags against the independent
+// reference decoding of each file; marketing and code names as the model tables give them.
+//
+// Where this decoder's method cannot see a value that the reference gives (or sees one the
+// reference leaves unknown), the expectation table says what this decoder reports and why.
+#include <cctype>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CPUFixtures.h"
+#include "HXL_CPU.h"
+#include "ReportXml.h"
+#include "gtest/gtest.h"
+
+using namespace hxl;
+
+namespace {
+
+constexpr int R = -100;  // as the reference decoding says (unknown there counts as 0)
+
+// Why a cache size differs from the reference.
+const char* const kAMDLevel2 = "AMD: the level-2 size is read only for family 6 models 6 and 7, level 3 never";
+const char* const kSectoredLevel2 = "level 2 from descriptor 39h/3Bh, which the descriptor table does not hold";
+const char* const kPrescott = "descriptors 60h (level-1 data) and 3Ch are not in the table; the reference "
+                              "leaves the trace cache (70h) unknown";
+const char* const kReferenceUnknown = "the reference leaves every cache unknown; descriptors 70h and 7Ch give 12 and 1024";
+const char* const kPentiumM = "descriptors 2Ch, 30h (level 1) and 7Dh, 86h, 87h (level 2) are not in the table";
+const char* const kModernIntel = "descriptor FFh (caches in leaf 4) or 2Ch, 30h, 49h, ... are not in the table";
+const char* const kCentaurCaches = "caches of VIA processors are not decoded";
+// Why a feature flag differs from the reference.
+const char* const kHyperThreadingBit = "the reference lists ht only with more than one logical processor per "
+                                       "package; the report gives the leaf 1 bit itself";
+const char* const kCentaurFlags = "the reference decodes acpi, ss and tm only for Intel and 3dnow only for AMD";
+
+struct FixtureExpectation {
+  const char* path;
+  const char* friendlyName;
+  const char* codeName;
+  int level1Data, level1Code, level2, level3;
+  const char* cacheWhy;
+  const char* flagDifferences;  // "+name": set here, absent from the reference; "-name": the reverse
+  const char* flagWhy;
+};
+
+const FixtureExpectation kExpectations[] = {
+    {"amd/k5/amd-k5-pr100.test",
+     "K5", "SSA5 (0.50-0.35 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"amd/k5/amd-k5-pr133.test",
+     "K5-5k86 (PR120, PR133)", "5k86 (0.35 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"amd/k5/amd-k5-pr166.test",
+     "K5-5k86 (PR120, PR133)", "5k86 (0.35 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"amd/k5/amd-k5-pr200.test",
+     "K5-5k86 (PR120, PR133)", "5k86 (0.35 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"amd/k5/amd-k5-pr75.test",
+     "K5", "SSA5 (0.50-0.35 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"amd/k6/amd-k6-2-chomper-extended.test",
+     "K6-II", "Chomper (0.25 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"amd/k6/amd-k6-2-chomper.test",
+     "K6-II", "Chomper (0.25 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"amd/k6/amd-k6-iii+.test",
+     "K6-II+/K6-III+", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k6/amd-k6-iii-sharptooth.test",
+     "K6-III", "Sharptooth (0.25 \xB5m)", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k6/amd-k6-little-foot.test",
+     "K6", "Little Foot (0.25 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"amd/k6/amd-k6.test",
+     "K6", "K6 (0.30 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"amd/k7/amd-athlon-processor.test",
+     "Athlon", "K75 (0.18 \xB5m)", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k7/amd-athlon-xp-2200+.test",
+     "Athlon", "Thoroughbred (0.13 \xB5m)", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k7/amd-athlon-xp-3200+.test",
+     "Athlon", "Barton (0.13 \xB5m)", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k7/amd-athlon-xp-palomino.test",
+     "Athlon XP", "Palomino (0.18 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"amd/k7/amd-athlon-xp.test",
+     "Athlon", "Thoroughbred (0.13 \xB5m)", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k7/amd-duron-processor-applebred.test",
+     "Athlon", "Thoroughbred (0.13 \xB5m)", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k7/amd-duron-spitfire.test",
+     "Duron", "Spitfire (0.18 \xB5m)", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k7/amd-k7-processor.test",
+     "Athlon", "K7 (0.25 \xB5m)", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k7/amd-sempron-3000+.test",
+     "Athlon", "Barton (0.13 \xB5m)", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-athlon-64-processor-2800+.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-athlon-64-processor-3000+.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-athlon-64-processor-3200+.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-athlon-64-x2-dual-core-processor-3800+.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-athlon-64-x2-dual-core-processor-4000+.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-athlon-64-x2-dual-core-processor-5200+.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-athlon-64-x2-dual-core-processor-6400+.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-athlon-processor-tf-20.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-opteron-processor-240-he-dual.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-opteron-processor-248.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-sempron-processor-2600+.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-sempron-processor-le-1100.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-turion-64-mobile-technology-ml-34.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-turion-dual-core-rm-70.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/amd-turion-x2-ultra-dual-core-mobile-zm-82.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/dual-core-amd-opteron-processor-165.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/dual-core-amd-opteron-processor-2210-he-quad.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/dual-core-amd-opteron-processor-8220-se-octo.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/mobile-amd-sempron-processor-3300+.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/k8/mobile-amd-sempron-processor-3500+.test",
+     "", "", R, R, 0, R, kAMDLevel2, "", nullptr},
+    {"amd/zen/amd-ryzen-7-1800x-eight-core-processor.test",
+     "", "", R, R, 0, 0, kAMDLevel2, "", nullptr},
+    {"amd/zen2/amd-ryzen-5-3600-6-core-processor.test",
+     "", "", R, R, 0, 0, kAMDLevel2, "", nullptr},
+    {"amd/zen3/amd-ryzen-9-5900x-12-core-processor.test",
+     "", "", R, R, 0, 0, kAMDLevel2, "", nullptr},
+    {"amd/zen4/amd-ryzen-5-7600x-6-core-processor.test",
+     "", "", R, R, 0, 0, kAMDLevel2, "", nullptr},
+    {"amd/zen5/amd-ryzen-7-9700x-8-core-processor.test",
+     "", "", R, R, 0, 0, kAMDLevel2, "", nullptr},
+    {"intel/ia-32/netburst/intel-celeron-cpu-1.70ghz.test",
+     "Celeron 4", "Willamette (0.18 \xB5m)", R, R, 0, R, kSectoredLevel2, "+ht", kHyperThreadingBit},
+    {"intel/ia-32/netburst/intel-celeron-cpu-1.80ghz.test",
+     "Celeron 4", "Willamette (0.18 \xB5m)", R, R, 0, R, kSectoredLevel2, "+ht", kHyperThreadingBit},
+    {"intel/ia-32/netburst/intel-celeron-cpu-2.00ghz.test",
+     "Celeron 4", "Northwood (0.13 \xB5m)", R, R, 0, R, kSectoredLevel2, "+ht", kHyperThreadingBit},
+    {"intel/ia-32/netburst/intel-celeron-cpu-2.40ghz.test",
+     "", "", 0, 12, 0, R, kPrescott, "+ht", kHyperThreadingBit},
+    {"intel/ia-32/netburst/intel-celeron-cpu-2.50ghz.test",
+     "Celeron 4", "Northwood (0.13 \xB5m)", R, R, 0, R, kSectoredLevel2, "+ht", kHyperThreadingBit},
+    {"intel/ia-32/netburst/intel-celeron-cpu-215.test",
+     "", "", R, R, R, R, nullptr, "", nullptr},
+    {"intel/ia-32/netburst/intel-pentium-4-cpu-1.60ghz.test",
+     "Pentium 4", "Northwood (0.13 \xB5m)", R, R, R, R, nullptr, "+ht", kHyperThreadingBit},
+    {"intel/ia-32/netburst/intel-pentium-4-cpu-1700mhz.test",
+     "Pentium 4", "Willamette (0.18 \xB5m)", R, R, R, R, nullptr, "+ht", kHyperThreadingBit},
+    {"intel/ia-32/netburst/intel-pentium-4-cpu-2.40ghz.test",
+     "Pentium 4", "Northwood (0.13 \xB5m)", R, R, R, R, nullptr, "+ht", kHyperThreadingBit},
+    {"intel/ia-32/netburst/intel-pentium-4-cpu-2.66ghz.test",
+     "Pentium 4", "Northwood (0.13 \xB5m)", R, R, R, R, nullptr, "+ht", kHyperThreadingBit},
+    {"intel/ia-32/netburst/intel-pentium-4-cpu-2.80ghz.test",
+     "Pentium 4", "Northwood (0.13 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"intel/ia-32/netburst/intel-pentium-4-cpu-3.00ghz.test",
+     "", "", R, 12, 1024, R, kReferenceUnknown, "", nullptr},
+    {"intel/ia-32/netburst/intel-pentium-4-cpu-3.20ghz.test",
+     "", "", 0, 12, R, R, kPrescott, "", nullptr},
+    {"intel/ia-32/netburst/intel-pentium-m-processor-1.60ghz.test",
+     "", "", 0, 0, 0, R, kPentiumM, "", nullptr},
+    {"intel/ia-32/netburst/intel-xeon-cpu-2.40ghz.test",
+     "Pentium 4 Xeon", "Prestonia (0.13 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"intel/ia-32/netburst/mobile-intel-pentium-4-m-cpu.test",
+     "Pentium 4 mobile (production)", "Northwood (0.13 \xB5m)", R, R, R, R, nullptr, "+ht", kHyperThreadingBit},
+    {"intel/ia-32/p6/intel-celeron-coppermine.test",
+     "Celeron", "Coppermine (0.18 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"intel/ia-32/p6/intel-celeron-m-processor-1300mhz.test",
+     "Celeron M", "Banias (0.13 \xB5m Celeron M)", 0, 0, 0, R, kPentiumM, "", nullptr},
+    {"intel/ia-32/p6/intel-celeron-processor-600mhz.test",
+     "", "", 0, 0, R, R, kPentiumM, "", nullptr},
+    {"intel/ia-32/p6/intel-core-duo-cpu-t2600.test",
+     "", "", 0, 0, 0, R, kPentiumM, "", nullptr},
+    {"intel/ia-32/p6/intel-cpu-1300.test",
+     "", "", 0, 0, 0, R, kPentiumM, "", nullptr},
+    {"intel/ia-32/p6/intel-cpu-t2400.test",
+     "", "", 0, 0, 0, R, kPentiumM, "", nullptr},
+    {"intel/ia-32/p6/intel-pentium-ii-dixon.test",
+     "Pentium II PE", "Dixon (0,25\xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"intel/ia-32/p6/intel-pentium-iii-coppermine.test",
+     "Pentium III", "Coppermine (0.18 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"intel/ia-32/p6/intel-pentium-iii-cpu-family-1266mhz.test",
+     "Pentium III", "Tualatin (0.13 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"intel/ia-32/p6/intel-pentium-iii-katmai-dual.test",
+     "Pentium III", "Katmai (0.25 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"intel/ia-32/p6/intel-pentium-iii-katmai.test",
+     "Pentium III", "Katmai (0.25 \xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"intel/ia-32/p6/intel-pentium-m-processor-1.60ghz.test",
+     "", "", 0, 0, 0, R, kPentiumM, "", nullptr},
+    {"intel/x86-64/core/intel-core2-quad-cpu-q6600.test",
+     "", "", 0, 0, 0, R, kModernIntel, "", nullptr},
+    {"intel/x86-64/golden-cove/12th-gen-intel-core-i7-12700h.test",
+     "", "", 0, 0, 0, 0, kModernIntel, "", nullptr},
+    {"intel/x86-64/haswell/intel-core-i3-4130-cpu.test",
+     "", "", 0, 0, 0, 0, kModernIntel, "", nullptr},
+    {"intel/x86-64/nehalem/intel-core-i7-cpu-920.test",
+     "", "", 0, 0, 0, 0, kModernIntel, "", nullptr},
+    {"intel/x86-64/raptor-cove/13th-gen-intel-core-i5-13600k.test",
+     "Pentium III", "Katmai (0.25 \xB5m)", 0, 0, 0, 0, kModernIntel, "", nullptr},
+    {"intel/x86-64/sandy-bridge/intel-core-i5-2400-cpu.test",
+     "", "", R, R, R, R, nullptr, "", nullptr},
+    {"intel/x86-64/skylake/intel-core-i7-6700k-cpu.test",
+     "", "", 0, 0, 0, 0, kModernIntel, "", nullptr},
+    {"via/esther/via-c7-m-processor-1200mhz.test",
+     "", "", R, R, R, R, nullptr, "+acpi +tm", kCentaurFlags},
+    {"via/esther/via-esther-processor-1500mhz.test",
+     "", "", R, R, R, R, nullptr, "+acpi +tm", kCentaurFlags},
+    {"via/ezra/via-c3-ezra.test",
+     "VIA C3", "C5N Ezra-T (0.13\xB5m)", R, R, R, R, nullptr, "+3dnow", kCentaurFlags},
+    {"via/ezra/via-ezra.test",
+     "VIA C3", "C5C Ezra (0.13\xB5m)", R, R, R, R, nullptr, "+3dnow", kCentaurFlags},
+    {"via/isaiah/via-eden-x4-c4250.test",
+     "", "", 0, 0, 0, R, kCentaurCaches, "+acpi +ss +tm", kCentaurFlags},
+    {"via/isaiah/via-nano-l3050.test",
+     "", "", R, R, R, R, nullptr, "+acpi +ss +tm", kCentaurFlags},
+    {"via/isaiah/via-nano-processor-l2200.test",
+     "", "", R, R, R, R, nullptr, "+acpi +ss +tm", kCentaurFlags},
+    {"via/isaiah/via-nano-processor.test",
+     "", "", R, R, R, R, nullptr, "+acpi +ss +tm", kCentaurFlags},
+    {"via/isaiah/via-quadcore-l4700.test",
+     "", "", R, R, R, R, nullptr, "+acpi +ss +tm", kCentaurFlags},
+    {"via/nehemiah/via-nehemiah.test",
+     "VIA C3", "C5XL Nehemiah (0.13\xB5m)", R, R, R, R, nullptr, "", nullptr},
+    {"via/samuel/via-samuel.test",
+     "VIA C3", "C5A Samuel 1 (0.18\xB5m)", R, R, R, R, nullptr, "+3dnow", kCentaurFlags},
+    {"via/samuel2/via-samuel-2.test",
+     "VIA C3", "C5B Samuel 2 (0.13\xB5m)", R, R, R, R, nullptr, "+3dnow", kCentaurFlags},
+};
+
+// The reference's flag names for the 31 flags, in report order.
+const char* const kFlagNames[TCPUFeatures::FeatureCount] = {
+    "fpu",  "vme",   "de",   "pse",  "tsc", "msr", "pae",   "mce", "cx8",   "apic",     "sep",
+    "mtrr", "pge",   "mca",  "cmov", "pat", "pse36", "pn",  "clflush", "dts", "acpi", "mmx",
+    "fxsr", "sse",   "sse2", "ss",   "ht",  "tm",  "3dnow", "3dnowext", "mmxext",
+};
+
+int VendorIndexOfFolder(const std::string& path) {
+  if (path.rfind("intel/", 0) == 0) return 1;
+  if (path.rfind("amd/", 0) == 0) return 2;
+  if (path.rfind("via/", 0) == 0) return 4;
+  return 0;
+}
+
+int ReferenceSize(const hxltest::CpuidFixture& f, int line) {
+  const int v = std::atoi(f.reference[static_cast<size_t>(line - 1)].c_str());
+  return v < 0 ? 0 : v;
+}
+
+class CPUFixture : public testing::TestWithParam<FixtureExpectation> {};
+
+}  // namespace
+
+TEST(CPUFixtures, TableCoversEveryFile) {
+  std::vector<std::string> listed;
+  for (const auto& e : kExpectations) listed.push_back(e.path);
+  EXPECT_EQ(hxltest::ListCpuidFixtures(), listed);
+}
+
+TEST_P(CPUFixture, MatchesTheReference) {
+  const FixtureExpectation& e = GetParam();
+  hxltest::CpuidFixture f;
+  std::string error;
+  ASSERT_TRUE(hxltest::LoadCpuidFixture(e.path, f, error)) << error;
+  TCPUIDDump dump;
+  ASSERT_TRUE(ParseCPUIDDump(f.dumpText, dump, error)) << error;
+  TCPU cpu;
+  cpu.Decode(dump, true, true, 0);
+
+  EXPECT_EQ(cpu.VendorIndex(), VendorIndexOfFolder(e.path));
+  EXPECT_EQ(cpu.Vendor(), CPUVendorName(VendorIndexOfFolder(e.path)));
+  EXPECT_EQ(cpu.Family(), std::atoi(f.reference[3].c_str()));
+  EXPECT_EQ(cpu.Model(), std::atoi(f.reference[4].c_str()));
+  EXPECT_EQ(cpu.Stepping(), std::atoi(f.reference[5].c_str()));
+  EXPECT_EQ(cpu.FriendlyName(), e.friendlyName);
+  EXPECT_EQ(cpu.CodeName(), e.codeName);
+
+  const char* why = e.cacheWhy ? e.cacheWhy : "";
+  EXPECT_EQ(cpu.Cache().Level1Data(), e.level1Data == R ? ReferenceSize(f, 11) : e.level1Data) << why;
+  EXPECT_EQ(cpu.Cache().Level1Code(), e.level1Code == R ? ReferenceSize(f, 12) : e.level1Code) << why;
+  EXPECT_EQ(cpu.Cache().Level2(), e.level2 == R ? ReferenceSize(f, 13) : e.level2) << why;
+  EXPECT_EQ(cpu.Cache().Level3(), e.level3 == R ? ReferenceSize(f, 14) : e.level3) << why;
+  EXPECT_EQ(cpu.Cache().Level1(), cpu.Cache().Level1Data() + cpu.Cache().Level1Code());
+
+  std::set<std::string> referenceFlags;
+  std::istringstream words(f.reference[33]);
+  for (std::string w; words >> w;) referenceFlags.insert(w);
+  std::string differences;
+  for (int i = 0; i < TCPUFeatures::FeatureCount; ++i) {
+    const bool ours = cpu.Features().Flag(static_cast<TCPUFeatures::TFeature>(i));
+    if (ours != (referenceFlags.count(kFlagNames[i]) != 0))
+      differences += std::string(differences.empty() ? "" : " ") + (ours ? "+" : "-") + kFlagNames[i];
+  }
+  EXPECT_EQ(differences, e.flagDifferences) << (e.flagWhy ? e.flagWhy : "");
+
+  TStringList report;
+  cpu.Report(report, true);
+  pugi::xml_document doc;
+  ASSERT_TRUE(hxltest::ParseReport(report.Text(), doc, error)) << error;
+  size_t data = 0;
+  for (pugi::xml_node n : doc.child("classes").child("CPU").children("data")) {
+    (void)n;
+    ++data;
+  }
+  EXPECT_EQ(data, 22u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, CPUFixture, testing::ValuesIn(kExpectations),
+                         [](const testing::TestParamInfo<FixtureExpectation>& info) {
+                           std::string name;
+                           for (const char* p = info.param.path; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return name.substr(0, name.size() - 5);  // without "_test"
+                         });
