@@ -45,6 +45,8 @@ std::string TempFolder() {
 // the text value "ProductKey"; the previous value stays when neither exists.
 void ReadProductKey(const TRegistry& reg, std::string& productKey) {
   if (reg.ValueExists("DigitalProductId")) {
+    productKey.clear();
+    if (reg.GetDataType("DigitalProductId") != REG_BINARY) return;  // not the system's own record
     std::vector<unsigned char> data = reg.ReadBinaryData("DigitalProductId");
     productKey = ProductKeyFromDigitalProductId(data.data(), data.size());
     std::fill(data.begin(), data.end(), 0);
@@ -90,8 +92,12 @@ void TNTSpecific::GetInfo() {
     }
   }
   if (data_.ProductType == ptUnknown) {
+    // A value of another kind names no product type.
     TRegistry reg(HKEY_LOCAL_MACHINE);
-    if (reg.OpenKeyReadOnly(kProductOptionsKey)) data_.ProductType = ProductTypeFromOptions(reg.ReadString("ProductType"));
+    if (reg.OpenKeyReadOnly(kProductOptionsKey)) {
+      const DWORD type = reg.GetDataType("ProductType");
+      if (type == REG_SZ || type == REG_EXPAND_SZ) data_.ProductType = ProductTypeFromOptions(reg.ReadString("ProductType"));
+    }
   }
   TRegistry hotfixes(HKEY_LOCAL_MACHINE);
   if (hotfixes.OpenKeyReadOnly(kHotFixKey)) {

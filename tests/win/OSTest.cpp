@@ -460,6 +460,12 @@ TEST_F(OSCollector, ProductTypeFromProductOptions) {
     ParseStandalone(nt, doc);
     EXPECT_EQ(DataValue(doc.child("classes").child("NTSpecific"), "ProductType"), c.edition);
   }
+  // A value of another kind names no product type, and is no error.
+  options.SetDword(1);
+  TNTSpecific nt;
+  ASSERT_NO_THROW(nt.GetInfo());
+  EXPECT_EQ(nt.ProductType(), ptUnknown);
+  EXPECT_EQ(nt.GetProductTypeStr(nt.ProductType()), "Unknown");
 }
 
 TEST_F(OSCollector, ProxySettingsAndConnectionType) {
@@ -540,7 +546,7 @@ TEST_F(OSCollector, WronglyTypedValuesRaiseTheReadError) {
     RegValueFixture dvd(HKEY_LOCAL_MACHINE, key, "DVD_Region");
     RegValueFixture digital(HKEY_LOCAL_MACHINE, key, "DigitalProductId");
     dvd.SetText("region");
-    digital.SetText("not binary");
+    digital.SetText(std::string(80, '7'));  // long enough to hold a key, but text
     TOperatingSystem os;
     EXPECT_NO_THROW(os.GetInfo());
     EXPECT_EQ(os.DVDRegion(), "region");
