@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "Controls.h"
 #include "ILexer.h"
+#include "ILoader.h"
 #include "LexerModule.h"
 #include "ReportModel.h"
 #include "SciLexer.h"
@@ -169,6 +171,70 @@ HIMAGELIST CreateTreeImages() {
 }
 
 LRESULT Sci(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return SendMessageW(h, msg, wp, lp); }
+
+// The bytes of a report file. Files on local fixed disks are mapped (read-only; a mapped file
+// cannot be truncated under the view), others are read into memory.
+struct TFileBytes {
+  const char* data = "";
+  size_t size = 0;
+  HANDLE mapping = nullptr;
+  const void* view = nullptr;
+  std::string buffer;
+
+  TFileBytes() = default;
+  TFileBytes(const TFileBytes&) = delete;
+  TFileBytes& operator=(const TFileBytes&) = delete;
+  ~TFileBytes() { Release(); }
+
+  void Release() {
+    if (view) UnmapViewOfFile(view);
+    if (mapping) CloseHandle(mapping);
+    view = nullptr;
+    mapping = nullptr;
+    std::string().swap(buffer);
+    data = "";
+    size = 0;
+  }
+
+  static bool OnFixedDisk(const std::string& path) {
+    char full[MAX_PATH * 2] = {};
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full || full[1] != ':') return false;  // UNC paths and the like
+    char root[4] = {full[0], ':', '\\', '\0'};
+    return GetDriveTypeA(root) == DRIVE_FIXED;
+  }
+
+  bool Read(HANDLE file, const std::string& path, size_t expected, std::string& error) {
+    if (expected == 0) return true;
+    if (OnFixedDisk(path)) {
+      mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+      if (mapping) view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+      if (view) {
+        data = static_cast<const char*>(view);
+        size = expected;
+        return true;
+      }
+      Release();
+    }
+    buffer.resize(expected);
+    size_t got = 0;
+    while (got < buffer.size()) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(buffer.size() - got, 1u << 24));
+      DWORD read = 0;
+      if (!ReadFile(file, &buffer[got], chunk, &read, nullptr)) {
+        error = "Cannot read \"" + path + "\".";
+        Release();
+        return false;
+      }
+      if (read == 0) break;
+      got += read;
+    }
+    buffer.resize(got);
+    data = buffer.data();
+    size = buffer.size();
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -455,38 +521,53 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
     error = "\"" + path + "\" is too large to be a report (" + std::to_string(fileInfo.Size) + " bytes).";
     return false;
   }
-  std::string raw(static_cast<size_t>(fileInfo.Size), '\0');
-  size_t got = 0;
-  while (got < raw.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(raw.size() - got, 1u << 24));
-    DWORD read = 0;
-    if (!ReadFile(h, &raw[got], chunk, &read, nullptr)) {
-      error = "Cannot read \"" + path + "\".";
-      return false;
-    }
-    if (read == 0) break;
-    got += read;
+  TFileBytes bytes;
+  if (!bytes.Read(h, path, static_cast<size_t>(fileInfo.Size), error)) return false;
+
+  // Text for the parser and the editor: the file's own bytes when they are UTF-8 (or ASCII in any
+  // of the code pages), else the bytes decoded to UTF-8.
+  TTextEncoding enc = DetectEncoding(bytes.data, bytes.size);
+  const char* text = bytes.data + enc.bomLength;
+  size_t length = bytes.size - enc.bomLength;
+  std::string decoded;
+  if (enc.kind != TTextEncoding::ekUtf8 && !(enc.kind == TTextEncoding::ekCodePage && IsAscii(text, length))) {
+    if (!ReportText(std::string(bytes.data, bytes.size), DecodeCodePage, decoded, error)) return false;
+    bytes.Release();
+    text = decoded.data();
+    length = decoded.size();
   }
-  raw.resize(got);
 
-  std::string text;
-  if (!ReportText(std::move(raw), DecodeCodePage, text, error)) return false;
-
-  // The editor gets the text before the parser rewrites it in place.
+  // The parser (on a second thread, over its own copy) and the editor read the same text at once.
+  bool parsed = false;
+  std::string parseError;
+  std::thread parser([&] { parsed = Document.Load(text, length, parseError); });
+  // The editor's document is built apart from the view (no view updates while it fills), then
+  // shown.
+  void* loaded = nullptr;
   if (Memo) {
-    Sci(Memo, SCI_SETREADONLY, 0);
-    Sci(Memo, SCI_CLEARALL);
-    Sci(Memo, SCI_APPENDTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-    Sci(Memo, SCI_SETREADONLY, 1);
-    Sci(Memo, SCI_GOTOPOS, 0);
-  }
-  if (!Document.Load(std::move(text), error)) {
-    if (Memo) {
-      Sci(Memo, SCI_SETREADONLY, 0);
-      Sci(Memo, SCI_CLEARALL);
-      Sci(Memo, SCI_SETREADONLY, 1);
+    auto* loader = reinterpret_cast<Scintilla::ILoader*>(Sci(Memo, SCI_CREATELOADER, length + 1, SC_DOCUMENTOPTION_DEFAULT));
+    if (loader && loader->AddData(text, static_cast<Sci_Position>(length)) == SC_STATUS_OK) {
+      loaded = loader->ConvertToDocument();
+    } else if (loader) {
+      loader->Release();
     }
+  }
+  parser.join();
+  bytes.Release();
+  std::string().swap(decoded);
+  if (!parsed) {
+    // The editor stays empty.
+    error = parseError;
+    if (loaded) Sci(Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(loaded));
     return false;
+  }
+  if (loaded) {
+    // The loader's reference becomes this window's reference to the whole-report document.
+    Sci(Memo, SCI_SETDOCPOINTER, 0, reinterpret_cast<LPARAM>(loaded));
+    Sci(Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(docWhole));
+    docWhole = loaded;
+    SetupEditorDocument();
+    Sci(Memo, SCI_GOTOPOS, 0);
   }
   UpdateLineNumbers();
   FillOverview();

@@ -315,11 +315,11 @@ pugi::xml_node FindElement(pugi::xml_node parent, const char* text, int mode) {
 // ---------------------------------------------------------------------------------------------
 // Document
 
-void TReportDocument::LineColumn(const std::string& text, size_t offset, int& line, int& column) {
+void TReportDocument::LineColumn(const char* text, size_t size, size_t offset, int& line, int& column) {
   line = 1;
   column = 1;
   size_t lineStart = 0;
-  offset = std::min(offset, text.size());
+  offset = std::min(offset, size);
   for (size_t i = 0; i < offset; ++i)
     if (text[i] == '\n') {
       ++line;
@@ -332,19 +332,30 @@ bool TReportDocument::Load(std::string utf8, std::string& error) {
   doc_.reset();
   root_ = pugi::xml_node();
   text_ = std::move(utf8);
+  if (text_.empty()) return Parse(nullptr, nullptr, 0, error);
+  return Parse(&text_[0], nullptr, text_.size(), error);
+}
+
+bool TReportDocument::Load(const char* utf8, size_t size, std::string& error) {
+  doc_.reset();
+  root_ = pugi::xml_node();
+  std::string().swap(text_);
+  return Parse(nullptr, utf8, size, error);
+}
+
+bool TReportDocument::Parse(char* inPlace, const char* copy, size_t size, std::string& error) {
   const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
-  pugi::xml_parse_result r;
-  if (text_.empty()) {
+  if (size == 0) {
     error = "The file is empty: it is not a report.";
-    text_.clear();
     return false;
   }
-  r = doc_.load_buffer_inplace(&text_[0], text_.size(), options, pugi::encoding_utf8);
+  pugi::xml_parse_result r = inPlace ? doc_.load_buffer_inplace(inPlace, size, options, pugi::encoding_utf8)
+                                     : doc_.load_buffer(copy, size, options, pugi::encoding_utf8);
   if (!r) {
     // In-place parsing rewrites text inside values only; the line breaks between elements before
-    // the error offset stay where they were, so the position is counted on the buffer.
+    // the error offset stay where they were, so the position can be counted on the buffer.
     int line = 0, column = 0;
-    LineColumn(text_, static_cast<size_t>(r.offset), line, column);
+    LineColumn(inPlace ? inPlace : copy, size, static_cast<size_t>(r.offset), line, column);
     error = Printf("The file is not a well-formed XML report: %s (line %d, column %d).", r.description(), line,
                    column);
     doc_.reset();

@@ -100,6 +100,9 @@ class TReportDocument {
   // text is not well-formed XML (with line and column), or not a report (no `classes` root,
   // nesting deeper than kMaxDepth); the document is then empty.
   bool Load(std::string utf8, std::string& error);
+  // The same over text the caller keeps (the document parses a copy of it): lets a window hand the
+  // same text to its editor while the parser runs.
+  bool Load(const char* utf8, size_t size, std::string& error);
   bool Loaded() const { return static_cast<bool>(root_); }
 
   pugi::xml_node Root() const { return root_; }
@@ -122,10 +125,11 @@ class TReportDocument {
   // The element's markup with its descendants, indented.
   static std::string Markup(pugi::xml_node element);
 
-  // Text of the line in the source at a 1-based line number, as the error position counts it.
-  static void LineColumn(const std::string& text, size_t offset, int& line, int& column);
+  // 1-based line and column of a byte offset in a text (columns count bytes).
+  static void LineColumn(const char* text, size_t size, size_t offset, int& line, int& column);
 
  private:
+  bool Parse(char* inPlace, const char* copy, size_t size, std::string& error);
   std::string text_;  // parsed in place: the document's strings point into it
   pugi::xml_document doc_;
   pugi::xml_node root_;

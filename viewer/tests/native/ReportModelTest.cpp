@@ -111,9 +111,20 @@ TReportDocument& Loaded(TReportDocument& doc, const std::string& text) {
 std::string LoadError(const std::string& bytes) {
   std::string utf8, error;
   if (!ReportText(bytes, Latin1Decoder, utf8, error)) return error;
+  // Parsing in place and parsing a copy of text the caller keeps give the same verdict (the parser
+  // may place the error a character apart in the two modes).
+  TReportDocument copyDoc;
+  std::string copyError;
+  bool copied = copyDoc.Load(utf8.data(), utf8.size(), copyError);
   TReportDocument doc;
-  if (doc.Load(utf8, error)) return "";
+  if (doc.Load(utf8, error)) {
+    EXPECT_TRUE(copied) << copyError;
+    return "";
+  }
+  EXPECT_FALSE(copied);
+  EXPECT_EQ(copyError.substr(0, 30), error.substr(0, 30));
   EXPECT_FALSE(doc.Loaded());
+  EXPECT_FALSE(copyDoc.Loaded());
   return error;
 }
 
