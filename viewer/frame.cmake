@@ -5,3 +5,21 @@ enable_language(RC)
 # The common routines and the processor collector, compiled into the program from the library's
 # sources (static units; nothing of HXLC.DLL is loaded).
 target_link_libraries(HXLXMLRV PRIVATE hxlc_units shell32 version)
+
+# GUI tests: a Windows test program that starts HXLXMLRV.exe and drives it through window messages
+# (run under Wine on the X display that scripts/test.sh provides). They share the display and the
+# user's registry with every other GUI test, so they never run in parallel with them.
+file(GLOB HXL_GUI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cpp)
+if(HXL_GUI_TEST_SOURCES)
+  add_executable(hxl_viewer_guitests ${HXL_GUI_TEST_SOURCES})
+  target_include_directories(hxl_viewer_guitests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(hxl_viewer_guitests PRIVATE hxl_gtest shlwapi shell32 comctl32 advapi32 user32)
+  target_link_options(hxl_viewer_guitests PRIVATE ${HXL_STATIC_LINK})
+  add_dependencies(hxl_viewer_guitests HXLXMLRV)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME viewer_gui
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/run-gui.sh $<TARGET_FILE:hxl_viewer_guitests>
+              $<TARGET_FILE:HXLXMLRV> ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
+    set_tests_properties(viewer_gui PROPERTIES RESOURCE_LOCK hxl_gui TIMEOUT 900)
+  endif()
+endif()

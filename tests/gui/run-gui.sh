@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs the viewer's GUI test program under Wine on an X display, answering its screenshot
+# requests with ImageMagick: the program writes <dir>/<name>.req, this script saves
+# <dir>/<name>.png of the whole screen and removes the request.
+#   run-gui.sh <test program> <HXLXMLRV.exe> <screenshot folder> [gtest arguments...]
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+driver=$1 viewer=$2 shots=$3
+shift 3
+if [ -z "${DISPLAY:-}" ]; then
+  echo "run-gui.sh: no X display (DISPLAY is empty); start an Xvfb first" >&2
+  exit 1
+fi
+source "$here/../../scripts/wine-env.sh"
+hxl_wine_ready
+mkdir -p "$shots"
+rm -f "$shots"/*.req
+
+watch_shots() {
+  while :; do
+    for req in "$shots"/*.req; do
+      [ -e "$req" ] || continue
+      name=${req%.req}
+      import -window root "$name.png" >/dev/null 2>&1 || echo "run-gui.sh: screenshot $name failed" >&2
+      rm -f "$req"
+    done
+    sleep 0.2
+  done
+}
+watch_shots &
+watcher=$!
+trap 'kill $watcher 2>/dev/null; wait $watcher 2>/dev/null' EXIT
+
+HXL_VIEWER_EXE=$viewer HXL_SHOT_DIR=$shots timeout 900 wine "$driver" "$@"
