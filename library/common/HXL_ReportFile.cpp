@@ -50,7 +50,8 @@ bool ReplaceWith(const std::string& temp, const std::string& target) {
 bool SaveToFile(const TStringList& list, const std::string& fileName) {
   if (fileName.empty()) return false;
   const DWORD attrs = GetFileAttributesA(fileName.c_str());
-  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  // A folder is no report, and a read-only report is not ours to replace (a rename would).
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return false;
   char temp[MAX_PATH + 1] = {0};
   if (!GetTempFileNameA(FolderOf(fileName).c_str(), "hxl", 0, temp)) return false;
   if (WriteAll(temp, list.Text()) && ReplaceWith(temp, fileName)) return true;

@@ -172,6 +172,8 @@ std::string ExtractFileFromCommand(const std::string& command) {
     t.pop_back();
     t = Dequote(t, '"');
   }
+  // Windows finds "app.exe " as "app.exe": the blank before the arguments is no part of the name.
+  while (!t.empty() && t.back() == ' ') t.pop_back();
   return t;
 }
 

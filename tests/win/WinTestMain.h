@@ -1,0 +1,26 @@
+// Shared helpers of the Windows test programs.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace hxltest {
+
+// A fresh, empty folder under the system's temporary folder; removed with its files.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "\\" + name; }
+  int CountFiles() const;
+
+ private:
+  std::string path_;
+};
+
+bool WriteBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+}  // namespace hxltest

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "Qorvex_Routines.h"
+#include "WinTestMain.h"
+
+namespace hxltest {
+
+TempFolder::TempFolder() {
+  char base[MAX_PATH + 1] = {0};
+  GetTempPathA(MAX_PATH, base);
+  static int serial = 0;
+  path_ = std::string(base) + "hxltest_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++serial);
+  CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+TempFolder::~TempFolder() {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string full = path_ + "\\" + name;
+      SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveDirectoryA(full.c_str());
+      else
+        DeleteFileA(full.c_str());
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(path_.c_str());
+}
+
+int TempFolder::CountFiles() const {
+  int n = 0;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::string name = fd.cFileName;
+    if (name != "." && name != "..") ++n;
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  return n;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  CloseHandle(h);
+  return ok;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+namespace {
+// The test program links the library's units statically: compute the globals as loading would.
+class RoutinesEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { hxl::InitRoutines(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RoutinesEnvironment);
+}  // namespace
+
+}  // namespace hxltest

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The command-line host: help, argument errors, areas by name and by number, timing.
+set -euo pipefail
+host=$1
+source "$(dirname "$0")/../../scripts/wine-env.sh"
+hxl_wine_ready
+cd "$(dirname "$host")"
+exe=$(basename "$host")
+fail() { echo "FAILED: $*"; exit 1; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+wout=$(winepath -w "$out" 2>/dev/null)
+
+help=$(wine "$exe" --help)
+for area in cpu machine devices display network media memory storage usb engines apm disk os printers software startup processes monitor; do
+  echo "$help" | grep -Eq "^  $area +bit" || fail "--help does not list $area"
+done
+echo "$help" | grep -Eq '^  monitor +bit 17 +0x20000' || fail "--help: monitor flag"
+
+expect_error() { # message-pattern args...
+  local pattern=$1; shift
+  local rc=0 text
+  text=$(wine "$exe" "$@" 2>&1) || rc=$?
+  [ $rc != 0 ] || fail "'$*' succeeded"
+  echo "$text" | grep -q "$pattern" || fail "'$*' said: $text"
+}
+expect_error "unknown area 'bogus'" --areas cpu,bogus "$wout\\x.xml"
+expect_error "wants a number" --flags 12abc "$wout\\x.xml"
+expect_error "needs a value" --flags
+expect_error "no output file" --flags 0
+expect_error "unknown option" --frobnicate "$wout\\x.xml"
+expect_error "either --areas or --flags" --areas cpu --flags 1 "$wout\\x.xml"
+expect_error "no report was written" --flags 0 "$wout\\missing-folder\\x.xml"
+
+wine "$exe" --areas cpu,memory,os "$wout\\a.xml" >/dev/null
+wine "$exe" --flags 0x1041 "$wout\\b.xml" >/dev/null
+for f in a b; do
+  head -c 5 "$out/$f.xml" | grep -q '<?xml' || fail "$f.xml is no report"
+  tail -c 12 "$out/$f.xml" | grep -q '</classes>' || fail "$f.xml is not complete"
+done
+time=$(wine "$exe" --time --flags 0 "$wout\\c.xml")
+echo "$time" | grep -Eq '^GenerateXMLReport: [0-9]+\.[0-9]{3} ms' || fail "--time printed: $time"
+echo "host ok"
