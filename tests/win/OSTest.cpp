@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -572,10 +571,8 @@ TEST_F(OSCollector, FlagsZeroReportThroughTheLibrary) {
   // caches) and memory.
   std::vector<std::string> want = {"OperatingSystem", "NTSpecific", "TimeZone", "Internet", "LocaleInfo"};
   if (!IsNT) want.erase(want.begin() + 1);
-  std::vector<std::string> got = ElementNames(doc);
-  for (const char* always : {"CPU", "CPUFeatures", "CPUCache", "Memory"})
-    if (std::find(got.begin(), got.end(), always) != got.end()) want.push_back(always);
-  EXPECT_EQ(got, want);
+  for (const char* always : {"CPU", "CPUFeatures", "CPUCache", "Memory"}) want.push_back(always);
+  EXPECT_EQ(ElementNames(doc), want);
 }
 
 TEST_F(OSCollector, WronglyTypedValueDoesNotReachTheHost) {
