@@ -1,0 +1,407 @@
+// The report window under Wine, driven through window messages as a user's clicks would drive it:
+// reports in every encoding the report writer declares, the tree, grid, sorting, source page,
+// status bar, overview, and files that are not reports.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HXL_Common.h"
+#include "Scintilla.h"
+#include "TestHost.h"
+#include "Viewer.h"
+
+namespace {
+
+enum { idTabs = 100, idOverview, idTree, idGrid, idMemo, idStatus, idMachine, idPC, idVersion, idDate };
+
+std::string TempDir() {
+  static std::string dir;
+  if (dir.empty()) {
+    char base[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, base);
+    dir = std::string(base) + "hxl_viewer_tests_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(dir.c_str(), nullptr);
+  }
+  return dir;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& bytes) {
+  std::string path = TempDir() + "\\" + name;
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Report(unsigned language, const std::string& machine, const std::vector<std::string>& body) {
+  hxl::TStringList r;
+  hxl::WriteXMLHeaderWith(r, language, "Windows XP Service Pack 2", 5, 1, 2600, machine);
+  for (const std::string& line : body) r.Add(line);
+  hxl::WriteXMLFooter(r);
+  return r.Text();
+}
+
+std::wstring WindowText(HWND h) {
+  int n = GetWindowTextLengthW(h);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  GetWindowTextW(h, &text[0], n + 1);
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+std::wstring Utf8(const std::string& s) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  if (n) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
+  return w;
+}
+
+class ViewerWindow : public ::testing::Test {
+ protected:
+  static TTestHost* host;
+  static void SetUpTestSuite() {
+    host = new TTestHost;
+    ASSERT_TRUE(host->Create(true));
+  }
+  static void TearDownTestSuite() {
+    delete host;
+    host = nullptr;
+  }
+
+  Tmdi_rv_Viewer* window = nullptr;
+  bool loaded = false;
+  std::string error;
+
+  void TearDown() override {
+    if (window) SendMessageW(host->Client(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(window->Handle()), 0);
+    host->Pump();
+  }
+
+  void Open(const std::string& path) {
+    window = host->Open(path, error, loaded);
+    ASSERT_NE(window, nullptr);
+    host->Pump();
+  }
+
+  HWND Item(int id) const { return GetDlgItem(window->Handle(), id); }
+  HWND Tree() const { return Item(idTree); }
+  HWND Grid() const { return Item(idGrid); }
+  HWND Memo() const { return Item(idMemo); }
+
+  void ShowPage(int page) {
+    SendMessageW(Item(idTabs), TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+    NMHDR nm{Item(idTabs), idTabs, static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(window->Handle(), WM_NOTIFY, idTabs, reinterpret_cast<LPARAM>(&nm));
+    host->Pump();
+  }
+
+  std::wstring Status(int panel) const {
+    HWND sb = Item(idStatus);
+    LRESULT r = SendMessageW(sb, SB_GETTEXTLENGTHW, static_cast<WPARAM>(panel), 0);
+    std::wstring text(static_cast<size_t>(LOWORD(r)) + 1, L'\0');
+    SendMessageW(sb, SB_GETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(LOWORD(r));
+    return text;
+  }
+
+  std::wstring ItemText(HTREEITEM item) const {
+    wchar_t buffer[512] = {};
+    TVITEMW tvi{};
+    tvi.mask = TVIF_TEXT | TVIF_HANDLE;
+    tvi.hItem = item;
+    tvi.pszText = buffer;
+    tvi.cchTextMax = 512;
+    SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tvi));
+    return buffer;
+  }
+
+  std::vector<std::wstring> ChildTexts(HTREEITEM parent) {
+    std::vector<std::wstring> out;
+    TreeView_Expand(Tree(), parent, TVE_EXPAND);
+    for (HTREEITEM c = TreeView_GetChild(Tree(), parent); c; c = TreeView_GetNextSibling(Tree(), c))
+      out.push_back(ItemText(c));
+    return out;
+  }
+
+  HTREEITEM Child(HTREEITEM parent, const std::wstring& text) {
+    TreeView_Expand(Tree(), parent, TVE_EXPAND);
+    for (HTREEITEM c = TreeView_GetChild(Tree(), parent); c; c = TreeView_GetNextSibling(Tree(), c))
+      if (ItemText(c) == text) return c;
+    return nullptr;
+  }
+
+  void Select(HTREEITEM item) {
+    TreeView_SelectItem(Tree(), item);
+    host->Pump();
+  }
+
+  int RowCount() const { return static_cast<int>(SendMessageW(Grid(), LVM_GETITEMCOUNT, 0, 0)); }
+
+  std::wstring Cell(int row, int column) const {
+    wchar_t buffer[1024] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 1024;
+    SendMessageW(Grid(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return buffer;
+  }
+
+  std::vector<std::wstring> Column(int column) const {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < RowCount(); ++i) out.push_back(Cell(i, column));
+    return out;
+  }
+
+  void ClickHeader(int column) {
+    NMLISTVIEW nm{};
+    nm.hdr = {Grid(), idGrid, static_cast<UINT>(LVN_COLUMNCLICK)};
+    nm.iItem = -1;
+    nm.iSubItem = column;
+    SendMessageW(window->Handle(), WM_NOTIFY, idGrid, reinterpret_cast<LPARAM>(&nm));
+    host->Pump();
+  }
+
+  std::string MemoText() const {
+    auto length = SendMessageW(Memo(), SCI_GETLENGTH, 0, 0);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    SendMessageW(Memo(), SCI_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(static_cast<size_t>(length));
+    return text;
+  }
+};
+
+TTestHost* ViewerWindow::host = nullptr;
+
+std::string Data(const char* name, const char* type, const std::string& value, const char* unit = nullptr) {
+  if (unit)
+    return hxl::Format("<data name=\"%s\" type=\"%s\" unit=\"%s\">%s</data>", name, type, unit, hxl::XMLEncode(value));
+  return hxl::Format("<data name=\"%s\" type=\"%s\">%s</data>", name, type, hxl::XMLEncode(value));
+}
+
+}  // namespace
+
+// Every encoding name the report writer declares: the bytes are the ANSI code page of the language.
+TEST_F(ViewerWindow, ReportTextShowsRightInEveryDeclaredEncoding) {
+  struct Case {
+    unsigned language;
+    const char* bytes;
+    const wchar_t* text;
+  } cases[] = {
+      {0x0409, "Caf\xE9 \x80", L"Caf\u00E9 \u20AC"},
+      {0x0405, "\x8A\xE8", L"\u0160\u010D"},
+      {0x040D, "\xF9\xEC\xE5\xED", L"\u05E9\u05DC\u05D5\u05DD"},
+      {0x0411, "\x93\xFA\x96\x7B", L"\u65E5\u672C"},
+      {0x0412, "\xC7\xD1\xB1\xB9", L"\uD55C\uAD6D"},
+      {0x0419, "\xCF\xF0\xE8\xE2\xE5\xF2", L"\u041F\u0440\u0438\u0432\u0435\u0442"},
+      {0x0804, "\xD6\xD0\xCE\xC4", L"\u4E2D\u6587"},
+      {0x0404, "\xA4\xA4\xA4\xE5", L"\u4E2D\u6587"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hxl::EncodingNameForLanguage(c.language));
+    std::string path = WriteTemp("lang.xml", Report(c.language, std::string("PC-") + c.bytes,
+                                                     {"<Machine classname=\"TMachine\">",
+                                                      Data("Computer", "string", c.bytes), "</Machine>"}));
+    Open(path);
+    ASSERT_TRUE(loaded) << error;
+    HTREEITEM root = TreeView_GetRoot(Tree());
+    EXPECT_EQ(ItemText(root), std::wstring(L"PC-") + c.text);
+    EXPECT_EQ(WindowText(Item(idPC)), c.text);
+    Select(Child(root, L"Machine"));
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(0, 2), c.text);
+    Select(root);
+    EXPECT_NE(Utf8(MemoText()).find(std::wstring(L"\"PC-") + c.text + L"\""), std::wstring::npos);
+    TearDown();
+    window = nullptr;
+  }
+}
+
+TEST_F(ViewerWindow, TreeGridAndSourceOfAWriterReport) {
+  std::string src = std::getenv("HXL_SOURCE_DIR") ? std::getenv("HXL_SOURCE_DIR") : ".";
+  std::string bytes = ReadAll(src + "/tests/fixtures/viewer/sample-report.xml");
+  ASSERT_FALSE(bytes.empty());
+  std::string path = WriteTemp("sample-report.xml", bytes);
+  Open(path);
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(Status(1), std::wstring(path.begin(), path.end()));
+
+  HTREEITEM root = TreeView_GetRoot(Tree());
+  EXPECT_EQ(ItemText(root), L"BUERO-PC");
+  EXPECT_EQ(ChildTexts(root), (std::vector<std::wstring>{L"CPU", L"CPUCache", L"Memory", L"OperatingSystem",
+                                                          L"TimeZone", L"Display", L"TCPIP"}));
+  HTREEITEM os = Child(root, L"OperatingSystem");
+  EXPECT_EQ(ChildTexts(os), std::vector<std::wstring>{L"Environment"});  // data elements stay in the grid
+
+  Select(os);
+  EXPECT_EQ(Status(0), L"Topic has 1 sections");
+  EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"RegisteredUser", L"RegisteredOrganization"}));
+  EXPECT_EQ(Cell(0, 2), L"J\u00FCrgen M\u00FCller");
+  EXPECT_EQ(Cell(1, 2), L"M\u00FCller & S\u00F6hne <GmbH>");
+  EXPECT_EQ(Cell(1, 1), L"string");
+  EXPECT_EQ(MemoText().rfind("<OperatingSystem", 0), 0u);
+
+  Select(Child(Child(root, L"CPUCache"), L"Level1"));
+  EXPECT_EQ(Status(0), L"Topic has 0 sections");
+  ASSERT_EQ(RowCount(), 1);
+  EXPECT_EQ(Cell(0, 0), L"Size");
+  EXPECT_EQ(Cell(0, 1), L"integer");
+  EXPECT_EQ(Cell(0, 2), L"64");
+  EXPECT_EQ(Cell(0, 3), L"KB");
+
+  // The root restores the report rows and the whole text.
+  Select(root);
+  EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"ReportVersion", L"ReportOS", L"ReportTimestamp", L"ReportSize"}));
+  EXPECT_EQ(Cell(0, 2), L"8.6.2");
+  EXPECT_EQ(Cell(1, 2), L"Windows XP Service Pack 2 (5.1.2600)");
+  EXPECT_EQ(Cell(2, 1), L"datetime");
+  EXPECT_FALSE(Cell(2, 2).empty());
+  EXPECT_EQ(Cell(3, 2), std::to_wstring(bytes.size()));
+  EXPECT_EQ(Cell(3, 3), L"B");
+  EXPECT_EQ(Status(0), L"Topic has 7 sections");
+  std::string whole = MemoText();
+  EXPECT_EQ(whole.size(), bytes.size() + 6);  // six umlauts, two bytes each in UTF-8
+  EXPECT_EQ(whole.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\"", 0), 0u);
+
+  // Overview header and summary.
+  EXPECT_EQ(WindowText(Item(idMachine)), L"BUERO-PC - J\u00FCrgen M\u00FCller");
+  EXPECT_EQ(WindowText(Item(idPC)), L"System Overview");
+  EXPECT_EQ(WindowText(Item(idVersion)), L"Report Version: 8.6.2 - Windows XP Service Pack 2 (5.1.2600)");
+  EXPECT_EQ(WindowText(Item(idDate)).rfind(L"Report Timestamp: ", 0), 0u);
+  std::wstring overview = WindowText(Item(idOverview));
+  EXPECT_NE(overview.find(L"              Memory: 1023 MB"), std::wstring::npos) << overview;
+  EXPECT_NE(overview.find(L"                 CPU: 1 x AMD Athlon(tm) 64 Processor 3200+ - 2010 MHz"),
+            std::wstring::npos);
+  EXPECT_NE(overview.find(L"      Network card 1: Realtek RTL8169/8110 (192.168.0.10)"), std::wstring::npos);
+
+  // The file is read, never written.
+  EXPECT_EQ(ReadAll(path), bytes);
+}
+
+TEST_F(ViewerWindow, StatusBarFollowsThePages) {
+  std::string path = WriteTemp("status.xml", Report(0x0409, "M", {"<CPU classname=\"TCPU\">",
+                                                                   Data("Count", "integer", "1"), "</CPU>"}));
+  Open(path);
+  ASSERT_TRUE(loaded) << error;
+  ShowPage(2);
+  EXPECT_EQ(Status(0), L"Line: 1:  Col: 1  Char: 60  Lines: 7  Selected: 0");
+  // The gutter counts lines from 0.
+  char number[16] = {};
+  SendMessageW(Memo(), SCI_MARGINGETTEXT, 0, reinterpret_cast<LPARAM>(number));
+  EXPECT_STREQ(number, "0");
+  SendMessageW(Memo(), SCI_SETSEL, 2, 7);  // "xml v" on the first line; the caret before "e"
+  host->Pump();
+  EXPECT_EQ(Status(0), L"Line: 1:  Col: 8  Char: 101  Lines: 7  Selected: 5");
+  SendMessageW(Memo(), SCI_GOTOLINE, 6, 0);  // the empty last line: no character at the caret
+  host->Pump();
+  EXPECT_EQ(Status(0), L"Line: 7:  Col: 1  Char: 0  Lines: 7  Selected: 0");
+  // The overview page leaves the text as it was.
+  ShowPage(0);
+  EXPECT_EQ(Status(0), L"Line: 7:  Col: 1  Char: 0  Lines: 7  Selected: 0");
+  ShowPage(1);
+  std::wstring topic = Status(0);
+  EXPECT_TRUE(topic == L"No selected topic" || topic.rfind(L"Topic has ", 0) == 0) << topic;
+  Select(Child(TreeView_GetRoot(Tree()), L"CPU"));
+  EXPECT_EQ(Status(0), L"Topic has 0 sections");
+}
+
+TEST_F(ViewerWindow, GridSortsByHeaderClicksAsTexts) {
+  std::string path = WriteTemp("sort.xml", Report(0x0409, "M", {"<Memory classname=\"TMemory\">",
+                                                                 Data("b", "integer", "10"), Data("a", "integer", "2"),
+                                                                 Data("C", "string", "9", "MB"), "</Memory>"}));
+  Open(path);
+  ASSERT_TRUE(loaded) << error;
+  Select(Child(TreeView_GetRoot(Tree()), L"Memory"));
+  EXPECT_EQ(Column(2), (std::vector<std::wstring>{L"10", L"2", L"9"}));  // document order
+  ClickHeader(2);
+  EXPECT_EQ(Column(2), (std::vector<std::wstring>{L"10", L"2", L"9"}));
+  ClickHeader(2);
+  EXPECT_EQ(Column(2), (std::vector<std::wstring>{L"9", L"2", L"10"}));
+  ClickHeader(0);
+  EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"a", L"b", L"C"}));  // the locale's order, not byte order
+  ClickHeader(3);
+  EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"", L"", L"MB"}));
+  // Another node starts unsorted again.
+  Select(TreeView_GetRoot(Tree()));
+  EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"ReportVersion", L"ReportOS", L"ReportTimestamp", L"ReportSize"}));
+}
+
+TEST_F(ViewerWindow, SectionsThatShareANameShowTheirOwnRows) {
+  std::string path = WriteTemp("shared.xml",
+                               Report(0x0409, "M", {"<USB classname=\"TUSB\">", "<section name=\"Hub\">",
+                                                    "<section name=\"Port_1\">", Data("Device", "string", "first"),
+                                                    "</section>", "</section>", "<section name=\"Hub2\">",
+                                                    "<section name=\"Port_1\">", Data("Device", "string", "second"),
+                                                    "</section>", "</section>", "</USB>"}));
+  Open(path);
+  ASSERT_TRUE(loaded) << error;
+  HTREEITEM usb = Child(TreeView_GetRoot(Tree()), L"USB");
+  Select(Child(Child(usb, L"Hub"), L"Port_1"));
+  EXPECT_EQ(Column(2), std::vector<std::wstring>{L"first"});
+  Select(Child(Child(usb, L"Hub2"), L"Port_1"));
+  EXPECT_EQ(Column(2), std::vector<std::wstring>{L"second"});
+  EXPECT_NE(MemoText().find("second"), std::string::npos);
+}
+
+TEST_F(ViewerWindow, FilesThatAreNotReportsGiveAMessageAndAnEmptyWindow) {
+  std::string deep = "<classes>";
+  for (int i = 0; i < 5000; ++i) deep += "<section name=\"s\">";
+  for (int i = 0; i < 5000; ++i) deep += "</section>";
+  deep += "</classes>";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"empty.xml", "", "empty"},
+      {"binary.xml", std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xFF\xFF", 16), "not a well-formed XML report"},
+      {"text.xml", "Just some notes.\r\n", "not a well-formed XML report"},
+      {"html.xml", "<html><body>x</body></html>", "root element is <html>"},
+      {"cut.xml", Report(0x0409, "M", {"<CPU classname=\"TCPU\">"}).substr(0, 200), "line 2"},
+      {"deep.xml", deep, "deeper than"},
+      {"utf16-odd.xml", std::string("\xFF\xFE<\0c", 5), "UTF-16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = WriteTemp(c.name, c.bytes);
+    Open(path);
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    std::wstring shown = WindowText(Item(idOverview));
+    EXPECT_NE(shown.find(std::wstring(error.begin(), error.end())), std::wstring::npos);
+    EXPECT_EQ(TreeView_GetCount(Tree()), 0u);
+    EXPECT_EQ(SendMessageW(Memo(), SCI_GETLENGTH, 0, 0), 0);
+    EXPECT_EQ(WindowText(Item(idMachine)), L"Machine name");
+    EXPECT_EQ(WindowText(Item(idPC)), L"Computer type");
+    EXPECT_EQ(ReadAll(path), c.bytes);
+    TearDown();
+    window = nullptr;
+  }
+  Open(TempDir() + "\\no-such-file.xml");
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(error.find("Cannot open"), std::string::npos) << error;
+}
+
+TEST_F(ViewerWindow, UnicodeFilesAndByteOrderMarks) {
+  std::string utf8 = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><classes machine=\"\xC3\xA9t\xC3\xA9\"/>";
+  Open(WriteTemp("utf8.xml", utf8));
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), L"\u00E9t\u00E9");
+  TearDown();
+  std::wstring w = L"\uFEFF<classes machine=\"\u65E5\"/>";
+  Open(WriteTemp("utf16.xml", std::string(reinterpret_cast<const char*>(w.data()), w.size() * 2)));
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), L"\u65E5");
+}
