@@ -28,15 +28,13 @@ struct TRasConnection {
 static_assert(sizeof(TRasConnection) == 412, "remote-access connection record");
 #endif
 
-using TRasEnumConnections = DWORD(WINAPI*)(TRasConnection* connections, DWORD* bufferSize, DWORD* count);
-
 constexpr DWORD kBufferTooSmall = 603;  // more connections are active than the buffer holds
 constexpr DWORD kInitialRecords = 4;
 constexpr DWORD kMaxRecords = 4096;
 
 // One enumeration into `records` records. On success `count` is the number of connections; on
 // 603, `needed` is the buffer size the library asked for.
-DWORD EnumerateInto(TRasEnumConnections enumerate, DWORD records, DWORD& count, DWORD& needed) {
+DWORD EnumerateInto(TRasEnumConnectionsProc enumerate, DWORD records, DWORD& count, DWORD& needed) {
   std::vector<TRasConnection> buffer(records);
   ZeroMemory(buffer.data(), buffer.size() * sizeof(TRasConnection));
   buffer[0].dwSize = sizeof(TRasConnection);
@@ -57,11 +55,16 @@ std::string GetProxyServer() {
   return RegistryDataToText(REG_SZ, data.data(), data.size(), false);
 }
 
+uint32_t RasConnectionRecordSize() { return sizeof(TRasConnection); }
+
 uint32_t CountDialupConnections() {
   ModuleHandle library(LoadLibraryA("rasapi32.dll"));
   if (!library) return 0;
-  const auto enumerate =
-      reinterpret_cast<TRasEnumConnections>(reinterpret_cast<void*>(GetProcAddress(library.Get(), "RasEnumConnectionsA")));
+  return CountConnectionsWith(reinterpret_cast<TRasEnumConnectionsProc>(
+      reinterpret_cast<void*>(GetProcAddress(library.Get(), "RasEnumConnectionsA"))));
+}
+
+uint32_t CountConnectionsWith(TRasEnumConnectionsProc enumerate) {
   if (!enumerate) return 0;
   DWORD count = 0, needed = 0;
   DWORD rc = EnumerateInto(enumerate, kInitialRecords, count, needed);

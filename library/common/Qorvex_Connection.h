@@ -26,6 +26,15 @@ std::string GetProxyServer();
 uint32_t CountDialupConnections();
 // Never fails: unreadable settings count as absent.
 TConnectionType DetectConnectionType();
+
+// The counting itself, with the remote-access enumeration given (records, buffer size in bytes,
+// count; the result code). When four records are too few (603) it asks again with the room the
+// enumeration named, and counts more than four should that fail too; any other failure counts 0.
+using TRasEnumConnectionsProc = unsigned long(__stdcall*)(void* records, unsigned long* bufferSize,
+                                                           unsigned long* count);
+uint32_t CountConnectionsWith(TRasEnumConnectionsProc enumerate);
+// The size of the connection record handed to the enumeration (412 bytes on 32-bit Windows).
+uint32_t RasConnectionRecordSize();
 #endif
 
 }  // namespace hxl

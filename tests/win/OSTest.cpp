@@ -288,6 +288,55 @@ TEST_F(OSCollector, InternetSettingsAsTheRegistryHoldsThem) {
             TInternet::GetConnectionTypeStr(net.ConnectionType()));
 }
 
+namespace {
+
+// A remote-access enumeration with `active` connections, as the system's behaves: too small a
+// buffer fails with 603 and names the size needed. `failWith` makes every call fail so.
+struct FakeRas {
+  static unsigned long active, failWith, calls, badRecordSize;
+  static unsigned long __stdcall Enumerate(void* records, unsigned long* bufferSize, unsigned long* count) {
+    ++calls;
+    if (*static_cast<DWORD*>(records) != RasConnectionRecordSize()) ++badRecordSize;
+    if (failWith) return failWith;
+    const unsigned long needed = active * RasConnectionRecordSize();
+    if (*bufferSize < needed) {
+      *bufferSize = needed;
+      return 603;
+    }
+    *count = active;
+    return 0;
+  }
+};
+unsigned long FakeRas::active, FakeRas::failWith, FakeRas::calls, FakeRas::badRecordSize;
+
+}  // namespace
+
+TEST_F(OSCollector, DialupConnectionsAreCountedWhateverTheirNumber) {
+  const struct {
+    unsigned long active, failWith;
+    uint32_t count;
+    unsigned long calls;
+  } kCases[] = {
+      {0, 0, 0, 1}, {1, 0, 1, 1}, {4, 0, 4, 1},
+      {5, 0, 5, 2},  // more than the four records: asked again with room for all
+      {40, 0, 40, 2},
+      {0, 632, 0, 1},  // any other failure counts none
+      {0, 603, 5, 2},  // too small even with the room named: more than four all the same
+  };
+  for (const auto& c : kCases) {
+    FakeRas::active = c.active;
+    FakeRas::failWith = c.failWith;
+    FakeRas::calls = FakeRas::badRecordSize = 0;
+    EXPECT_EQ(CountConnectionsWith(&FakeRas::Enumerate), c.count) << c.active << " active, failing " << c.failWith;
+    EXPECT_EQ(FakeRas::calls, c.calls);
+    EXPECT_EQ(FakeRas::badRecordSize, 0u);
+  }
+  EXPECT_EQ(CountConnectionsWith(nullptr), 0u);
+#if defined(__i386__)
+  EXPECT_EQ(RasConnectionRecordSize(), 412u);
+#endif
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fixture values in the registry
 
