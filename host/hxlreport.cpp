@@ -1,14 +1,22 @@
 // hxlreport: a command-line host of HXLC.DLL. It binds the library by name, as any host does,
 // and writes a report of the areas chosen by name or by flags number.
+//
+// It also writes the processor area from a recorded CPUID dump (--cpu-dump). Such a report
+// describes a processor, not this machine, so it does not go through the library's export: the
+// host links the processor unit's pure decoding and report code statically for it.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "HXLC_Intf.h"
+#include "HXL_CPU.h"
 
 namespace {
 
@@ -42,13 +50,22 @@ const Area kAreas[] = {
 void Usage(FILE* out) {
   std::fprintf(out,
                "Usage: hxlreport [--areas LIST | --flags N] [--time] OUTPUT.xml\n"
+               "       hxlreport --cpu-dump FILE --frequency MHZ [--time] OUTPUT.xml\n"
                "\n"
                "Writes a report of this machine through HXLC.DLL.\n"
                "\n"
-               "  --areas LIST   comma-separated area names, or \"all\" (default: all)\n"
-               "  --flags N      the flags number itself (decimal, or hexadecimal with 0x)\n"
-               "  --time         print the time spent inside GenerateXMLReport\n"
-               "  --help         this text\n"
+               "  --areas LIST      comma-separated area names, or \"all\" (default: all)\n"
+               "  --flags N         the flags number itself (decimal, or hexadecimal with 0x)\n"
+               "  --time            print the time spent writing the report\n"
+               "  --cpu-dump FILE   instead, write the processor area (CPU, CPUFeatures, CPUCache) of\n"
+               "                    a recorded CPUID dump: lines \"CPUID <leaf>: EAX-EBX-ECX-EDX\" in\n"
+               "                    hexadecimal; other lines are ignored, the first line for a leaf\n"
+               "                    counts, a leaf missing from the dump reads as zeros. Processor\n"
+               "                    count, registry values and the FDIV test are left empty.\n"
+               "  --frequency MHZ   with --cpu-dump: the processor clock in MHz as measured (a dump\n"
+               "                    cannot measure it); rounded and snapped to a typical clock as a\n"
+               "                    measurement is\n"
+               "  --help            this text\n"
                "\n"
                "Areas and their flag bits:\n");
   for (const Area& a : kAreas) {
@@ -101,6 +118,57 @@ bool ParseAreas(const std::string& list, unsigned& flags, std::string& bad) {
   return true;
 }
 
+// A clock in MHz: a plain decimal number from 0 to 100000.
+bool ParseFrequency(const char* text, double& mhz) {
+  if (!*text || *text == '-' || *text == '+') return false;
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (*end || !std::isfinite(v) || v < 0 || v > 100000) return false;
+  mhz = v;
+  return true;
+}
+
+// Writes the processor area of a CPUID dump as a standalone report.
+int WriteDumpReport(const std::string& dumpFile, double mhz, const std::string& output, bool timeIt) {
+  constexpr size_t kMaxDumpBytes = 64u << 20;
+  std::ifstream in(dumpFile, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "hxlreport: cannot read the dump %s\n", dumpFile.c_str());
+    return 1;
+  }
+  std::string text;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxDumpBytes) {
+      std::fprintf(stderr, "hxlreport: the dump %s is larger than 64 MB\n", dumpFile.c_str());
+      return 1;
+    }
+  }
+  if (in.bad()) {
+    std::fprintf(stderr, "hxlreport: cannot read the dump %s\n", dumpFile.c_str());
+    return 1;
+  }
+  LARGE_INTEGER freq, t0, t1;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&t0);
+  hxl::TStringList report;
+  std::string error;
+  if (!hxl::WriteCPUDumpReport(text, mhz, report, error)) {
+    std::fprintf(stderr, "hxlreport: %s: %s\n", dumpFile.c_str(), error.c_str());
+    return 1;
+  }
+  if (!hxl::SaveToFile(report, output)) {
+    std::fprintf(stderr, "hxlreport: cannot write the report to %s (error %lu)\n", output.c_str(), GetLastError());
+    return 1;
+  }
+  QueryPerformanceCounter(&t1);
+  if (timeIt)
+    std::printf("CPU dump report: %.3f ms\n", 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
+                                                  static_cast<double>(freq.QuadPart));
+  return 0;
+}
+
 bool LastWrite(const std::string& file, FILETIME& t) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return false;
@@ -112,8 +180,9 @@ bool LastWrite(const std::string& file, FILETIME& t) {
 
 int main(int argc, char** argv) {
   unsigned flags = HXLC_ALL;
-  bool haveAreas = false, haveFlags = false, timeIt = false;
-  std::string output;
+  bool haveAreas = false, haveFlags = false, timeIt = false, haveFrequency = false;
+  std::string output, dumpFile;
+  double mhz = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h" || arg == "/?") {
@@ -132,6 +201,16 @@ int main(int argc, char** argv) {
         if (!ParseFlags(value, flags)) return Fail("--flags wants a number such as 0x3FFFF, not '%s'", value);
         haveFlags = true;
       }
+    } else if (arg == "--cpu-dump" || arg == "--frequency") {
+      if (i + 1 >= argc) return Fail("%s needs a value", arg.c_str());
+      const char* value = argv[++i];
+      if (arg == "--cpu-dump") {
+        if (!*value) return Fail("%s", "--cpu-dump needs a file name");
+        dumpFile = value;
+      } else {
+        if (!ParseFrequency(value, mhz)) return Fail("--frequency wants a clock in MHz from 0 to 100000, not '%s'", value);
+        haveFrequency = true;
+      }
     } else if (!arg.empty() && arg[0] == '-') {
       return Fail("unknown option '%s'", arg.c_str());
     } else if (output.empty()) {
@@ -141,7 +220,13 @@ int main(int argc, char** argv) {
     }
   }
   if (haveAreas && haveFlags) return Fail("%s", "give either --areas or --flags, not both");
+  if (!dumpFile.empty() && (haveAreas || haveFlags))
+    return Fail("%s", "--cpu-dump writes the processor area only; --areas and --flags do not apply");
+  if (!dumpFile.empty() && !haveFrequency)
+    return Fail("%s", "--cpu-dump needs --frequency MHZ (a dump cannot measure the clock)");
+  if (dumpFile.empty() && haveFrequency) return Fail("%s", "--frequency goes with --cpu-dump");
   if (output.empty()) return Fail("%s", "no output file given");
+  if (!dumpFile.empty()) return WriteDumpReport(dumpFile, mhz, output, timeIt);
 
   if (!HXLC_Bind()) {
     std::fprintf(stderr, "hxlreport: cannot load HXLC.DLL (error %lu)\n", GetLastError());

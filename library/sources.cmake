@@ -35,4 +35,16 @@ set(HXLC_WIN_SOURCES
 set(HXLC_ENTRY_SOURCES
   exports/HXLC.cpp
 )
+# The processor unit's pure part with the common code it needs: the command-line host links it
+# statically to write the processor area of recorded CPUID dumps.
+set(HXL_CPU_DUMP_SOURCES
+  common/HXL_Common.cpp
+  common/Qorvex_Version.cpp
+  common/Qorvex_Text.cpp
+  common/HXL_ReportFile.cpp
+  collectors/HXL_CPUTables.cpp
+  collectors/HXL_CPUDecode.cpp
+  collectors/HXL_CPUReport.cpp
+  collectors/HXL_CPUDump.cpp
+)
 set(HXLC_INCLUDE_DIRS common collectors system gui exports)
