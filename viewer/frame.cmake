@@ -11,9 +11,10 @@ target_link_libraries(HXLXMLRV PRIVATE hxlc_units shell32 version)
 # user's registry with every other GUI test, so they never run in parallel with them.
 file(GLOB HXL_GUI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cpp)
 if(HXL_GUI_TEST_SOURCES)
-  add_executable(hxl_viewer_guitests ${HXL_GUI_TEST_SOURCES})
+  # The tab bar is also tested inside the test process.
+  add_executable(hxl_viewer_guitests ${HXL_GUI_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/MDITab.cpp)
   target_include_directories(hxl_viewer_guitests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(hxl_viewer_guitests PRIVATE hxl_gtest shlwapi shell32 comctl32 advapi32 user32)
+  target_link_libraries(hxl_viewer_guitests PRIVATE hxl_controls hxl_gtest shlwapi shell32 comctl32 advapi32 user32)
   target_link_options(hxl_viewer_guitests PRIVATE ${HXL_STATIC_LINK})
   add_dependencies(hxl_viewer_guitests HXLXMLRV)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
