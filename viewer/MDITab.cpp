@@ -236,6 +236,43 @@ void TMDITab::SetHotTrack(bool on) {
 
 void TMDITab::SetImages(HIMAGELIST images) { SendMessageA(tab_, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images)); }
 
+void TMDITab::SetFontColor(COLORREF color) {
+  fontColor_ = color;
+  LONG_PTR style = GetWindowLongPtrA(tab_, GWL_STYLE) & ~static_cast<LONG_PTR>(TCS_OWNERDRAWFIXED);
+  if (color != CLR_DEFAULT) style |= TCS_OWNERDRAWFIXED;
+  SetWindowLongPtrA(tab_, GWL_STYLE, style);
+  InvalidateRect(tab_, nullptr, TRUE);
+}
+
+// The inside of one tab: its image and its caption in the caption colour (the control draws the
+// button around it).
+void TMDITab::DrawTab(const DRAWITEMSTRUCT& item) {
+  int index = static_cast<int>(item.itemID);
+  RECT rc = item.rcItem;
+  if (item.itemState & ODS_SELECTED) OffsetRect(&rc, 1, 1);
+  HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageA(tab_, TCM_GETIMAGELIST, 0, 0));
+  TCITEMA info{};
+  info.mask = TCIF_IMAGE;
+  SendMessageA(tab_, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&info));
+  int x = rc.left + 4;
+  if (images && info.iImage >= 0) {
+    int cx = 16, cy = 16;
+    ImageList_GetIconSize(images, &cx, &cy);
+    ImageList_Draw(images, info.iImage, item.hDC, x, rc.top + (rc.bottom - rc.top - cy) / 2, ILD_TRANSPARENT);
+    x += cx + 4;
+  }
+  std::string caption = TabCaption(index);
+  RECT text{x, rc.top, rc.right - 2, rc.bottom};
+  HGDIOBJ oldFont = SelectObject(item.hDC, reinterpret_cast<HFONT>(SendMessageA(tab_, WM_GETFONT, 0, 0)));
+  int oldMode = SetBkMode(item.hDC, TRANSPARENT);
+  COLORREF oldColor = SetTextColor(item.hDC, fontColor_);
+  DrawTextA(item.hDC, caption.c_str(), static_cast<int>(caption.size()), &text,
+            DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SetTextColor(item.hDC, oldColor);
+  SetBkMode(item.hDC, oldMode);
+  SelectObject(item.hDC, oldFont);
+}
+
 void TMDITab::SetFont(HFONT font) { SendMessageA(tab_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,6 +296,14 @@ LRESULT TMDITab::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(Caption.size());
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (item->hwndItem == tab_ && item->CtlType == ODT_TAB) {
+        DrawTab(*item);
+        return TRUE;
+      }
+      break;
+    }
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lp);
       if (hdr->hwndFrom == tab_ && hdr->code == TCN_SELCHANGE) {

@@ -72,6 +72,8 @@ class TMDITab : public hxl::gui::TWindow {
   void SetHotTrack(bool on);
   void SetImages(HIMAGELIST images);
   void SetFont(HFONT font);
+  // Colour of the tab captions; CLR_DEFAULT leaves the drawing to the tab control.
+  void SetFontColor(COLORREF color);
   void SetCursor(HCURSOR cursor) { cursor_ = cursor; }
   // The tab control inside the container.
   HWND TabHandle() const { return tab_; }
@@ -94,6 +96,7 @@ class TMDITab : public hxl::gui::TWindow {
   LRESULT TabProc(UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK TabSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   void ApplyStyle();
+  void DrawTab(const DRAWITEMSTRUCT& item);
 
   hxl::gui::TMDIFrameForm* owner_ = nullptr;
   HWND tab_ = nullptr;
@@ -101,6 +104,7 @@ class TMDITab : public hxl::gui::TWindow {
   std::string about_;
   TTabStyle style_ = tsButtons;
   HCURSOR cursor_ = nullptr;
+  COLORREF fontColor_ = CLR_DEFAULT;
   bool inChange_ = false;
   std::vector<int> imageIndexes_;
   std::vector<hxl::gui::TForm::TNotifyEvent> savedActivateHandlers_;

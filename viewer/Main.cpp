@@ -422,6 +422,7 @@ bool Twnd_rv_Main::FormCreate() {
   tabFont_ = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
   if (tabFont_) mdiTab_->SetFont(tabFont_);
+  mdiTab_->SetFontColor(RGB(0, 0, 128));
   mdiTab_->SetCursor(LoadCursor(nullptr, IDC_HAND));  // none on the oldest systems: arrow stays
   mdiTab_->PopupMenu = winBarMenu_;
   mdiTab_->PopupOwner = hwnd_;
