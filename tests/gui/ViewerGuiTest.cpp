@@ -735,6 +735,19 @@ TEST_F(ViewerGui, TabBarFollowsTheWindowsAndItsPopupCommandsActOnTheHitTab) {
   EXPECT_EQ(v.Children().size(), 3u);
   EXPECT_FALSE(IsIconic(one) || IsIconic(two) || IsIconic(three));
 
+  // A right click on a tab opens the bar's popup menu.
+  {
+    POINT pt = v.TabCenter(v.Tabs(), 2);
+    PostMessageA(v.Tabs(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pt.x, pt.y));
+    PostMessageA(v.Tabs(), WM_RBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    ASSERT_TRUE(WaitUntil([&] { return !TopLevelWindows(v.Pid(), "#32768").empty(); }));
+    Screenshot("viewer-tab-popup");
+    PostMessageA(v.Frame(), WM_CANCELMODE, 0, 0);
+    HWND menu = TopLevelWindows(v.Pid(), "#32768").front();
+    PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return TopLevelWindows(v.Pid(), "#32768").empty(); }));
+  }
+
   // Minimize the hit tab's window, then restore it by choosing its tab.
   HitTabIndexOnTab(v, 0);
   v.Command(cmdMinimize);
