@@ -6,7 +6,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -27,19 +29,10 @@ namespace {
 
 const char* const kClassName = "Tmdi_rv_Viewer";
 
-enum : int {
-  idTabs = 100,
-  idOverview,
-  idTree,
-  idGrid,
-  idMemo,
-  idStatus,
-  idMachine,
-  idPC,
-  idVersion,
-  idDate,
-  idIcon,
-};
+using TId = Tmdi_rv_Viewer::TControlId;
+constexpr int idTabs = TId::idTabs, idOverview = TId::idOverview, idTree = TId::idTree, idGrid = TId::idGrid,
+              idMemo = TId::idMemo, idStatus = TId::idStatus, idMachine = TId::idMachine, idPC = TId::idPC,
+              idVersion = TId::idVersion, idDate = TId::idDate, idIcon = TId::idIcon;
 
 enum TPage { pgOverview = 0, pgTranslated = 1, pgRaw = 2 };
 
@@ -489,6 +482,12 @@ void Tmdi_rv_Viewer::Impl::nbkPageChanged() {
 
 bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   fileName = path;
+  // A window shows one report: whatever an earlier load left goes first.
+  Tree.Clear();
+  rows.clear();
+  order.clear();
+  Grid.SetRowCount(0);
+  fileInfo = TFileInfo();
   // The file is opened for reading only and shared, so a report being written elsewhere is not
   // disturbed; nothing is ever written to it.
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -540,7 +539,14 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   // The parser (on a second thread, over its own copy) and the editor read the same text at once.
   bool parsed = false;
   std::string parseError;
-  std::thread parser([&] { parsed = Document.Load(text, length, parseError); });
+  std::thread parser([&] {
+    try {
+      parsed = Document.Load(text, length, parseError);
+    } catch (const std::bad_alloc&) {
+      parsed = false;
+      parseError = "There is not enough memory to load the report.";
+    }
+  });
   // The editor's document is built apart from the view (no view updates while it fills), then
   // shown.
   void* loaded = nullptr;

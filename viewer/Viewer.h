@@ -20,6 +20,14 @@
 
 class Tmdi_rv_Viewer : public hxl::gui::TMDIChildForm {
  public:
+  // Control ids of the window's children (GetDlgItem), for tests and tools that drive the window:
+  // the tab set (0 overview, 1 detail view, 2 XML source), the summary box, the section tree, the
+  // value grid (owner-data list view), the source editor (Scintilla), the status bar and the
+  // four header labels.
+  enum TControlId {
+    idTabs = 100, idOverview, idTree, idGrid, idMemo, idStatus, idMachine, idPC, idVersion, idDate, idIcon
+  };
+
   // Registers the report window class, Scintilla's classes and the common controls it uses.
   static bool RegisterClasses(HINSTANCE instance);
   // Creates a report window (maximized, page 0 shown) in the MDI client. `icon` may be null.

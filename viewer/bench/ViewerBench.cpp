@@ -35,10 +35,10 @@ int Generate(const char* path, double megabytes) {
 }
 
 void ShowPage(Tmdi_rv_Viewer* w, int page) {
-  HWND tabs = GetDlgItem(w->Handle(), 100);
+  HWND tabs = GetDlgItem(w->Handle(), Tmdi_rv_Viewer::idTabs);
   SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
-  NMHDR nm{tabs, 100, static_cast<UINT>(TCN_SELCHANGE)};
-  SendMessageW(w->Handle(), WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&nm));
+  NMHDR nm{tabs, Tmdi_rv_Viewer::idTabs, static_cast<UINT>(TCN_SELCHANGE)};
+  SendMessageW(w->Handle(), WM_NOTIFY, Tmdi_rv_Viewer::idTabs, reinterpret_cast<LPARAM>(&nm));
 }
 
 // Keeps a report window on the screen for a while (screenshots, looking at it by hand).
@@ -51,7 +51,7 @@ int Show(const char* path, int page, int seconds) {
   if (!loaded) std::printf("load failed: %s\n", error.c_str());
   if (w) ShowPage(w, page);
   if (w && page == 1) {
-    HWND tree = GetDlgItem(w->Handle(), 102);
+    HWND tree = GetDlgItem(w->Handle(), Tmdi_rv_Viewer::idTree);
     HTREEITEM root = TreeView_GetRoot(tree);
     HTREEITEM child = TreeView_GetChild(tree, root);
     if (child) TreeView_SelectItem(tree, child);

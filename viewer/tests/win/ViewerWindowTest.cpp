@@ -18,7 +18,10 @@
 
 namespace {
 
-enum { idTabs = 100, idOverview, idTree, idGrid, idMemo, idStatus, idMachine, idPC, idVersion, idDate };
+using Id = Tmdi_rv_Viewer::TControlId;
+constexpr int idTabs = Id::idTabs, idOverview = Id::idOverview, idTree = Id::idTree, idGrid = Id::idGrid,
+              idMemo = Id::idMemo, idStatus = Id::idStatus, idMachine = Id::idMachine, idPC = Id::idPC,
+              idVersion = Id::idVersion, idDate = Id::idDate;
 
 std::string TempDir() {
   static std::string dir;
