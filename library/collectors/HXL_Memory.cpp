@@ -50,29 +50,26 @@ void* KernelProcByOrdinal(WORD ordinal) {
 // Calls a 16-bit procedure with one 16-bit argument through QT_Thunk (target 16:16 in EDX). The
 // thunk uses 0x40 bytes below the caller's frame pointer as scratch; the argument is the last
 // thing pushed before the call.
-extern "C" uint32_t hxl_CallThunk16(void* thunk, uint32_t target, uint32_t argument);
-__asm__(
-    ".pushsection .text\n"
-    ".globl _hxl_CallThunk16\n"
-    "_hxl_CallThunk16:\n"
-    "  pushl %ebp\n"
-    "  movl %esp, %ebp\n"
-    "  subl $0x40, %esp\n"
-    "  pushl %ebx\n"
-    "  pushl %esi\n"
-    "  pushl %edi\n"
-    "  movl 16(%ebp), %eax\n"
-    "  pushw %ax\n"
-    "  movl 12(%ebp), %edx\n"
-    "  call *8(%ebp)\n"
-    "  movzwl %ax, %eax\n"
-    "  leal -0x4c(%ebp), %esp\n"
-    "  popl %edi\n"
-    "  popl %esi\n"
-    "  popl %ebx\n"
-    "  leave\n"
-    "  ret\n"
-    ".popsection\n");
+__attribute__((naked, noinline)) uint32_t __cdecl CallThunk16(void* thunk, uint32_t target, uint32_t argument) {
+  __asm__(
+      "pushl %ebp\n"
+      "movl %esp, %ebp\n"
+      "subl $0x40, %esp\n"
+      "pushl %ebx\n"
+      "pushl %esi\n"
+      "pushl %edi\n"
+      "movl 16(%ebp), %eax\n"
+      "pushw %ax\n"
+      "movl 12(%ebp), %edx\n"
+      "call *8(%ebp)\n"
+      "movzwl %ax, %eax\n"
+      "leal -0x4c(%ebp), %esp\n"
+      "popl %edi\n"
+      "popl %esi\n"
+      "popl %ebx\n"
+      "leave\n"
+      "ret\n");
+}
 
 using LoadLibrary16Proc = DWORD(WINAPI*)(LPCSTR);
 using FreeLibrary16Proc = void(WINAPI*)(DWORD);
@@ -92,7 +89,7 @@ uint16_t FreeResources95(uint16_t kind) {
     g_user16 = user;
     g_getFreeSystemResources = address;
   }
-  return static_cast<uint16_t>(hxl_CallThunk16(g_qtThunk, g_getFreeSystemResources, kind));
+  return static_cast<uint16_t>(CallThunk16(g_qtThunk, g_getFreeSystemResources, kind));
 }
 #endif
 
