@@ -66,20 +66,31 @@ std::string TextOf(HWND h) {
   return text;
 }
 
+struct TWindowSearch {
+  DWORD pid;
+  const char* cls;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectChild(HWND h, LPARAM lp) {
+  auto* c = reinterpret_cast<TWindowSearch*>(lp);
+  if (lstrcmpiA(ClassOf(h).c_str(), c->cls) == 0) c->found.push_back(h);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectTopLevel(HWND h, LPARAM lp) {
+  auto* c = reinterpret_cast<TWindowSearch*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(h, &owner);
+  if ((c->pid == 0 || owner == c->pid) && IsWindowVisible(h) && lstrcmpiA(ClassOf(h).c_str(), c->cls) == 0)
+    c->found.push_back(h);
+  return TRUE;
+}
+
 // Descendants of `parent` of one window class, in window order.
 std::vector<HWND> FindDescendants(HWND parent, const char* className) {
-  struct Ctx {
-    const char* cls;
-    std::vector<HWND> found;
-  } ctx{className, {}};
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* c = reinterpret_cast<Ctx*>(lp);
-        if (lstrcmpiA(ClassOf(h).c_str(), c->cls) == 0) c->found.push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&ctx));
+  TWindowSearch ctx{0, className, {}};
+  EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&ctx));
   return ctx.found;
 }
 
@@ -90,21 +101,8 @@ HWND FindDescendant(HWND parent, const char* className) {
 
 // Visible top-level windows of a process with a given class.
 std::vector<HWND> TopLevelWindows(DWORD pid, const char* className) {
-  struct Ctx {
-    DWORD pid;
-    const char* cls;
-    std::vector<HWND> found;
-  } ctx{pid, className, {}};
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* c = reinterpret_cast<Ctx*>(lp);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        if ((c->pid == 0 || owner == c->pid) && IsWindowVisible(h) && lstrcmpiA(ClassOf(h).c_str(), c->cls) == 0)
-          c->found.push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&ctx));
+  TWindowSearch ctx{pid, className, {}};
+  EnumWindows(&CollectTopLevel, reinterpret_cast<LPARAM>(&ctx));
   return ctx.found;
 }
 
