@@ -21,30 +21,40 @@ void* KernelProc(const char* name) {
   return kernel ? reinterpret_cast<void*>(GetProcAddress(kernel, name)) : nullptr;
 }
 
+}  // namespace
+
+void* ModuleExportByOrdinal(void* module, unsigned ordinal) {
+  const auto* base = static_cast<const unsigned char*>(module);
+  if (!base) return nullptr;
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  if (dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew <= 0) return nullptr;
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  if (nt->Signature != IMAGE_NT_SIGNATURE) return nullptr;
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const uint64_t imageSize = nt->OptionalHeader.SizeOfImage;
+  if (!dir.VirtualAddress || uint64_t(dir.VirtualAddress) + sizeof(IMAGE_EXPORT_DIRECTORY) > imageSize) return nullptr;
+  const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  if (ordinal < exports->Base) return nullptr;
+  const uint64_t index = ordinal - exports->Base;
+  if (index >= exports->NumberOfFunctions || exports->AddressOfFunctions + 4 * (index + 1) > imageSize) return nullptr;
+  const DWORD rva = reinterpret_cast<const DWORD*>(base + exports->AddressOfFunctions)[index];
+  if (!rva || rva >= imageSize) return nullptr;
+  // An address inside the export directory names another module's export: not code here.
+  if (rva >= dir.VirtualAddress && rva < uint64_t(dir.VirtualAddress) + dir.Size) return nullptr;
+  return const_cast<unsigned char*>(base + rva);
+}
+
+namespace {
+
 #if defined(__i386__)
 // The 16-bit side of the 95 family, reached through the kernel's flat thunk.
 uint32_t g_user16 = 0;               // 16-bit module handle of "user.exe"
 uint32_t g_getFreeSystemResources = 0;  // its 16:16 procedure address
 
 // The kernel exports the 16-bit module routines by ordinal only, and its GetProcAddress does not
-// answer ordinals of its own module on the 95 family: read them from the export directory.
-void* KernelProcByOrdinal(WORD ordinal) {
-  const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleA("kernel32"));
-  if (!base) return nullptr;
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  if (dos->e_magic != IMAGE_DOS_SIGNATURE) return nullptr;
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  if (nt->Signature != IMAGE_NT_SIGNATURE) return nullptr;
-  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  const DWORD imageSize = nt->OptionalHeader.SizeOfImage;
-  if (!dir.VirtualAddress || dir.VirtualAddress + sizeof(IMAGE_EXPORT_DIRECTORY) > imageSize) return nullptr;
-  const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
-  if (ordinal < exports->Base) return nullptr;
-  const DWORD index = ordinal - exports->Base;
-  if (index >= exports->NumberOfFunctions || exports->AddressOfFunctions + 4ull * (index + 1) > imageSize) return nullptr;
-  const DWORD rva = reinterpret_cast<const DWORD*>(base + exports->AddressOfFunctions)[index];
-  if (!rva || rva >= imageSize) return nullptr;
-  return const_cast<unsigned char*>(base + rva);
+// answer ordinals of its own module on the 95 family: they are read from the export directory.
+void* KernelProcByOrdinal(unsigned ordinal) {
+  return ModuleExportByOrdinal(GetModuleHandleA("kernel32"), ordinal);
 }
 
 // Calls a 16-bit procedure with one 16-bit argument through QT_Thunk (target 16:16 in EDX). The

@@ -24,6 +24,10 @@ uint16_t GetFreeSystemResources16(uint16_t kind);
 // the record untouched, when the system has none.
 bool CallGlobalMemoryStatusEx(_MEMORYSTATUSEX& status);
 
+// The address a loaded module exports under an ordinal, read from its export directory; null when
+// there is none or it is forwarded to another module.
+void* ModuleExportByOrdinal(void* module, unsigned ordinal);
+
 class TResources : public TCollector {
  public:
   TResources();

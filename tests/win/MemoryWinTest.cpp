@@ -115,6 +115,27 @@ TEST(ResourcesCollector, NinetyWithoutSixteenBitResources) {
   }
 }
 
+// The export-directory reader that finds the 95 family's 16-bit module routines by ordinal:
+// it agrees with the system's own lookup for every ordinal of the loaded system modules.
+TEST(ResourcesCollector, ExportsByOrdinalAgreeWithTheSystem) {
+  for (const char* name : {"kernel32", "ntdll", "user32"}) {
+    HMODULE module = GetModuleHandleA(name);
+    ASSERT_NE(module, nullptr) << name;
+    int found = 0;
+    for (unsigned ordinal = 0; ordinal < 3000; ++ordinal) {
+      void* mine = ModuleExportByOrdinal(module, ordinal);
+      if (!mine) continue;  // none, or forwarded to another module
+      ++found;
+      EXPECT_EQ(mine, reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))))
+          << name << " ordinal " << ordinal;
+    }
+    EXPECT_GT(found, 10) << name;
+  }
+  EXPECT_EQ(ModuleExportByOrdinal(nullptr, 35), nullptr);
+  static const unsigned char notAnImage[256] = {'M', 'Z'};
+  EXPECT_EQ(ModuleExportByOrdinal(const_cast<unsigned char*>(notAnImage), 35), nullptr);
+}
+
 TEST(ResourcesCollector, ModesPassFromMemory) {
   TMemory memory;
   EXPECT_EQ(memory.ExceptionModes(), ModeSet(emExceptionStack));
