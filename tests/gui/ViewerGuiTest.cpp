@@ -266,7 +266,7 @@ class Viewer {
     if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
       return false;
     WaitForInputIdle(pi_.hProcess, 15000);
-    bool shown = WaitUntil([&] { return (frame_ = FindFrame()) != nullptr; });
+    bool shown = WaitUntil([&] { return (frame_ = FindFrame()) != nullptr; }, 30000);
     if (shown) {
       client_ = FindWindowExA(frame_, nullptr, "MDICLIENT", nullptr);
       tabBar_ = FindDescendant(frame_, kTabBarClassName);
