@@ -13,6 +13,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 source "$here/../../scripts/wine-env.sh"
 hxl_wine_ready
+# The test program and the viewer run in a Wine desktop window of their own (per-program
+# setting), so that the screenshots show window frames like a real desktop.
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v hxlgui /d 1024x768 /f >/dev/null 2>&1 </dev/null
+for exe in "$(basename "$driver")" "$(basename "$viewer")"; do
+  wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\Explorer" /v Desktop /d hxlgui /f >/dev/null 2>&1 </dev/null
+done
 mkdir -p "$shots"
 rm -f "$shots"/*.req
 
