@@ -369,7 +369,7 @@ TEST_F(ViewerWindow, FilesThatAreNotReportsGiveAMessageAndAnEmptyWindow) {
     const char* message;
   } cases[] = {
       {"empty.xml", "", "empty"},
-      {"binary.xml", std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xFF\xFF", 16), "not a well-formed XML report"},
+      {"binary.xml", std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xFF\xFF", 14), "not a well-formed XML report"},
       {"text.xml", "Just some notes.\r\n", "not a well-formed XML report"},
       {"html.xml", "<html><body>x</body></html>", "root element is <html>"},
       {"cut.xml", Report(0x0409, "M", {"<CPU classname=\"TCPU\">"}).substr(0, 200), "line 2"},
