@@ -825,3 +825,25 @@ TEST(CPUCollector, ExceptionModesReachTheSubCollectors) {
   cpu.Cache().SetExceptionModes(0);
   EXPECT_EQ(cpu.Features().ExceptionModes(), ModeSet(emDefault) | ModeSet(emJournal));
 }
+
+TEST(CPUReport, SubCollectorsStandalone) {
+  TCPUIDDump dump = CoppermineDump();
+  TCPUFeatures features;
+  features.Decode(dump);
+  TCPUCache cache;
+  cache.Decode(dump, 1);
+  for (TCollector* c : std::initializer_list<TCollector*>{&features, &cache}) {
+    TStringList report;
+    c->Report(report, true);
+    ASSERT_GE(report.Count(), 4);
+    EXPECT_EQ(report[0].rfind("<?xml version=\"1.0\"", 0), 0u);
+    EXPECT_EQ(report[1].rfind("<classes ", 0), 0u);
+    EXPECT_EQ(report[report.Count() - 1], "</classes>");
+    pugi::xml_document doc;
+    std::string error;
+    EXPECT_TRUE(hxltest::ParseReport(report.Text(), doc, error)) << error;
+    TStringList inner;
+    c->Report(inner, false);
+    EXPECT_EQ(inner.Count(), report.Count() - 3);
+  }
+}
