@@ -265,7 +265,8 @@ namespace {
 struct KernelCPU {
   std::string vendor, modelName;
   std::set<std::string> flags;
-  double mhz = 0;
+  double mhz = 0;       // "cpu MHz": the current clock where frequency scaling is active
+  double bogomips = 0;  // on x86 twice the time-stamp counter's clock as the kernel calibrated it
 };
 
 bool ReadKernelCPU(KernelCPU& k) {
@@ -283,6 +284,7 @@ bool ReadKernelCPU(KernelCPU& k) {
     if (key == "vendor_id") k.vendor = value;
     if (key == "model name") k.modelName = value;
     if (key == "cpu MHz") k.mhz = std::atof(value.c_str());
+    if (key == "bogomips") k.bogomips = std::atof(value.c_str());
     if (key == "flags") {
       std::istringstream words(value);
       for (std::string w; words >> w;) k.flags.insert(w);
@@ -406,8 +408,15 @@ TEST(CPUWin, AgreesWithTheLinuxKernel) {
   }
   EXPECT_EQ(compared, 31);
 
+  // The clock: the kernel's "cpu MHz", or (where frequency scaling lowers that) the time-stamp
+  // counter's clock the kernel calibrated, within 5 %.
   const double reportedMHz = std::atof(DataValue(cpu, "Frequency").c_str());
   ASSERT_GT(kernel.mhz, 0);
-  EXPECT_NEAR(reportedMHz, kernel.mhz, kernel.mhz * 0.05) << "kernel clock " << kernel.mhz << " MHz";
-  std::printf("[ note     ] clock: report %.0f MHz, kernel %.3f MHz\n", reportedMHz, kernel.mhz);
+  const double tscMHz = kernel.bogomips / 2;
+  std::printf("[ note     ] clock: report %.0f MHz, kernel %.3f MHz (time-stamp counter %.3f MHz)\n", reportedMHz,
+              kernel.mhz, tscMHz);
+  const bool nearCurrent = std::fabs(reportedMHz - kernel.mhz) <= kernel.mhz * 0.05;
+  const bool nearCounter = tscMHz > 0 && std::fabs(reportedMHz - tscMHz) <= tscMHz * 0.05;
+  EXPECT_TRUE(nearCurrent || nearCounter) << "report " << reportedMHz << " MHz, kernel " << kernel.mhz
+                                          << " MHz, counter " << tscMHz << " MHz";
 }
