@@ -420,3 +420,28 @@ TEST(CPUWin, AgreesWithTheLinuxKernel) {
   EXPECT_TRUE(nearCurrent || nearCounter) << "report " << reportedMHz << " MHz, kernel " << kernel.mhz
                                           << " MHz, counter " << tscMHz << " MHz";
 }
+
+// Run by tests/wine/versions.sh under every Windows version: the aggregate report written under
+// that version carries the processor area.
+TEST(UnderVersion, ProcessorArea) {
+  const char* file = std::getenv("HXL_VERSION_REPORT");
+  if (!file) GTEST_SKIP() << "HXL_VERSION_REPORT is not set";
+  bool ok = false;
+  const std::string bytes = ReadWholeFile(file, ok);
+  ASSERT_TRUE(ok) << file;
+  pugi::xml_document doc;
+  std::string error;
+  ASSERT_TRUE(hxltest::ParseReport(bytes, doc, error)) << error;
+  const pugi::xml_node cpu = doc.child("classes").child("CPU");
+  ASSERT_TRUE(cpu);
+  size_t data = 0;
+  for (pugi::xml_node n : cpu.children("data")) {
+    (void)n;
+    ++data;
+  }
+  EXPECT_EQ(data, 22u);
+  EXPECT_EQ(std::string(cpu.next_sibling().name()), "CPUFeatures");
+  EXPECT_EQ(std::string(cpu.next_sibling().next_sibling().name()), "CPUCache");
+  EXPECT_EQ(DataValue(cpu, "Vendor"), GetVendorIDString());
+  EXPECT_GT(std::atoi(DataValue(cpu, "Frequency").c_str()), 0);
+}
