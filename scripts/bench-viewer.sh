@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Opens generated reports of 1, 10 and 50 MB (written with the report writer's templates) in a
 # report window under Wine and prints, for each, the time until the window is usable (created,
-# loaded, painted), the time to show the XML source page, and the peak memory of the process.
+# parsed, overview and tree filled, painted; cpu = processor time of all threads), the time until
+# the source editor holds the whole text (it fills in the background), the time to show the XML
+# source page, and the peak memory of the process (private bytes, and relative to the file).
 #   scripts/bench-viewer.sh [build-dir]    (default: build/win64; sizes from HXL_BENCH_SIZES)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/win64}
+build=$(cd "${1:-$root/build/win64}" && pwd)
 bench="$build/viewer/hxl_viewer_bench.exe"
 [ -f "$bench" ] || { echo "bench-viewer: $bench not built (scripts/build.sh win64)" >&2; exit 2; }
 

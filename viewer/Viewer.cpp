@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,9 @@ constexpr int idTabs = TId::idTabs, idOverview = TId::idOverview, idTree = TId::
               idVersion = TId::idVersion, idDate = TId::idDate, idIcon = TId::idIcon;
 
 enum TPage { pgOverview = 0, pgTranslated = 1, pgRaw = 2 };
+
+// Posted by the thread that fills the editor's whole-report document when it is done.
+const UINT kSourceLoaded = WM_APP + 1;
 
 const wchar_t* const kTabTexts[] = {L" Report Overview  ", L" Detail View ", L" XML Source "};
 
@@ -259,6 +263,14 @@ struct Tmdi_rv_Viewer::Impl {
   void* docElement = nullptr;
   bool showingWhole = true;
   bool elementDocReady = false;
+  bool wholeNeedsSetup = false;
+
+  // The whole-report document fills on a second thread; its text stays alive until it is done.
+  TFileBytes source;
+  std::string sourceDecoded;
+  std::thread sourceThread;
+  Scintilla::ILoader* loader = nullptr;
+  int loaderStatus = SC_STATUS_FAILURE;
 
   // Grid rows of the selected node and their display order.
   std::vector<TGridRow> rows;
@@ -288,6 +300,7 @@ struct Tmdi_rv_Viewer::Impl {
   void nbkPageChanged();
   void SetupEditorDocument();
   void DrawTab(DRAWITEMSTRUCT* di);
+  void FinishSource(bool attach);
 
   LRESULT OnNotify(NMHDR* hdr, bool& handled);
 };
@@ -520,61 +533,52 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
     error = "\"" + path + "\" is too large to be a report (" + std::to_string(fileInfo.Size) + " bytes).";
     return false;
   }
-  TFileBytes bytes;
-  if (!bytes.Read(h, path, static_cast<size_t>(fileInfo.Size), error)) return false;
+  FinishSource(false);
+  if (!source.Read(h, path, static_cast<size_t>(fileInfo.Size), error)) return false;
 
   // Text for the parser and the editor: the file's own bytes when they are UTF-8 (or ASCII in any
   // of the code pages), else the bytes decoded to UTF-8.
-  TTextEncoding enc = DetectEncoding(bytes.data, bytes.size);
-  const char* text = bytes.data + enc.bomLength;
-  size_t length = bytes.size - enc.bomLength;
-  std::string decoded;
+  TTextEncoding enc = DetectEncoding(source.data, source.size);
+  const char* text = source.data + enc.bomLength;
+  size_t length = source.size - enc.bomLength;
   if (enc.kind != TTextEncoding::ekUtf8 && !(enc.kind == TTextEncoding::ekCodePage && IsAscii(text, length))) {
-    if (!ReportText(std::string(bytes.data, bytes.size), DecodeCodePage, decoded, error)) return false;
-    bytes.Release();
-    text = decoded.data();
-    length = decoded.size();
+    if (!ReportText(std::string(source.data, source.size), DecodeCodePage, sourceDecoded, error)) {
+      source.Release();
+      return false;
+    }
+    source.Release();
+    text = sourceDecoded.data();
+    length = sourceDecoded.size();
   }
 
-  // The parser (on a second thread, over its own copy) and the editor read the same text at once.
-  bool parsed = false;
-  std::string parseError;
-  std::thread parser([&] {
-    try {
-      parsed = Document.Load(text, length, parseError);
-    } catch (const std::bad_alloc&) {
-      parsed = false;
-      parseError = "There is not enough memory to load the report.";
-    }
-  });
-  // The editor's document is built apart from the view (no view updates while it fills), then
-  // shown.
-  void* loaded = nullptr;
+  // The editor's whole-report document is built apart from the view on a second thread while the
+  // parser reads the same text here; the window is usable once the parser is done, and the
+  // document is shown when it is complete (FinishSource).
   if (Memo) {
-    auto* loader = reinterpret_cast<Scintilla::ILoader*>(Sci(Memo, SCI_CREATELOADER, length + 1, SC_DOCUMENTOPTION_DEFAULT));
-    if (loader && loader->AddData(text, static_cast<Sci_Position>(length)) == SC_STATUS_OK) {
-      loaded = loader->ConvertToDocument();
-    } else if (loader) {
-      loader->Release();
+    loader = reinterpret_cast<Scintilla::ILoader*>(Sci(Memo, SCI_CREATELOADER, length + 1, SC_DOCUMENTOPTION_DEFAULT));
+    if (loader) {
+      HWND target = hwnd;
+      try {
+        sourceThread = std::thread([this, text, length, target] {
+          loaderStatus = loader->AddData(text, static_cast<Sci_Position>(length));
+          PostMessageW(target, kSourceLoaded, 0, 0);
+        });
+      } catch (const std::system_error&) {
+        loaderStatus = loader->AddData(text, static_cast<Sci_Position>(length));
+      }
     }
   }
-  parser.join();
-  bytes.Release();
-  std::string().swap(decoded);
+  bool parsed = false;
+  try {
+    parsed = Document.Load(text, length, error);
+  } catch (const std::bad_alloc&) {
+    error = "There is not enough memory to load the report.";
+  }
   if (!parsed) {
-    // The editor stays empty.
-    error = parseError;
-    if (loaded) Sci(Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(loaded));
+    FinishSource(false);  // the editor stays empty
     return false;
   }
-  if (loaded) {
-    // The loader's reference becomes this window's reference to the whole-report document.
-    Sci(Memo, SCI_SETDOCPOINTER, 0, reinterpret_cast<LPARAM>(loaded));
-    Sci(Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(docWhole));
-    docWhole = loaded;
-    SetupEditorDocument();
-    Sci(Memo, SCI_GOTOPOS, 0);
-  }
+  if (!sourceThread.joinable()) FinishSource(true);
   UpdateLineNumbers();
   FillOverview();
 
@@ -585,6 +589,41 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   Tree.Expand(rootItem);
   sb.SetText(1, AnsiToWide(fileName));
   return true;
+}
+
+// Ends the background fill of the whole-report document: waits for it, frees the text it read
+// and, with `attach`, makes the document the editor's whole-report text.
+void Tmdi_rv_Viewer::Impl::FinishSource(bool attach) {
+  if (sourceThread.joinable()) sourceThread.join();
+  source.Release();
+  std::string().swap(sourceDecoded);
+  if (!loader) return;
+  void* doc = nullptr;
+  if (loaderStatus == SC_STATUS_OK)
+    doc = loader->ConvertToDocument();
+  else
+    loader->Release();
+  loader = nullptr;
+  loaderStatus = SC_STATUS_FAILURE;
+  if (!doc) return;
+  if (!attach || !Document.Loaded() || !Memo) {
+    Sci(Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(doc));
+    return;
+  }
+  // The loader's reference becomes this window's reference to the whole-report document.
+  if (showingWhole) {
+    Sci(Memo, SCI_SETDOCPOINTER, 0, reinterpret_cast<LPARAM>(doc));
+    Sci(Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(docWhole));
+    docWhole = doc;
+    SetupEditorDocument();
+    Sci(Memo, SCI_GOTOPOS, 0);
+    UpdateLineNumbers();
+    if (page == pgRaw) MemoStatusChange();
+  } else {
+    Sci(Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(docWhole));
+    docWhole = doc;
+    wholeNeedsSetup = true;
+  }
 }
 
 void Tmdi_rv_Viewer::Impl::ShowLoadError(const std::string& error) {
@@ -645,6 +684,10 @@ void Tmdi_rv_Viewer::Impl::SetMemoText(const std::string& utf8, bool whole) {
     if (!showingWhole) {
       Sci(Memo, SCI_SETDOCPOINTER, 0, reinterpret_cast<LPARAM>(docWhole));
       showingWhole = true;
+      if (wholeNeedsSetup) {
+        SetupEditorDocument();
+        wholeNeedsSetup = false;
+      }
     }
   } else {
     if (showingWhole && docElement) {
@@ -834,6 +877,8 @@ bool Tmdi_rv_Viewer::LoadReport(const std::string& fileName, std::string& error)
 
 const std::string& Tmdi_rv_Viewer::FileName() const { return impl_->fileName; }
 
+void Tmdi_rv_Viewer::WaitForSource() { impl_->FinishSource(true); }
+
 LRESULT Tmdi_rv_Viewer::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   Impl& m = *impl_;
   switch (msg) {
@@ -940,7 +985,11 @@ LRESULT Tmdi_rv_Viewer::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (target) SetFocus(target);
       break;
     }
+    case kSourceLoaded:
+      m.FinishSource(true);
+      return 0;
     case WM_DESTROY:
+      m.FinishSource(false);
       if (m.Memo) {
         // The view keeps the current document alive until it goes; release the references held here.
         Sci(m.Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(m.docWhole));

@@ -43,6 +43,10 @@ class Tmdi_rv_Viewer : public hxl::gui::TMDIChildForm {
 
   const std::string& FileName() const;
 
+  // The XML source of a large report is handed to the editor in the background after LoadReport
+  // returns (the window is usable meanwhile); this waits until the editor holds it.
+  void WaitForSource();
+
   ~Tmdi_rv_Viewer() override;
 
  protected:

@@ -42,10 +42,11 @@ bool TTestHost::Create(bool visible) {
   return true;
 }
 
-Tmdi_rv_Viewer* TTestHost::Open(const std::string& path, std::string& error, bool& loaded) {
+Tmdi_rv_Viewer* TTestHost::Open(const std::string& path, std::string& error, bool& loaded, bool waitForSource) {
   std::string caption = path.substr(path.find_last_of("\\/") + 1);
   Tmdi_rv_Viewer* w = Tmdi_rv_Viewer::Create(client_, caption, nullptr);
   loaded = w && w->LoadReport(path, error);
+  if (w && waitForSource) w->WaitForSource();
   return w;
 }
 

@@ -17,8 +17,9 @@ class TTestHost {
   bool Create(bool visible);
   HWND Frame() const { return frame_; }
   HWND Client() const { return client_; }
-  // Creates a report window and loads the file into it; `error` gets the load error.
-  Tmdi_rv_Viewer* Open(const std::string& path, std::string& error, bool& loaded);
+  // Creates a report window and loads the file into it; `error` gets the load error. With
+  // waitForSource the editor holds the whole text on return.
+  Tmdi_rv_Viewer* Open(const std::string& path, std::string& error, bool& loaded, bool waitForSource = true);
   // Handles every pending message, then repaints everything that waits for it.
   void Pump();
 

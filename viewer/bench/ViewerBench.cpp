@@ -16,6 +16,17 @@
 
 namespace {
 
+// Processor time of the process so far (all threads), in milliseconds: less sensitive to other
+// load on the machine than the wall clock.
+double CpuNow() {
+  FILETIME c, e, k, u;
+  if (!GetProcessTimes(GetCurrentProcess(), &c, &e, &k, &u)) return 0;
+  auto ms = [](const FILETIME& f) {
+    return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e4;
+  };
+  return ms(k) + ms(u);
+}
+
 double Now() {
   static LARGE_INTEGER freq{};
   if (!freq.QuadPart) QueryPerformanceFrequency(&freq);
@@ -77,17 +88,21 @@ int Open(const char* path) {
   GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before));
 
   double t0 = Now();
+  double c0 = CpuNow();
   std::string error;
   bool loaded = false;
-  Tmdi_rv_Viewer* w = host.Open(path, error, loaded);
+  Tmdi_rv_Viewer* w = host.Open(path, error, loaded, false);
   host.Pump();
   double usable = Now() - t0;
+  double usableCpu = CpuNow() - c0;
   if (!w || !loaded) {
     std::printf("load failed: %s\n", error.c_str());
     return 1;
   }
   // The source page: the editor shows the top of the whole text.
   double t1 = Now();
+  w->WaitForSource();
+  double sourceReady = Now() - t0;
   ShowPage(w, 2);
   host.Pump();
   double raw = Now() - t1;
@@ -100,9 +115,9 @@ int Open(const char* path) {
   double mb = (static_cast<double>(fa.nFileSizeHigh) * 4294967296.0 + fa.nFileSizeLow) / 1048576.0;
   double peak = static_cast<double>(pmc.PeakPagefileUsage) / 1048576.0;
   double base = static_cast<double>(before.PagefileUsage) / 1048576.0;
-  std::printf("file_mb=%.1f usable_ms=%.0f raw_page_ms=%.0f peak_private_mb=%.1f (%.2fx file, above start %.1f) "
+  std::printf("file_mb=%.1f usable_ms=%.0f (cpu %.0f) source_ready_ms=%.0f raw_page_ms=%.0f peak_private_mb=%.1f (%.2fx file, above start %.1f) "
               "peak_working_set_mb=%.1f\n",
-              mb, usable, raw, peak, mb > 0 ? (peak - base) / mb : 0.0, base,
+              mb, usable, usableCpu, sourceReady, raw, peak, mb > 0 ? (peak - base) / mb : 0.0, base,
               static_cast<double>(pmc.PeakWorkingSetSize) / 1048576.0);
   return 0;
 }

@@ -408,3 +408,32 @@ TEST_F(ViewerWindow, UnicodeFilesAndByteOrderMarks) {
   ASSERT_TRUE(loaded) << error;
   EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), L"\u65E5");
 }
+
+// The source editor fills in the background: browsing before it is done, and closing the window
+// while it fills, both work.
+TEST_F(ViewerWindow, SourceFillsInTheBackground) {
+  std::string text = GenerateReport(0x0409, 2 << 20);
+  std::string path = WriteTemp("big.xml", text);
+  window = host->Open(path, error, loaded, false);
+  ASSERT_TRUE(loaded) << error;
+  HTREEITEM root = TreeView_GetRoot(Tree());
+  Select(Child(root, L"CPU"));
+  EXPECT_EQ(MemoText().rfind("<CPU", 0), 0u);
+  window->WaitForSource();
+  host->Pump();
+  EXPECT_EQ(MemoText().rfind("<CPU", 0), 0u);  // the selected element's markup stays
+  Select(root);
+  EXPECT_EQ(MemoText(), text);
+  EXPECT_EQ(SendMessageW(Memo(), SCI_GETLEXER, 0, 0), 5);  // SCLEX_XML: coloured
+  EXPECT_EQ(SendMessageW(Memo(), SCI_GETREADONLY, 0, 0), 1);
+  TearDown();
+
+  for (int i = 0; i < 3; ++i) {
+    window = host->Open(path, error, loaded, false);
+    ASSERT_TRUE(loaded) << error;
+    SendMessageW(host->Client(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(window->Handle()), 0);
+    host->Pump();
+  }
+  window = nullptr;
+  EXPECT_EQ(ReadAll(path), text);
+}
