@@ -366,7 +366,12 @@ bool TReportDocument::Parse(char* inPlace, const char* copy, size_t size, std::s
   if (!root) {
     error = "The file holds no XML element: it is not a report.";
   } else if (!SameText(root.name(), "classes")) {
-    error = Printf("The file is not a report: its root element is <%s>, a report's is <classes>.", root.name());
+    // The name goes into a message for the user in the system's code page: ASCII only, short.
+    std::string name = root.name();
+    if (name.size() > 64) name = name.substr(0, 64) + "...";
+    for (char& c : name)
+      if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) c = '?';
+    error = Printf("The file is not a report: its root element is <%s>, a report's is <classes>.", name.c_str());
   } else {
     // Nesting depth, walked iteratively.
     int depth = 0, maxDepth = 0;

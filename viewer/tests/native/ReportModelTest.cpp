@@ -394,6 +394,7 @@ TEST(ViewerBadInput, ClearMessagesAndAnEmptyDocument) {
       {"binary", std::string("\x00\x01\x02\xFF\xFE\x00<", 7), "not a well-formed XML report"},
       {"unclosed element", "<classes>\r\n<CPU>\r\n</classes>", "line 3"},
       {"other root element", "<?xml version=\"1.0\"?><html><body/></html>", "root element is <html>"},
+      {"other root element, non-ASCII name", "<caf\xC3\xA9/>", "root element is <caf??>"},
       {"declaration only", "<?xml version=\"1.0\"?>", "not a well-formed XML report"},
       {"deep nesting", "<classes>" + [] {
          std::string s;
