@@ -18,6 +18,7 @@
 
 #include "HXLC_Intf.h"
 #include "HXL_CPU.h"
+#include "Qorvex_Registry.h"
 #include "Qorvex_Routines.h"
 #include "ReportXml.h"
 #include "WinTestMain.h"
@@ -444,4 +445,34 @@ TEST(UnderVersion, ProcessorArea) {
   EXPECT_EQ(std::string(cpu.next_sibling().next_sibling().name()), "CPUCache");
   EXPECT_EQ(DataValue(cpu, "Vendor"), GetVendorIDString());
   EXPECT_GT(std::atoi(DataValue(cpu, "Frequency").c_str()), 0);
+}
+
+// Run by tests/wine/cpu_registry.sh with wrongly typed values of processor 0 in its own prefix.
+TEST(CPURegistry, WronglyTypedValues) {
+  const char* which = std::getenv("HXL_CPU_REGISTRY_CASE");
+  if (!which) GTEST_SKIP() << "HXL_CPU_REGISTRY_CASE is not set (tests/wine/cpu_registry.sh sets it)";
+  const std::string kind = which;
+  TCPU cpu;
+  if (kind == "optional") {
+    // ProcessorNameString is a number and ~MHz a text: both reads fail quietly.
+    cpu.GetInfo(true, true);
+    EXPECT_EQ(cpu.REG_NameString(), "");
+    EXPECT_EQ(cpu.REG_Frequency(), 0);
+    EXPECT_FALSE(cpu.REG_Vendor().empty());
+    EXPECT_GT(cpu.Frequency(), 0);
+  } else if (kind == "vendor") {
+    // VendorIdentifier is a number: the registry's read error leaves GetInfo.
+    EXPECT_THROW(cpu.GetInfo(true, true), ERegistryError);
+    EXPECT_EQ(cpu.REG_Vendor(), "");
+    EXPECT_EQ(cpu.REG_VendorID(), "");
+    // The export contains the failure and writes no report.
+    ASSERT_TRUE(HXLC_Bind());
+    hxltest::TempFolder folder;
+    const std::string file = folder.File("report.xml");
+    GenerateXMLReport(0, file.c_str());
+    HXLC_Unbind();
+    EXPECT_FALSE(hxltest::FileExists(file));
+  } else {
+    FAIL() << "unknown case " << kind;
+  }
 }
