@@ -93,6 +93,28 @@ std::string DataValue(const pugi::xml_node& element, const char* name) {
   return element.find_child_by_attribute("data", "name", name).child_value();
 }
 
+size_t DataCount(const pugi::xml_node& element) {
+  size_t n = 0;
+  for (pugi::xml_node d : element.children("data")) n += d ? 1 : 0;
+  return n;
+}
+
+// Reads and parses a report file.
+testing::AssertionResult LoadReport(const std::string& file, pugi::xml_document& doc) {
+  bool ok = false;
+  const std::string bytes = ReadWholeFile(file, ok);
+  if (!ok) return testing::AssertionFailure() << "cannot read " << file;
+  std::string error;
+  if (!hxltest::ParseReport(bytes, doc, error)) return testing::AssertionFailure() << file << ": " << error;
+  return testing::AssertionSuccess();
+}
+
+std::vector<std::string> ElementNames(const pugi::xml_document& doc) {
+  std::vector<std::string> names;
+  for (pugi::xml_node n : doc.child("classes").children()) names.push_back(n.name());
+  return names;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -141,12 +163,7 @@ TEST(CPUWin, GathersThisProcessor) {
   pugi::xml_document doc;
   std::string error;
   ASSERT_TRUE(hxltest::ParseReport(report.Text(), doc, error)) << error;
-  size_t data = 0;
-  for (pugi::xml_node n : doc.child("classes").child("CPU").children("data")) {
-    (void)n;
-    ++data;
-  }
-  EXPECT_EQ(data, 22u);
+  EXPECT_EQ(DataCount(doc.child("classes").child("CPU")), 22u);
 }
 
 TEST(CPUWin, ClockMeasurementRestoresPriorities) {
@@ -173,14 +190,9 @@ TEST(CPUWin, InsideTheAggregateReport) {
   const std::string file = folder.File("report.xml");
   GenerateXMLReport(0, file.c_str());
   HXLC_Unbind();
-  bool ok = false;
-  const std::string bytes = ReadWholeFile(file, ok);
-  ASSERT_TRUE(ok);
   pugi::xml_document doc;
-  std::string error;
-  ASSERT_TRUE(hxltest::ParseReport(bytes, doc, error)) << error;
-  std::vector<std::string> names;
-  for (pugi::xml_node n : doc.child("classes").children()) names.push_back(n.name());
+  ASSERT_TRUE(LoadReport(file, doc));
+  const std::vector<std::string> names = ElementNames(doc);
   auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
   const auto cpu = at("CPU");
   ASSERT_LT(static_cast<size_t>(cpu), names.size());
@@ -209,15 +221,9 @@ TEST(CPUWin, HostWritesReportsOfDumps) {
 
   ASSERT_EQ(RunProgram(host + " --cpu-dump \"" + dump + "\" --frequency 1694.6 \"" + report + "\"", log, output), 0u)
       << output;
-  bool ok = false;
-  const std::string bytes = ReadWholeFile(report, ok);
-  ASSERT_TRUE(ok);
   pugi::xml_document doc;
-  std::string error;
-  ASSERT_TRUE(hxltest::ParseReport(bytes, doc, error)) << error;
-  std::vector<std::string> names;
-  for (pugi::xml_node n : doc.child("classes").children()) names.push_back(n.name());
-  EXPECT_EQ(names, (std::vector<std::string>{"CPU", "CPUFeatures", "CPUCache"}));
+  ASSERT_TRUE(LoadReport(report, doc));
+  EXPECT_EQ(ElementNames(doc), (std::vector<std::string>{"CPU", "CPUFeatures", "CPUCache"}));
   const pugi::xml_node cpu = doc.child("classes").child("CPU");
   EXPECT_EQ(DataValue(cpu, "Vendor"), "GenuineIntel");
   EXPECT_EQ(DataValue(cpu, "NameString"), "Intel(R) Pentium(R) 4 CPU 1700MHz");
@@ -427,20 +433,11 @@ TEST(CPUWin, AgreesWithTheLinuxKernel) {
 TEST(UnderVersion, ProcessorArea) {
   const char* file = std::getenv("HXL_VERSION_REPORT");
   if (!file) GTEST_SKIP() << "HXL_VERSION_REPORT is not set";
-  bool ok = false;
-  const std::string bytes = ReadWholeFile(file, ok);
-  ASSERT_TRUE(ok) << file;
   pugi::xml_document doc;
-  std::string error;
-  ASSERT_TRUE(hxltest::ParseReport(bytes, doc, error)) << error;
+  ASSERT_TRUE(LoadReport(file, doc));
   const pugi::xml_node cpu = doc.child("classes").child("CPU");
   ASSERT_TRUE(cpu);
-  size_t data = 0;
-  for (pugi::xml_node n : cpu.children("data")) {
-    (void)n;
-    ++data;
-  }
-  EXPECT_EQ(data, 22u);
+  EXPECT_EQ(DataCount(cpu), 22u);
   EXPECT_EQ(std::string(cpu.next_sibling().name()), "CPUFeatures");
   EXPECT_EQ(std::string(cpu.next_sibling().next_sibling().name()), "CPUCache");
   EXPECT_EQ(DataValue(cpu, "Vendor"), GetVendorIDString());
