@@ -3,6 +3,7 @@
 //   hxl_viewer_bench open <file>                   opens it in a report window and prints the time
 //                                                  until the window is usable and the peak memory
 //   hxl_viewer_bench show <file> <page> <seconds>  keeps the window with that page on screen
+//   hxl_viewer_bench parse <file>                  times the parser alone
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ReportModel.h"
 #include "TestHost.h"
 #include "Viewer.h"
 
@@ -75,6 +77,25 @@ int Show(const char* path, int page, int seconds) {
   return 0;
 }
 
+// The parser alone over the file's text, a few times: the floor under the window's load time.
+int Parse(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return 1;
+  std::string text;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  for (int i = 0; i < 3; ++i) {
+    hxl::viewer::TReportDocument doc;
+    std::string error;
+    double t0 = Now(), c0 = CpuNow();
+    bool ok = doc.Load(text.data(), text.size(), error);
+    std::printf("parse_ms=%.0f (cpu %.0f) %s\n", Now() - t0, CpuNow() - c0, ok ? "ok" : error.c_str());
+  }
+  return 0;
+}
+
 int Open(const char* path) {
   TTestHost host;
   if (!host.Create(true)) {
@@ -127,6 +148,7 @@ int Open(const char* path) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "generate") return Generate(argv[2], std::atof(argv[3]));
   if (argc == 3 && std::string(argv[1]) == "open") return Open(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "parse") return Parse(argv[2]);
   if (argc == 5 && std::string(argv[1]) == "show") return Show(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   std::fprintf(stderr, "usage: hxl_viewer_bench generate <file> <MB> | open <file>\n");
   return 2;
