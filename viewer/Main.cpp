@@ -9,6 +9,7 @@
 
 #include "About.h"
 #include "MainCommands.h"
+#include "Resources.h"
 #include "Qorvex_Handles.h"
 #include "Viewer.h"
 
@@ -246,6 +247,12 @@ HICON CreateReportIcon(int size) {
   return icon;
 }
 
+// The program's icon at one size: the resource, or the same picture drawn here.
+HICON LoadProgramIcon(HINSTANCE instance, int size) {
+  HICON icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_MAINICON), IMAGE_ICON, size, size, 0));
+  return icon ? icon : CreateReportIcon(size);
+}
+
 // A menu check-mark sized picture of image `index` of `images`, on the menu colour.
 HBITMAP MenuBitmapOf(HIMAGELIST images, int index) {
   LONG dims = GetMenuCheckMarkDimensions();
@@ -314,8 +321,8 @@ class TFrameClass : public hxl::gui::TWindow {
 Twnd_rv_Main* Twnd_rv_Main::Create(HINSTANCE instance) {
   std::unique_ptr<Twnd_rv_Main> frame(new Twnd_rv_Main);
   frame->instance_ = instance;
-  frame->appIcon_ = CreateReportIcon(32);
-  frame->appIconSmall_ = CreateReportIcon(16);
+  frame->appIcon_ = LoadProgramIcon(instance, 32);
+  frame->appIconSmall_ = LoadProgramIcon(instance, 16);
   if (!TFrameClass::Register(instance, frame->appIcon_)) return nullptr;
   frame->CreateMenus();
   HWND hwnd = CreateWindowExA(WS_EX_APPWINDOW, kFrameClassName, kApplicationTitle,

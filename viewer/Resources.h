@@ -8,3 +8,6 @@
 #define IDS_MEMORY 4
 #define IDS_COMMENT 5
 #define IDS_SECOND_SET 100
+
+// The application icon (a report page; 16, 32 and 48 pixels).
+#define IDI_MAINICON 1
