@@ -303,6 +303,12 @@ struct Tmdi_rv_Viewer::Impl {
   void FinishSource(bool attach);
 
   LRESULT OnNotify(NMHDR* hdr, bool& handled);
+
+  ~Impl() {
+    // Normally done at WM_DESTROY; a window that never got there still waits for its thread.
+    if (sourceThread.joinable()) sourceThread.join();
+    if (loader) loader->Release();
+  }
 };
 
 void Tmdi_rv_Viewer::Impl::CreateComponents() {
