@@ -128,6 +128,17 @@ int Open(const char* path) {
   host.Pump();
   double raw = Now() - t1;
 
+  // Expanding every collector of the tree: their sections are added when they first open.
+  ShowPage(w, 1);
+  host.Pump();
+  HWND tree = GetDlgItem(w->Handle(), Tmdi_rv_Viewer::idTree);
+  double t2 = Now();
+  for (HTREEITEM c = TreeView_GetChild(tree, TreeView_GetRoot(tree)); c; c = TreeView_GetNextSibling(tree, c))
+    TreeView_Expand(tree, c, TVE_EXPAND);
+  host.Pump();
+  double expand = Now() - t2;
+  unsigned items = static_cast<unsigned>(TreeView_GetCount(tree));
+
   PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof(pmc);
   GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
@@ -137,9 +148,9 @@ int Open(const char* path) {
   double peak = static_cast<double>(pmc.PeakPagefileUsage) / 1048576.0;
   double base = static_cast<double>(before.PagefileUsage) / 1048576.0;
   std::printf("file_mb=%.1f usable_ms=%.0f (cpu %.0f) source_ready_ms=%.0f raw_page_ms=%.0f peak_private_mb=%.1f (%.2fx file, above start %.1f) "
-              "peak_working_set_mb=%.1f\n",
+              "peak_working_set_mb=%.1f expand_all_collectors_ms=%.0f (%u tree items)\n",
               mb, usable, usableCpu, sourceReady, raw, peak, mb > 0 ? (peak - base) / mb : 0.0, base,
-              static_cast<double>(pmc.PeakWorkingSetSize) / 1048576.0);
+              static_cast<double>(pmc.PeakWorkingSetSize) / 1048576.0, expand, items);
   return 0;
 }
 
