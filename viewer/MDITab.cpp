@@ -62,6 +62,12 @@ TMDITab::TMDITab(TWindow* owner, HWND parent) {
 
 TMDITab::~TMDITab() {
   FramesWithTabBar().erase(owner_);
+  // Windows that outlive the bar get their own handlers back.
+  for (int i = 0, n = TabCount(); i < n && i < static_cast<int>(savedActivateHandlers_.size()); ++i)
+    if (TForm* form = FormOfTab(i)) {
+      form->OnActivate = savedActivateHandlers_[static_cast<size_t>(i)];
+      form->OnDestroy = savedDestroyHandlers_[static_cast<size_t>(i)];
+    }
   if (tab_ && IsWindow(tab_)) {
     SetWindowLongPtrA(tab_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(tabDefaultProc_));
     RemovePropA(tab_, "HxlMDITab");

@@ -339,8 +339,8 @@ Twnd_rv_Main* Twnd_rv_Main::Create(HINSTANCE instance) {
 }
 
 Twnd_rv_Main::~Twnd_rv_Main() {
+  if (hwnd_) DestroyWindow(hwnd_);  // report windows first, while the tab bar still follows them
   mdiTab_.reset();
-  if (hwnd_) DestroyWindow(hwnd_);
   if (winBarMenu_) DestroyMenu(winBarMenu_);
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
   if (ilWin_) ImageList_Destroy(ilWin_);

@@ -97,6 +97,7 @@ class MDITabTest : public ::testing::Test {
     tab_->AddTab(child, image);
     return child;
   }
+  void NewChildWithoutBar() { ASSERT_NE(TestChild::Create(frame_.ClientHandle(), "plain"), nullptr); }
   HWND Active() const {
     return reinterpret_cast<HWND>(SendMessageA(frame_.ClientHandle(), WM_MDIGETACTIVE, 0, 0));
   }
@@ -187,6 +188,20 @@ TEST_F(MDITabTest, ChainsTheHandlersThatWereInPlace) {
   EXPECT_EQ(destroyed, 1);
   EXPECT_EQ(tab_->TabCount(), 1);
   EXPECT_EQ(tab_->TabCaption(0), "other");
+}
+
+TEST_F(MDITabTest, WindowsThatOutliveTheBarGetTheirHandlersBack) {
+  TestChild* child = TestChild::Create(frame_.ClientHandle(), "survivor");
+  ASSERT_NE(child, nullptr);
+  int activated = 0;
+  child->OnActivate = [&](TForm*) { ++activated; };
+  tab_->AddTab(child, 5);
+  tab_.reset();
+  NewChildWithoutBar();
+  SendMessageA(frame_.ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+  EXPECT_GE(activated, 1);
+  SendMessageA(child->Handle(), WM_CLOSE, 0, 0);  // no bar left to call
+  tab_.reset(new TMDITab(&frame_, frame_.Handle()));
 }
 
 TEST_F(MDITabTest, ClosingAWindowRemovesExactlyItsTabAndImagesStayWithTheirTabs) {
