@@ -16,6 +16,9 @@ hxl_wine_ready() {
       wineserver -w >/dev/null 2>&1 </dev/null 9>&- || true
     fi
     wineserver -p >/dev/null 2>&1 </dev/null 9>&- || true
+    # Wine's own background programs (services, devices) start with the first program and keep its
+    # standard output: start them here, with output going nowhere, so that a test's pipe can end.
+    wineboot >/dev/null 2>&1 </dev/null 9>&- || true
     # The library knows Windows up to Server 2003: the prefix answers as XP unless told otherwise
     # (tests that need another version use a per-program setting).
     if [ ! -f "$WINEPREFIX/.hxl-version-set" ]; then

@@ -117,8 +117,9 @@ void ReadEnvironment(TStringList& list) {
   list.Clear();
   char* block = GetEnvironmentStringsA();
   if (!block) return;
+  // The whole block, up to its final empty string: a large environment is not cut short.
   std::string line;
-  for (int i = 0; i < 4096; ++i) {
+  for (size_t i = 0;; ++i) {
     const char c = block[i];
     if (c != '\0') {
       line += c;

@@ -184,16 +184,23 @@ TEST(Routines, Folders) {
 
 TEST(Routines, ReadEnvironment) {
   ASSERT_TRUE(SetEnvironmentVariableA("HXL_TEST_VARIABLE", "some value"));
+  // A large environment is read whole (the last variable set sits beyond the first 4,096 characters).
+  ASSERT_TRUE(SetEnvironmentVariableA("HXL_TEST_LARGE", std::string(5000, 'L').c_str()));
+  ASSERT_TRUE(SetEnvironmentVariableA("ZZ_HXL_TEST_LAST", "end"));
   TStringList env;
   env.Add("stale");
   ReadEnvironment(env);
-  bool found = false;
+  bool found = false, foundLast = false;
   for (const auto& line : env) {
     EXPECT_NE(line, "stale");
     EXPECT_FALSE(line.empty());
     if (line == "HXL_TEST_VARIABLE=some value") found = true;
+    if (line == "ZZ_HXL_TEST_LAST=end") foundLast = true;
   }
   EXPECT_TRUE(found);
+  EXPECT_TRUE(foundLast);
+  SetEnvironmentVariableA("HXL_TEST_LARGE", nullptr);
+  SetEnvironmentVariableA("ZZ_HXL_TEST_LAST", nullptr);
   EXPECT_EQ(ExpandEnvVars("%HXL_TEST_VARIABLE%!"), "some value!");
   SetEnvironmentVariableA("HXL_TEST_VARIABLE", nullptr);
 }
