@@ -561,7 +561,9 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   // parser reads the same text here; the window is usable once the parser is done, and the
   // document is shown when it is complete (FinishSource).
   if (Memo) {
-    loader = reinterpret_cast<Scintilla::ILoader*>(Sci(Memo, SCI_CREATELOADER, length + 1, SC_DOCUMENTOPTION_DEFAULT));
+    // No size hint: the document's buffers are then allocated (and their pages touched) by the
+    // filling thread rather than here.
+    loader = reinterpret_cast<Scintilla::ILoader*>(Sci(Memo, SCI_CREATELOADER, 0, SC_DOCUMENTOPTION_DEFAULT));
     if (loader) {
       HWND target = hwnd;
       try {

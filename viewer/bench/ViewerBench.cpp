@@ -29,6 +29,16 @@ double CpuNow() {
   return ms(k) + ms(u);
 }
 
+// Processor time of the calling thread so far, in milliseconds.
+double ThreadCpuNow() {
+  FILETIME c, e, k, u;
+  if (!GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u)) return 0;
+  auto ms = [](const FILETIME& f) {
+    return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e4;
+  };
+  return ms(k) + ms(u);
+}
+
 double Now() {
   static LARGE_INTEGER freq{};
   if (!freq.QuadPart) QueryPerformanceFrequency(&freq);
@@ -110,12 +120,14 @@ int Open(const char* path) {
 
   double t0 = Now();
   double c0 = CpuNow();
+  double u0 = ThreadCpuNow();
   std::string error;
   bool loaded = false;
   Tmdi_rv_Viewer* w = host.Open(path, error, loaded, false);
   host.Pump();
   double usable = Now() - t0;
   double usableCpu = CpuNow() - c0;
+  double usableUiCpu = ThreadCpuNow() - u0;
   if (!w || !loaded) {
     std::printf("load failed: %s\n", error.c_str());
     return 1;
@@ -147,9 +159,9 @@ int Open(const char* path) {
   double mb = (static_cast<double>(fa.nFileSizeHigh) * 4294967296.0 + fa.nFileSizeLow) / 1048576.0;
   double peak = static_cast<double>(pmc.PeakPagefileUsage) / 1048576.0;
   double base = static_cast<double>(before.PagefileUsage) / 1048576.0;
-  std::printf("file_mb=%.1f usable_ms=%.0f (cpu %.0f) source_ready_ms=%.0f raw_page_ms=%.0f peak_private_mb=%.1f (%.2fx file, above start %.1f) "
+  std::printf("file_mb=%.1f usable_ms=%.0f (cpu %.0f, window thread %.0f) source_ready_ms=%.0f raw_page_ms=%.0f peak_private_mb=%.1f (%.2fx file, above start %.1f) "
               "peak_working_set_mb=%.1f expand_all_collectors_ms=%.0f (%u tree items)\n",
-              mb, usable, usableCpu, sourceReady, raw, peak, mb > 0 ? (peak - base) / mb : 0.0, base,
+              mb, usable, usableCpu, usableUiCpu, sourceReady, raw, peak, mb > 0 ? (peak - base) / mb : 0.0, base,
               static_cast<double>(pmc.PeakWorkingSetSize) / 1048576.0, expand, items);
   return 0;
 }
