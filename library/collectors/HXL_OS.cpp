@@ -27,15 +27,6 @@ bool QueryBasicVersion(OSVERSIONINFOA& vi) {
   return GetVersionExA(&vi) != FALSE;
 }
 
-std::string WideToAnsi(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
-
 std::string TempFolder() {
   char buf[MAX_PATH + 1] = {0};
   const DWORD n = GetTempPathA(MAX_PATH, buf);

@@ -12,17 +12,6 @@ namespace hxl {
 
 namespace {
 
-std::string WideToAnsi(const WCHAR* text, size_t maxChars) {
-  size_t len = 0;
-  while (len < maxChars && text[len]) ++len;
-  if (len == 0) return std::string();
-  const int size = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(len), nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(len), &out[0], size, nullptr, nullptr);
-  return out;
-}
-
 TSystemTimeRule RuleOf(const SYSTEMTIME& st) {
   TSystemTimeRule r;
   r.Year = st.wYear;

@@ -194,6 +194,17 @@ std::string DefaultCommandOf(const char* keyPath) {
 std::string GetDefaultBrowser() { return DefaultCommandOf("\\htmlfile\\shell\\open\\command"); }
 std::string GetDefaultMailClient() { return DefaultCommandOf("\\mailto\\shell\\open\\command"); }
 
+std::string WideToAnsi(const wchar_t* text, size_t maxChars) {
+  size_t len = 0;
+  while (text && len < maxChars && text[len]) ++len;
+  if (len == 0) return std::string();
+  const int size = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(len), nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(len), &out[0], size, nullptr, nullptr);
+  return out;
+}
+
 std::string ReadRegistryValueAsText(void* root, const std::string& keyPath, const std::string& valueName,
                                     bool textMode) {
   RegKey key = OpenKeyRead(static_cast<HKEY>(root), keyPath);

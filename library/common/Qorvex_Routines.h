@@ -120,6 +120,9 @@ std::string ExpandEnvVars(const std::string& text);
 std::string ExtractFileFromCommand(const std::string& command);
 std::string GetDefaultBrowser();
 std::string GetDefaultMailClient();
+// Wide text in the system's ANSI code page; a fixed-size field ends at its first zero.
+std::string WideToAnsi(const wchar_t* text, size_t maxChars);
+inline std::string WideToAnsi(const std::wstring& text) { return WideToAnsi(text.c_str(), text.size()); }
 // `root` is an HKEY.
 std::string ReadRegistryValueAsText(void* root, const std::string& keyPath, const std::string& valueName,
                                     bool textMode);
