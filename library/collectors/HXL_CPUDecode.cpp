@@ -3,7 +3,6 @@
 // processor itself.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "HXL_CPU.h"
 

@@ -1,6 +1,7 @@
 // Reading recorded CPUID answers: lines "CPUID <leaf>: EAX-EBX-ECX-EDX" in hexadecimal.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "HXL_CPU.h"
 

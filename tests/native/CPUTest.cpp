@@ -731,6 +731,14 @@ TEST(CPUReport, LinesOfTheProcessorElement) {
   EXPECT_EQ(report[62], "<data name=\"CacheDescriptions\" type=\"string\" source=\"CPUID\">Instruction TLB, 4K pages, "
                         "4-way set associative, 32 entries</data>");
   EXPECT_EQ(report[report.Count() - 1], "</CPUCache>");
+
+  TStringList framed;
+  WriteXMLHeader(framed);
+  for (const std::string& line : report) framed.Add(line);
+  WriteXMLFooter(framed);
+  pugi::xml_document doc;
+  std::string error;
+  EXPECT_TRUE(hxltest::ParseReport(framed.Text(), doc, error)) << error;
 }
 
 TEST(CPUReport, ElementsWellFormedAndCounted) {
