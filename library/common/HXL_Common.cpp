@@ -183,29 +183,31 @@ void WriteXMLHeader(TStringList& report) {
 
 void WriteXMLFooter(TStringList& report) { report.Add("</classes>"); }
 
-namespace {
-std::string ReplaceAll(const std::string& text, char from, const char* to) {
-  if (text.find(from) == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (char c : text) {
-    if (c == from)
-      out += to;
-    else
-      out += c;
-  }
-  return out;
-}
-}  // namespace
+bool LeadByte[256] = {};
 
+// One pass that gives what the passes & " ' > < 169 181 in turn give: no replacement brings in a
+// character that a later pass would replace again, apart from the ampersand, which goes first.
 std::string XMLEncode(const std::string& text) {
-  std::string r = ReplaceAll(text, '&', "&amp;");
-  r = ReplaceAll(r, '"', "&quot;");
-  r = ReplaceAll(r, '\'', "&apos;");
-  r = ReplaceAll(r, '>', "&gt;");
-  r = ReplaceAll(r, '<', "&lt;");
-  r = ReplaceAll(r, '\xA9', "&#169;");
-  r = ReplaceAll(r, '\xB5', "&#181;");
+  std::string r;
+  r.reserve(text.size() + text.size() / 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (LeadByte[c] && i + 1 < text.size()) {
+      r += text[i];
+      r += text[++i];
+      continue;
+    }
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '"': r += "&quot;"; break;
+      case '\'': r += "&apos;"; break;
+      case '>': r += "&gt;"; break;
+      case '<': r += "&lt;"; break;
+      case 0xA9: r += "&#169;"; break;
+      case 0xB5: r += "&#181;"; break;
+      default: r += static_cast<char>(c); break;
+    }
+  }
   return r;
 }
 

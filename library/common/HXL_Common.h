@@ -114,6 +114,10 @@ std::string Format(const char* fmt, const Args&... args) {
 
 // The locale's decimal separator used by "%f"; set once when the library loads ('.' until then).
 extern char DecimalSeparator;
+// Lead bytes of the system's double-byte ANSI code page (Shift_JIS, GBK, Big5, Korean), set once
+// when the library loads; all false on single-byte code pages. XMLEncode never touches the byte
+// that follows a lead byte: it is the second half of one character.
+extern bool LeadByte[256];
 
 // ---------------------------------------------------------------------------------------------
 // Report markup.
@@ -133,7 +137,8 @@ void WriteXMLHeaderWith(TStringList& report, unsigned languageId, const std::str
 void WriteXMLFooter(TStringList& report);
 
 // Escapes & " ' > < and the copyright (169) and micro (181) signs, in that order, each pass over
-// the result of the previous one: an existing "&amp;" is escaped again.
+// the result of the previous one: an existing "&amp;" is escaped again. The second byte of a
+// double-byte character (see LeadByte) passes unchanged.
 std::string XMLEncode(const std::string& text);
 
 // A count line (unless countName is empty) and one line per item: Name[i].

@@ -63,6 +63,10 @@ void InitRoutines() {
   SetVersionGlobals(QueryVersionRecord(), QueryMachineName(), HotfixQ246009Installed);
   SystemLanguageID = GetSystemDefaultLangID();
   DecimalSeparator = QueryDecimalSeparator();
+  CPINFO cp;
+  if (GetCPInfo(CP_ACP, &cp) && cp.MaxCharSize > 1)
+    for (int r = 0; r + 1 < MAX_LEADBYTES && cp.LeadByte[r]; r += 2)
+      for (unsigned b = cp.LeadByte[r]; b <= cp.LeadByte[r + 1] && b < 256; ++b) LeadByte[b] = true;
 }
 
 void DoneRoutines() {

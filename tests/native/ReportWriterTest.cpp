@@ -37,6 +37,17 @@ TEST(XMLEncode, EscapesInOrder) {
   for (const auto& c : cases) EXPECT_EQ(XMLEncode(c.in), c.out) << c.in;
 }
 
+TEST(XMLEncode, LeavesTheSecondByteOfDoubleByteCharactersAlone) {
+  // Shift_JIS lead bytes; 83 B5 is one katakana character, not a lead byte and a micro sign.
+  for (int b = 0x81; b <= 0x9F; ++b) LeadByte[b] = true;
+  for (int b = 0xE0; b <= 0xFC; ++b) LeadByte[b] = true;
+  EXPECT_EQ(XMLEncode("\x83\xB5 & \x83\xA9<"), "\x83\xB5 &amp; \x83\xA9&lt;");
+  EXPECT_EQ(XMLEncode("a\x83"), "a\x83");  // a lead byte at the very end stays as it is
+  EXPECT_EQ(XMLEncode("\xB5"), "&#181;");
+  for (bool& b : LeadByte) b = false;
+  EXPECT_EQ(XMLEncode("\x83\xB5"), "\x83&#181;");
+}
+
 TEST(XMLHeader, ExactBytes) {
   EXPECT_EQ(HeaderFor(1033, "Windows XP Service Pack 2", "OFFICE-PC"),
             "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"yes\"?>\r\n"
