@@ -40,4 +40,9 @@ for f in a b; do
 done
 time=$(wine "$exe" --time --flags 0 "$wout\\c.xml")
 echo "$time" | grep -Eq '^GenerateXMLReport: [0-9]+\.[0-9]{3} ms' || fail "--time printed: $time"
+# Each report parses as XML in its declared encoding, with this machine's header.
+for f in a b c; do
+  HXL_VERSION_REPORT="$wout\\$f.xml" wine hxl_wintests.exe --gtest_brief=1 --gtest_filter='UnderVersion.ReportHeader' \
+    >/dev/null || fail "$f.xml does not parse"
+done
 echo "host ok"
