@@ -16,8 +16,10 @@
 
 namespace {
 
-const char* const kMakerMail = "mailto:support@qorvex.com?subject=HXL%20XML%20Report%20Viewer";
-const char* const kMakerWeb = "http://www.qorvex.com/";
+// The maker's addresses are still to be given: until then they name the reserved .example domain,
+// so that nobody else's mailbox or site is reached from the dialog.
+const char* const kMakerMail = "mailto:support@qorvex.example?subject=HXL%20XML%20Report%20Viewer";
+const char* const kMakerWeb = "http://www.qorvex.example/";
 
 constexpr int kWidth = 380;
 constexpr int kHeight = 272;
