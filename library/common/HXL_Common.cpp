@@ -37,9 +37,9 @@ void TCollector::SetExceptionModes(TExceptionModes modes) {
 // ---------------------------------------------------------------------------------------------
 namespace {
 
-int PrecisionOf(const std::string& spec, int fallback) {
-  const size_t dot = spec.find('.');
-  return dot == std::string::npos ? fallback : std::atoi(spec.c_str() + dot + 1);
+int PrecisionOf(const std::string& directive, int fallback) {
+  const size_t dot = directive.find('.');
+  return dot == std::string::npos ? fallback : std::atoi(directive.c_str() + dot + 1);
 }
 
 // A value exactly halfway between two outputs rounds away from zero, whatever the C library's
@@ -52,9 +52,9 @@ double NudgeTie(double v, int precision) {
 }
 
 // One printf conversion of a single argument, with the template's flags, width and precision.
-std::string FormatOne(const std::string& spec, char conv, const FormatArg& a) {
+std::string FormatOne(const std::string& directive, char conv, const FormatArg& a) {
   char buf[512];
-  std::string f = spec;
+  std::string f = directive;
   int n = 0;
   switch (conv) {
     case 'd':
@@ -90,7 +90,7 @@ std::string FormatOne(const std::string& spec, char conv, const FormatArg& a) {
                  : a.kind == FormatArg::kUInt ? static_cast<double>(a.u)
                                               : 0.0;
       if (a.kind == FormatArg::kText) return std::string();
-      if (conv == 'f') v = NudgeTie(v, PrecisionOf(spec, 6));
+      if (conv == 'f') v = NudgeTie(v, PrecisionOf(directive, 6));
       f += conv;
       n = std::snprintf(buf, sizeof buf, f.c_str(), v);
       if (n > 0 && DecimalSeparator != '.') {
@@ -102,7 +102,7 @@ std::string FormatOne(const std::string& spec, char conv, const FormatArg& a) {
     case 's': {
       if (a.kind != FormatArg::kText) return std::string();
       std::string text(a.s, a.sLen);
-      if (spec.size() == 1) return text;  // plain "%s": no width or precision to apply
+      if (directive.size() == 1) return text;  // plain "%s": no width or precision to apply
       f += 's';
       std::vector<char> big(text.size() + 512);
       n = std::snprintf(big.data(), big.size(), f.c_str(), text.c_str());
@@ -145,10 +145,10 @@ std::string FormatArgs(const char* fmt, const FormatArg* args, size_t count) {
       break;
     }
     char conv = *p++;
-    std::string spec(start, static_cast<size_t>(p - start - 1));
-    // drop length modifiers from the spec; the argument's own type decides
-    while (!spec.empty() && (spec.back() == 'l' || spec.back() == 'h' || spec.back() == 'z')) spec.pop_back();
-    if (next < count) out += FormatOne(spec, conv, args[next]);
+    std::string directive(start, static_cast<size_t>(p - start - 1));
+    // drop length modifiers from the directive; the argument's own type decides
+    while (!directive.empty() && std::strchr("lhz", directive.back())) directive.pop_back();
+    if (next < count) out += FormatOne(directive, conv, args[next]);
     ++next;
   }
   return out;
