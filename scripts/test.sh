@@ -10,19 +10,10 @@ source "$root/scripts/wine-env.sh"
 hxl_wine_ready
 
 # GUI tests need an X display: a private Xvfb unless one is given.
-xvfb_pid=
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 99); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }
-  done
-  Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=$disp
-  sleep 1
-fi
+hxl_xvfb_start 90
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  hxl_xvfb_stop
 }
 trap cleanup EXIT
 

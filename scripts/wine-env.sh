@@ -33,3 +33,20 @@ hxl_wine_ready() {
 hxl_wine_app_version() { # exe-name version
   wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$1" /v Version /d "$2" /f >/dev/null 2>&1 </dev/null
 }
+
+# A private Xvfb for window tests unless a display is given: sets DISPLAY and hxl_xvfb_pid (empty
+# when an existing display is used); hxl_xvfb_stop ends it. Argument: the first display number to try.
+hxl_xvfb_pid=
+hxl_xvfb_start() {
+  [ -z "${DISPLAY:-}" ] || return 0
+  local n disp=
+  for n in $(seq "${1:-90}" "$(( ${1:-90} + 9 ))"); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }
+  done
+  [ -n "$disp" ] || { echo "no free X display number" >&2; return 1; }
+  Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  hxl_xvfb_pid=$!
+  export DISPLAY=$disp
+  sleep 1
+}
+hxl_xvfb_stop() { [ -z "$hxl_xvfb_pid" ] || kill "$hxl_xvfb_pid" 2>/dev/null || true; }
