@@ -25,6 +25,12 @@ hxl_wine_ready() {
       wine reg add 'HKCU\Software\Wine' /v Version /d "${HXL_WINE_VERSION:-winxp}" /f >/dev/null 2>&1 </dev/null 9>&- &&
         touch "$WINEPREFIX/.hxl-version-set"
     fi
+    # A program that crashes under test prints its backtrace and ends, instead of waiting for
+    # someone to close Wine's crash dialog (which would hold the test until its timeout).
+    if [ ! -f "$WINEPREFIX/.hxl-crash-dialog-off" ]; then
+      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null 9>&- &&
+        touch "$WINEPREFIX/.hxl-crash-dialog-off"
+    fi
   ) 9>"$WINEPREFIX.lock"
 }
 

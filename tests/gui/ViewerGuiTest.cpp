@@ -372,8 +372,12 @@ class Viewer {
   // The message box the viewer shows, if any: caption and text.
   bool MessageBoxShown(std::string& caption, std::string& text, int timeoutMs = 10000) {
     HWND box = nullptr;
-    if (!WaitUntil([&] { return !(TopLevelWindows(pi_.dwProcessId, "#32770").empty()); }, timeoutMs)) return false;
-    box = TopLevelWindows(pi_.dwProcessId, "#32770").front();
+    if (!WaitUntil([&] {
+          auto found = TopLevelWindows(pi_.dwProcessId, "#32770");
+          box = found.empty() ? nullptr : found.front();
+          return box != nullptr;
+        }, timeoutMs))
+      return false;
     caption = TextOf(box);
     text.clear();
     for (HWND s : FindDescendants(box, "Static")) {
@@ -493,7 +497,7 @@ TEST_F(ViewerGui, OpensASplitPathFromTheCommandLineAndShowsTreeAndGrid) {
   // Unquoted: the path arrives as the two parameters "My" and "Report.xml".
   ASSERT_TRUE(v.Start("My Report.xml", temp_.Path()));
   ASSERT_TRUE(WaitUntil([&] { return v.TabCount() == 1; }));
-  EXPECT_EQ(v.Children().size(), 1u);
+  ASSERT_EQ(v.Children().size(), 1u);
   EXPECT_EQ(v.Tab(0).caption, "My Report.xml");
   EXPECT_EQ(v.Tab(0).image, 5);
   HWND report = v.Children().front();
@@ -740,9 +744,10 @@ TEST_F(ViewerGui, TabBarFollowsTheWindowsAndItsPopupCommandsActOnTheHitTab) {
     PostMessageA(v.Tabs(), WM_RBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
     ASSERT_TRUE(WaitUntil([&] { return !TopLevelWindows(v.Pid(), "#32768").empty(); }));
     Screenshot("viewer-tab-popup");
+    // Cancelling may close the menu at once; the escape key is for a menu that stays.
+    std::vector<HWND> menus = TopLevelWindows(v.Pid(), "#32768");
     PostMessageA(v.Frame(), WM_CANCELMODE, 0, 0);
-    HWND menu = TopLevelWindows(v.Pid(), "#32768").front();
-    PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    for (HWND menu : menus) PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     ASSERT_TRUE(WaitUntil([&] { return TopLevelWindows(v.Pid(), "#32768").empty(); }));
   }
 
