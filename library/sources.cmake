@@ -8,26 +8,26 @@ set(HXLC_PURE_SOURCES
   common/Qorvex_Text.cpp
   common/Qorvex_ObjectTypes.cpp
   common/Qorvex_Datetime.cpp
-  collectors/HXL_TimeZoneData.cpp
-  collectors/HXL_LocaleData.cpp
-  collectors/HXL_MemoryData.cpp
-  collectors/HXL_OSText.cpp
-  collectors/HXL_CPUTables.cpp
-  collectors/HXL_CPUDecode.cpp
-  collectors/HXL_CPUReport.cpp
-  collectors/HXL_CPUDump.cpp
+  collectors/os/HXL_TimeZoneData.cpp
+  collectors/os/HXL_LocaleData.cpp
+  collectors/memory/HXL_MemoryData.cpp
+  collectors/os/HXL_OSText.cpp
+  collectors/cpu/HXL_CPUTables.cpp
+  collectors/cpu/HXL_CPUDecode.cpp
+  collectors/cpu/HXL_CPUReport.cpp
+  collectors/cpu/HXL_CPUDump.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
   common/Qorvex_Routines.cpp
   common/Qorvex_Native.cpp
   common/Qorvex_Registry.cpp
-  collectors/HXL_TimeZone.cpp
-  collectors/HXL_LocaleInfo.cpp
-  collectors/HXL_Memory.cpp
+  collectors/os/HXL_TimeZone.cpp
+  collectors/os/HXL_LocaleInfo.cpp
+  collectors/memory/HXL_Memory.cpp
   common/Qorvex_Connection.cpp
-  collectors/HXL_OS.cpp
-  collectors/HXL_CPU.cpp
+  collectors/os/HXL_OS.cpp
+  collectors/cpu/HXL_CPU.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )
@@ -42,9 +42,10 @@ set(HXL_CPU_DUMP_SOURCES
   common/Qorvex_Version.cpp
   common/Qorvex_Text.cpp
   common/HXL_ReportFile.cpp
-  collectors/HXL_CPUTables.cpp
-  collectors/HXL_CPUDecode.cpp
-  collectors/HXL_CPUReport.cpp
-  collectors/HXL_CPUDump.cpp
+  collectors/cpu/HXL_CPUTables.cpp
+  collectors/cpu/HXL_CPUDecode.cpp
+  collectors/cpu/HXL_CPUReport.cpp
+  collectors/cpu/HXL_CPUDump.cpp
 )
-set(HXLC_INCLUDE_DIRS common collectors system gui exports)
+# One folder per area under collectors/: its gathering, pure decoding and tables together.
+set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory system gui exports)
