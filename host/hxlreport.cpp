@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,21 +131,22 @@ bool ParseFrequency(const char* text, double& mhz) {
 // Writes the processor area of a CPUID dump as a standalone report.
 int WriteDumpReport(const std::string& dumpFile, double mhz, const std::string& output, bool timeIt) {
   constexpr size_t kMaxDumpBytes = 64u << 20;
-  std::ifstream in(dumpFile, std::ios::binary);
+  std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(dumpFile.c_str(), "rb"), &std::fclose);
   if (!in) {
     std::fprintf(stderr, "hxlreport: cannot read the dump %s\n", dumpFile.c_str());
     return 1;
   }
   std::string text;
   char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<size_t>(in.gcount()));
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, in.get())) > 0) {
+    text.append(buf, got);
     if (text.size() > kMaxDumpBytes) {
       std::fprintf(stderr, "hxlreport: the dump %s is larger than 64 MB\n", dumpFile.c_str());
       return 1;
     }
   }
-  if (in.bad()) {
+  if (std::ferror(in.get())) {
     std::fprintf(stderr, "hxlreport: cannot read the dump %s\n", dumpFile.c_str());
     return 1;
   }
@@ -170,8 +171,13 @@ int WriteDumpReport(const std::string& dumpFile, double mhz, const std::string& 
 }
 
 bool LastWrite(const std::string& file, FILETIME& t) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return false;
+  // FindFirstFile rather than GetFileAttributesEx, which the 95 family lacks; a name with
+  // wildcards would find some other file.
+  if (file.find_first_of("*?") != std::string::npos) return false;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(file.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
   t = data.ftLastWriteTime;
   return true;
 }

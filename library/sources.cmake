@@ -34,6 +34,8 @@ set(HXLC_WIN_SOURCES
 # The library entry and exports (not part of test programs that link the units statically).
 set(HXLC_ENTRY_SOURCES
   exports/HXLC.cpp
+  exports/HXL_NoTls.c
+  exports/HXL_RuntimeImports.c
 )
 # The processor unit's pure part with the common code it needs: the command-line host links it
 # statically to write the processor area of recorded CPUID dumps.

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "Controls.h"
+#include "HXL_Thread.h"
 #include "ILexer.h"
 #include "ILoader.h"
 #include "LexerModule.h"
@@ -268,7 +268,7 @@ struct Tmdi_rv_Viewer::Impl {
   // The whole-report document fills on a second thread; its text stays alive until it is done.
   TFileBytes source;
   std::string sourceDecoded;
-  std::thread sourceThread;
+  hxl::TThread sourceThread;
   Scintilla::ILoader* loader = nullptr;
   int loaderStatus = SC_STATUS_FAILURE;
 
@@ -306,7 +306,7 @@ struct Tmdi_rv_Viewer::Impl {
 
   ~Impl() {
     // Normally done at WM_DESTROY; a window that never got there still waits for its thread.
-    if (sourceThread.joinable()) sourceThread.join();
+    sourceThread.Join();
     if (loader) loader->Release();
   }
 };
@@ -566,14 +566,11 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
     loader = reinterpret_cast<Scintilla::ILoader*>(Sci(Memo, SCI_CREATELOADER, 0, SC_DOCUMENTOPTION_DEFAULT));
     if (loader) {
       HWND target = hwnd;
-      try {
-        sourceThread = std::thread([this, text, length, target] {
-          loaderStatus = loader->AddData(text, static_cast<Sci_Position>(length));
-          PostMessageW(target, kSourceLoaded, 0, 0);
-        });
-      } catch (const std::system_error&) {
+      bool started = sourceThread.Start([this, text, length, target] {
         loaderStatus = loader->AddData(text, static_cast<Sci_Position>(length));
-      }
+        PostMessageW(target, kSourceLoaded, 0, 0);
+      });
+      if (!started) loaderStatus = loader->AddData(text, static_cast<Sci_Position>(length));
     }
   }
   bool parsed = false;
@@ -586,7 +583,7 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
     FinishSource(false);  // the editor stays empty
     return false;
   }
-  if (!sourceThread.joinable()) FinishSource(true);
+  if (!sourceThread.Joinable()) FinishSource(true);
   UpdateLineNumbers();
   FillOverview();
 
@@ -602,7 +599,7 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
 // Ends the background fill of the whole-report document: waits for it, frees the text it read
 // and, with `attach`, makes the document the editor's whole-report text.
 void Tmdi_rv_Viewer::Impl::FinishSource(bool attach) {
-  if (sourceThread.joinable()) sourceThread.join();
+  sourceThread.Join();
   source.Release();
   std::string().swap(sourceDecoded);
   if (!loader) return;

@@ -34,15 +34,30 @@ bool WriteAll(const std::string& path, const std::string& text) {
 }
 
 bool ReplaceWith(const std::string& temp, const std::string& target) {
-  if (MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
-  // The 95 family has no MoveFileEx: the old file has to go first.
-  const DWORD attrs = GetFileAttributesA(target.c_str());
-  if (attrs != INVALID_FILE_ATTRIBUTES) {
-    if (attrs & FILE_ATTRIBUTE_DIRECTORY) return false;
-    if (!DeleteFileA(target.c_str())) return false;
+  // MoveFileEx replaces in one step; the 95 family has none (or a stub that says so).
+  using MoveFileExFn = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+  static const auto moveFileEx = LoadedProc<MoveFileExFn>("kernel32.dll", "MoveFileExA");
+  if (moveFileEx) {
+    if (moveFileEx(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
   }
-  return MoveFileA(temp.c_str(), target.c_str()) != 0;
+  const DWORD attrs = GetFileAttributesA(target.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return MoveFileA(temp.c_str(), target.c_str()) != 0;
+  if (attrs & FILE_ATTRIBUTE_DIRECTORY) return false;
+  // The old report steps aside under a name of our own and comes back if the new one cannot
+  // take its place, so a failure still leaves it as it was.
+  char aside[MAX_PATH + 1] = {0};
+  if (!GetTempFileNameA(FolderOf(target).c_str(), "hxl", 0, aside)) return false;
+  DeleteFileA(aside);
+  if (!MoveFileA(target.c_str(), aside)) return false;
+  if (MoveFileA(temp.c_str(), target.c_str())) {
+    DeleteFileA(aside);
+    return true;
+  }
+  const DWORD error = GetLastError();
+  MoveFileA(aside, target.c_str());
+  SetLastError(error);
+  return false;
 }
 
 }  // namespace

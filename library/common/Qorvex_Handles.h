@@ -62,6 +62,14 @@ struct ModuleTraits {
   static void Close(HMODULE m) { FreeLibrary(m); }
 };
 
+// A function of a system library the process has already loaded, bound by name at run time: for
+// functions that not every Windows version the library runs on exports. Null where it is missing.
+template <typename Fn>
+Fn LoadedProc(const char* module, const char* name) {
+  HMODULE m = GetModuleHandleA(module);
+  return m ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
+}
+
 using RegKey = UniqueHandle<HKEY, KeyTraits>;
 using FileHandle = UniqueHandle<HANDLE, HandleTraits>;       // CreateFile and friends
 using KernelHandle = UniqueHandle<HANDLE, NullHandleTraits>;  // OpenProcess, CreateEvent, ...

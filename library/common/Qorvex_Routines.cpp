@@ -154,9 +154,17 @@ std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
   LPITEMIDLIST pidl = nullptr;
   if (FAILED(SHGetSpecialFolderLocation(static_cast<HWND>(ownerWindow), folderId, &pidl)) || !pidl)
     return std::wstring();
-  wchar_t path[MAX_PATH + 1] = {0};
+  // The wide form keeps names outside the ANSI code page; the 95 family has only the ANSI one.
+  using PathFromIDListWFn = BOOL(WINAPI*)(LPCITEMIDLIST, LPWSTR);
+  static const auto pathFromIDListW = LoadedProc<PathFromIDListWFn>("shell32.dll", "SHGetPathFromIDListW");
   std::wstring result;
-  if (SHGetPathFromIDListW(pidl, path)) result = path;
+  wchar_t path[MAX_PATH + 1] = {0};
+  char ansiPath[MAX_PATH + 1] = {0};
+  if (pathFromIDListW && pathFromIDListW(pidl, path))
+    result = path;
+  else if (SHGetPathFromIDListA(pidl, ansiPath) &&
+           MultiByteToWideChar(CP_ACP, 0, ansiPath, -1, path, MAX_PATH + 1) > 0)
+    result = path;
   CoTaskMemFree(pidl);  // the shell's allocator
   return result;
 }

@@ -36,6 +36,8 @@ void WriteReport(void* context) {
 
 extern "C" {
 
+void HXL_RuntimeThreadEvent(HINSTANCE module, DWORD reason);
+
 // Gathers the areas `flags` selects and writes the report to `filename`. A failure anywhere
 // leaves the previous file as it was; nothing escapes to the host. Exported through HXLC.def.
 void __stdcall GenerateXMLReport(int32_t flags, const char* filename) {
@@ -43,7 +45,8 @@ void __stdcall GenerateXMLReport(int32_t flags, const char* filename) {
   hxl::RunContained(WriteReport, &job);
 }
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) HXL_RuntimeThreadEvent(module, reason);
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       hxl::InitRoutines();
@@ -57,6 +60,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     default:
       break;
   }
+  if (reason != DLL_PROCESS_ATTACH) HXL_RuntimeThreadEvent(module, reason);
   return TRUE;
 }
 
