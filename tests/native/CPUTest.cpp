@@ -598,7 +598,8 @@ TEST(CPUCacheAMD, AthlonLevel2AndDescriptionLines) {
 
 // The level-2 size is the processor's own (leaf 80000006h ECX bits 16-31), for every vendor that
 // uses these leaves, with the known misreports mended. Registers from real processors; the Crusoe
-// row is laid out from its data sheet (512 KB, 4 ways, 64-byte lines).
+// row is laid out from its data sheet (512 KB, 4 ways, 64-byte lines), the Thunderbird A1 and
+// Nehemiah stepping 1 rows from the misreports documented for them (1 KB, 65 KB).
 TEST(CPUCacheAMD, Level2SizeFromTheExtendedLeaf) {
   const struct {
     const char* what;
@@ -621,6 +622,8 @@ TEST(CPUCacheAMD, Level2SizeFromTheExtendedLeaf) {
       {"VIA C3 Samuel 2", 4, 0x673, 0x40040120, 64, "Unified cache 64K, 4-way associative, 32 byte line size, 1 line per tag"},
       {"VIA C3 Ezra-T", 4, 0x689, 0x40040120, 64, "Unified cache 64K, 4-way associative, 32 byte line size, 1 line per tag"},
       {"VIA C3 Nehemiah", 4, 0x693, 0x00408120, 64,
+       "Unified cache 64K, 16-way associative, 32 byte line size, 1 line per tag"},
+      {"VIA C3 Nehemiah stepping 1 says 65 KB", 4, 0x691, 0x00418120, 64,
        "Unified cache 64K, 16-way associative, 32 byte line size, 1 line per tag"},
       {"VIA C7", 4, 0x6A9, 0x0080A140, 128, "Unified cache 128K, 32-way associative, 64 byte line size, 1 line per tag"},
       {"Crusoe", 8, 0x543, 0x02004140, 512, "Unified cache 512K, 4-way associative, 64 byte line size, 1 line per tag"},

@@ -297,6 +297,7 @@ const TLevel2Erratum kLevel2Errata[] = {
     {2, 6, 4, 0, 1, lqSize, 256},        // Thunderbird A1/A2 (AMD erratum T13)
     {4, 6, 7, 0, 15, lqLevel1Layout, 0},  // VIA C3 Samuel 2 and Ezra: laid out like the
     {4, 6, 8, 0, 15, lqLevel1Layout, 0},  // level-1 leaf, the size 8 bits higher
+    {4, 6, 9, 1, 1, lqSize, 64},         // VIA C3 Nehemiah stepping 1 reports 65 KB
 };
 
 TLevel2Cache Level2CacheOf(uint32_t ecx, int vendorIndex, int family, int model, int stepping) {
