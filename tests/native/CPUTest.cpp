@@ -86,7 +86,10 @@ TEST(CPUClock, RoundFrequencySnapsToTypicalClocks) {
   const std::pair<int, int> cases[] = {
       {2394, 2390}, {1997, 2000}, {1210, 1220}, {733, 733}, {866, 866}, {451, 450}, {0, 0},     {10, 20},
       {25, 20},     {94, 90},     {95, 100},    {2933, 2933}, {1999, 2000}, {100, 100}, {3466, 3466}, {1, 0},
-      {47, 50},     {62, 60},     {63, 66},     {64, 66},     {72, 66},   {73, 80},   {85, 90},   {99, 100},
+      {47, 50},     {62, 60},     {63, 66},     {64, 66},     {70, 66},   {71, 75},   {99, 100},
+      // 75 and 83 are clocks of their own: Pentium 75, K6-2 475, Pentium OverDrive 83, Athlon XP 2600+.
+      {75, 75},     {72, 75},     {77, 75},     {78, 80},     {475, 475}, {81, 80},   {82, 83},   {83, 83},
+      {86, 83},     {87, 90},     {2083, 2083}, {2085, 2083},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundFrequency(c.first), c.second) << c.first;
 }
@@ -179,10 +182,10 @@ TEST(CPUVendor, TablesAndLookup) {
       {"CyrixInstead", 3, "Cyrix Corporation", "Cyrix"},
       {"CentaurHauls", 4, "IDT/Centaur/VIA", "IDT"},
       {"NexGenDriven", 5, "NexGen Inc.", "NexGen"},
-      {"UMC UMC UMC", 6, "United Microelectronics Corp", "UMC"},
+      {"UMC UMC UMC ", 6, "United Microelectronics Corp", "UMC"},
       {"RiseRiseRise", 7, "Rise Technology", "Rise"},
       {"GenuineTMx86", 8, "Transmeta", "Transmeta"},
-      {"SiS SiS SiS", 9, "SiS", "SiS"},
+      {"SiS SiS SiS ", 9, "SiS", "SiS"},
       {"Geode by NSC", 10, "National Semiconductor", "NSC"},
   };
   for (const auto& c : cases) {
@@ -195,10 +198,11 @@ TEST(CPUVendor, TablesAndLookup) {
     EXPECT_EQ(cpu.Vendor(), c.name);
     EXPECT_STREQ(CPUVendorShortName(c.index), c.shortName);
   }
-  EXPECT_EQ(std::strlen(CPUVendorIDs[5]), 11u);
-  EXPECT_EQ(std::strlen(CPUVendorIDs[8]), 11u);
+  // Every vendor text is 12 bytes; UMC and SiS end in a blank.
+  for (const char* id : CPUVendorIDs) EXPECT_EQ(std::strlen(id), 12u) << id;
   EXPECT_EQ(VendorIndexOf("genuineintel"), 0);  // exact, case-sensitive
-  EXPECT_EQ(VendorIndexOf("UMC UMC UMC "), 0);
+  EXPECT_EQ(VendorIndexOf("UMC UMC UMC"), 0);
+  EXPECT_EQ(VendorIndexOf("SiS SiS SiS"), 0);
   EXPECT_STREQ(CPUVendorName(0), "");
   EXPECT_STREQ(CPUVendorName(11), "");
 }
@@ -242,7 +246,8 @@ TEST(CPUIdentify, ModelTables) {
       {1, 4, 0, 6, 0, 0, 0, 0, 0, "", ""},
       {1, 5, 0, 0, 0, 0, 0, 0, 0, "Pentium", "P5 A-Step (0,80\xB5m)"},
       {1, 5, 0, 4, 0, 0, 0, 0, 0, "Pentium MMX", "P55C (0,28\xB5m)"},
-      {1, 5, 0, 9, 0, 0, 0, 0, 0, "Pentium", "P5"},
+      {1, 5, 0, 9, 0, 0, 0, 0, 0, "", ""},  // an unknown family-5 model is no Pentium
+      {1, 5, 0, 6, 0, 0, 0, 0, 0, "", ""},
       // Intel family 6: by level-2 size and by brand.
       {1, 6, 0, 0, 0, 0, 0, 0, 0, "Pentium Pro", "P6 A-step (0.50 \xB5m)"},
       {1, 6, 0, 5, 0, 0, 0, 0, 0, "Celeron", "Covington (0,25\xB5m)"},
@@ -260,9 +265,17 @@ TEST(CPUIdentify, ModelTables) {
       {1, 6, 0, 9, 0, 7, 0, 0, 0, "Mbile Celeron", "Tualatin (0.13 \xB5m Celeron M)"},
       {1, 6, 0, 9, 0, 22, 0, 0, 0, "Pentium M", "Banias (0.13 \xB5m Pentium M)"},
       {1, 6, 0, 11, 0, 7, 0, 0, 0, "Celeron (mobile)", "Tualatin (0.13 \xB5m)"},
+      // Pentium M and Celeron M on Dothan are family 6 model 13.
+      {1, 6, 0, 13, 0, 22, 2048, 0, 0, "Pentium M", "Dothan (0.09 \xB5m Pentium M)"},
+      {1, 6, 0, 13, 0, 18, 1024, 0, 0, "Celeron M", "Dothan (0.09 \xB5m Celeron M)"},
+      {1, 6, 0, 13, 0, 0, 2048, 0, 0, "", ""},
+      // Display models: extended model bits set take a processor out of the old rows.
+      {1, 6, 0, 0x17, 0, 0, 6144, 0, 0, "", ""},
+      {1, 6, 0, 0xB7, 0, 0, 2048, 0, 0, "", ""},
       {1, 7, 0, 3, 0, 0, 0, 0, 0, "Itanium", ""},
       // Intel family 15.
       {1, 15, 1, 0, 0, 9, 0, 4096, 0, "Itanium 2", ""},
+      {1, 16, 0, 0, 0, 0, 0, 4096, 0, "Itanium 2", ""},
       {1, 15, 0, 0, 0, 8, 0, 0, 0, "Pentium 4", "Willamette (0.18 \xB5m)"},
       {1, 15, 0, 1, 0, 14, 0, 0, 0, "Pentium 4 Xeon", "Foster (0.18 \xB5m)"},
       {1, 15, 0, 1, 0, 14, 0, 1, 0, "Pentium 4 Xeon", "Foster MP (0.18 \xB5m)"},
@@ -272,6 +285,7 @@ TEST(CPUIdentify, ModelTables) {
       {1, 15, 0, 3, 0, 18, 0, 0, 0, "Celeron M", "Dothan (0.09 \xB5m Celeron M)"},
       {1, 15, 0, 3, 0, 0, 0, 2048, 0, "", "Potomac (0.09 \xB5m)"},  // no brand row, level-3 rule
       {1, 15, 0, 3, 0, 11, 0, 0, 0, "Pentium 4 Xeon", "Nocona (0.09 \xB5m)"},
+      {1, 15, 0, 3, 0, 0, 1024, 0, 0, "", ""},  // brand 0 without a name string
       // AMD.
       {2, 4, 0, 14, 0, 0, 0, 0, 0, "Am5x86", "X5"},
       {2, 5, 0, 0, 0, 0, 0, 0, 0, "K5", "SSA5 (0.50-0.35 \xB5m)"},
@@ -280,13 +294,20 @@ TEST(CPUIdentify, ModelTables) {
       {2, 6, 0, 5, 0, 0, 0, 0, 0, "", ""},
       {2, 6, 0, 6, 0, 0, 0, 0, 0, "Athlon XP", "Palomino (0.18 \xB5m)"},
       {2, 6, 0, 10, 0, 0, 0, 0, 0, "Athlon", "Barton (0.13 \xB5m)"},
+      {2, 6, 0, 8, 0, 0, 256, 0, 0, "Athlon", "Thoroughbred (0.13 \xB5m)"},
+      {2, 6, 0, 8, 0, 0, 64, 0, 0, "Duron", "Applebred (0.13 \xB5m)"},
       {2, 7, 0, 4, 0, 0, 0, 0, 0, "Athlon 64", "Clawhammer (0.13 \xB5m)"},
+      // K8 processors report family 15; the rows name the 0.13-micron parts (extended model 0).
+      {2, 15, 0, 4, 0, 0, 512, 0, 0, "Athlon 64", "Clawhammer (0.13 \xB5m)"},
+      {2, 15, 0, 5, 0, (4 << 5) | 1, 1024, 0, 0, "Opteron DP240", "Sledgehammer (0.13 \xB5m)"},
+      {2, 15, 0, 0x2F, 0, 0, 512, 0, 0, "", ""},  // Venice (90 nm)
+      {2, 16, 0, 4, 0, 0, 512, 0, 0, "", ""},     // family 10h
       {2, 7, 0, 15, 0, 0x20, 0, 0, 0, "Athlon 64", "Hammer (0.13 \xB5m)"},
       {2, 7, 0, 5, 0, (4 << 5) | 1, 0, 0, 0, "Opteron DP240", "Sledgehammer (0.13 \xB5m)"},
       {2, 7, 0, 5, 0, (3 << 5) | 2, 0, 0, 0, "Opteron UP142", "Sledgehammer (0.13 \xB5m)"},
       {2, 7, 0, 5, 0, (5 << 5) | 5, 0, 0, 0, "Opteron MP848", "Sledgehammer (0.13 \xB5m)"},
       {2, 7, 0, 5, 0, (1 << 5) | 5, 0, 0, 0, "Opteron", "Sledgehammer (0.13 \xB5m)"},
-      {2, 15, 0, 4, 0, 0, 0, 0, 0, "", ""},
+      {2, 15, 0, 1, 0, 0, 0, 0, 0, "", ""},
       // Cyrix: family 4 model 0 and family 6 model 0 by the clock.
       {3, 4, 0, 0, 0, 0, 0, 0, 40, "", ""},
       {3, 4, 0, 0, 0, 0, 0, 0, 66, "Cx486SLC/DLC", "M0.5"},
@@ -312,6 +333,8 @@ TEST(CPUIdentify, ModelTables) {
       {8, 5, 0, 4, 0, 0, 128, 0, 0, "Crusoe", ""},
       {8, 6, 0, 0, 0, 0, 1024, 0, 0, "Efficeon", "TM8600/TM8800"},
       {8, 6, 0, 0, 0, 0, 0, 0, 0, "Efficeon", ""},
+      {8, 15, 0, 2, 0, 0, 1024, 0, 0, "Efficeon", "TM8600/TM8800"},  // as Efficeons report themselves
+      {8, 15, 0, 3, 0, 0, 512, 0, 0, "Efficeon", "TM8300/TM8500"},
       {9, 5, 0, 0, 0, 0, 0, 0, 0, "SiS 55x", ""},
       {10, 12, 0, 13, 0, 0, 0, 0, 0, "NSC", ""},
       {0, 5, 0, 2, 0, 0, 0, 0, 0, "", ""},
@@ -334,6 +357,50 @@ TEST(CPUIdentify, IntelFamily15Model4GetsNothing) {
       IdentifyCPU(1, 15, 0, 4, 1, brand, 1024, level3, 3000, f, c);
       EXPECT_EQ(f + c, "") << brand;
     }
+}
+
+TEST(CPUIdentify, IntelBrandZeroNamedByTheNameString) {
+  const struct {
+    int model, brand;
+    const char* name;
+    const char* friendlyName;
+    const char* codeName;
+  } cases[] = {
+      {3, 0, "              Intel(R) Pentium(R) 4 CPU 3.00GHz", "Pentium 4", "Prescott (0.09 \xB5m)"},
+      {3, 0, "                Intel(R) Celeron(R) CPU 2.40GHz", "Celeron D", "Prescott (0.09 \xB5m)"},
+      {3, 0, "Mobile Intel(R) Pentium(R) 4     CPU 2.80GHz", "Pentium 4 mobile (production)", "Prescott (0.09 \xB5m)"},
+      {3, 0, "Mobile Intel(R) Celeron(R) CPU 2.53GHz", "Celeron 4 mobile", "Prescott (0.09 \xB5m)"},
+      {3, 0, "Intel(R) Xeon(TM) CPU 3.20GHz", "Pentium 4 Xeon", "Nocona (0.09 \xB5m)"},
+      {3, 0, "Intel(R) Xeon(TM) MP CPU 3.00GHz", "Pentium 4 Xeon MP", "Nocona (0.09 \xB5m)"},
+      {3, 0, "Intel(R) Pentium(R) D CPU 3.00GHz", "", ""},
+      {3, 0, "", "", ""},
+      {2, 9, "Intel(R) Celeron(R) CPU 2.00GHz", "Pentium 4", "Northwood (0.13 \xB5m)"},  // a brand index decides
+  };
+  for (const auto& c : cases) {
+    std::string f, n;
+    IdentifyCPU(1, 15, 0, c.model, 4, c.brand, 1024, 0, 3000, f, n, c.name);
+    EXPECT_EQ(f, c.friendlyName) << c.name;
+    EXPECT_EQ(n, c.codeName) << c.name;
+  }
+  // Family 6 names keep to the brand index.
+  std::string f, n;
+  IdentifyCPU(1, 6, 0, 8, 3, 0, 256, 0, 800, f, n, "Intel(R) Celeron(R) CPU");
+  EXPECT_EQ(f + n, "");
+}
+
+TEST(CPUIdentify, DisplayFamilyAndModel) {
+  const struct {
+    uint32_t eax;
+    int family, model;
+  } cases[] = {
+      {0x00000F4A, 15, 4},    {0x00020FF0, 15, 0x2F}, {0x00100F42, 16, 4}, {0x00800F11, 23, 1},
+      {0x000006D8, 6, 13},    {0x000B0671, 6, 0xB7},  {0x00000F34, 15, 3}, {0x00000673, 6, 7},
+      {0x000F0580, 5, 8},     {0x00F00480, 4, 8},     {0x00000000, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DisplayFamily(c.eax), c.family) << std::hex << c.eax;
+    EXPECT_EQ(DisplayModel(c.eax), c.model) << std::hex << c.eax;
+  }
 }
 
 TEST(CPUIdentify, MicroSignIsByteB5) {
@@ -414,8 +481,8 @@ TEST(CPUCacheIntel, EarlyPentium4Descriptors) {
             }));
   EXPECT_EQ(cache.Level2(), 256);
   EXPECT_EQ(cache.Level1Data(), 8);
-  EXPECT_EQ(cache.Level1Code(), 12);
-  EXPECT_EQ(cache.Level1(), 20);
+  EXPECT_EQ(cache.Level1Code(), 0);  // the trace cache holds 12 K micro-operations, not 12 KB
+  EXPECT_EQ(cache.Level1(), 8);
   EXPECT_EQ(cache.Level3(), 0);
   EXPECT_EQ(cache.Descriptors()[0], 0x01);
   EXPECT_EQ(cache.Descriptors()[14], 0x7A);
@@ -434,7 +501,15 @@ TEST(CPUCacheIntel, SizeRules) {
       {0x007A4301, 0, 0, 0, 256, 0, 0, 0, 2},
       {0x00007B01, 0, 0x00000025, 0, 512, 2048, 0, 0, 1},  // 25h sets a size but adds no line
       {0x29232201, 0x00000083, 0, 0, 512, 4096, 0, 0, 0},
-      {0x08060A01, 0x0C686766, 0x72717000, 0, 0, 0, 8 + 8 + 16 + 32 + 16, 8 + 16 + 12 + 16 + 32, 10},
+      {0x08060A01, 0x0C686766, 0x72717000, 0, 0, 0, 8 + 8 + 16 + 32 + 16, 8 + 16, 10},  // trace caches: no KB
+      // Descriptors of the Pentium 4 on Prescott, the Pentium M and later Celerons.
+      {0x605B5101, 0, 0, 0x003C7040, 256, 0, 16, 0, 6},
+      {0x02B3B001, 0x000000F0, 0, 0x2C04307D, 2048, 0, 32, 32, 7},
+      {0x02B3B001, 0, 0, 0x2C043086, 512, 0, 32, 32, 7},
+      {0x00003901, 0x0000003B, 0, 0, 128, 0, 0, 0, 2},
+      {0x00007F01, 0, 0x00008781, 0, 1024, 0, 0, 0, 3},
+      {0x00004A01, 0, 0, 0x0000004D, 0, 16384, 0, 0, 0},
+      {0x00004D01, 0, 0, 0x0000004A, 0, 6144, 0, 0, 0},
       {0x80000001, 0, 0, 0, 0, 0, 0, 0, 0},  // bytes 0 and 80h name nothing
   };
   for (const Case& c : cases) {
@@ -455,8 +530,10 @@ TEST(CPUCacheIntel, DescriptorTable) {
   int withText = 0;
   for (int d = 0; d < 256; ++d)
     if (IntelDescriptorText(static_cast<uint8_t>(d))) ++withText;
-  EXPECT_EQ(withText, 33);
-  for (uint8_t d : {0x22, 0x23, 0x25, 0x29, 0x83}) EXPECT_EQ(IntelDescriptorText(d), nullptr);
+  EXPECT_EQ(withText, 46);
+  for (uint8_t d : {0x22, 0x23, 0x25, 0x29, 0x4A, 0x4D, 0x83}) EXPECT_EQ(IntelDescriptorText(d), nullptr);
+  EXPECT_STREQ(IntelDescriptorText(0x60), "Data cache, sectored, 64 byte cache line, 8 way set associative, 16K");
+  EXPECT_STREQ(IntelDescriptorText(0x7D), "Unified cache, 64 byte cache line, 8 way set associative, 2M");
   EXPECT_STREQ(IntelDescriptorText(0x41), "Unified cache, 32 byte cache line,4-way set associative, 128K");
   EXPECT_STREQ(IntelDescriptorText(0x08), "Instruction cache 16K, 4-way set associative, 32 byte line size");
 }
@@ -485,9 +562,10 @@ TEST(CPUCacheIntel, Leaf2ExecutedAsOftenAsItsCountSays) {
 }
 
 TEST(CPUCacheAMD, AthlonLevel2AndDescriptionLines) {
-  // Palomino (family 6 model 6): L1 leaves as the processor answers them.
+  // Palomino (family 6 model 6): the leaves as the processor answers them.
   DumpBuilder b;
   b.Leaf(1, Signature(6, 6, 2), 0, 0, 0)
+      .Leaf(0x80000000, 0x80000008, 0, 0, 0)
       .Name("AMD Athlon(tm) XP 1800+")
       .Leaf(0x80000005, 0x0408FF08, 0xFF20FF10, 0x40020140, 0x40020140)
       .Leaf(0x80000006, 0x00000000, 0x41004100, 0x01008140, 0x00000000);
@@ -506,8 +584,11 @@ TEST(CPUCacheAMD, AthlonLevel2AndDescriptionLines) {
                 "Data TLB, 2M/4M pages, 4-way associative, 8 entries",
                 "Data TLB, 4K pages, fully associative, 32 entries",
                 "Data cache 64K, 2-way associative, 64 byte line size, 1 line per tag",
-                // The level-2 TLB bytes hold a 12-bit entry count: byte 0 and byte 2 are 0 here.
-                "Unified cache 256K, 16-way associative, 64 byte line size, 129 line per tag",
+                // The level-2 TLBs: a 4-bit associativity over a 12-bit entry count (4100h).
+                "L2 Instruction TLB, 4K pages, 4-way associative, 256 entries",
+                "L2 Data TLB, 4K pages, 4-way associative, 256 entries",
+                // ECX 01008140h: 256 KB, associativity 8 (16 ways), 1 line per tag, 64-byte lines.
+                "Unified cache 256K, 16-way associative, 64 byte line size, 1 line per tag",
             }));
   const uint8_t expectedInfo[28] = {0x08, 0x04, 0x08, 0xFF, 0x20, 0xFF, 0x10, 0xFF, 0x40, 0x01,
                                     0x02, 0x40, 0x40, 0x01, 0x02, 0x40, 0x00, 0x00, 0x00, 0x00,
@@ -515,45 +596,134 @@ TEST(CPUCacheAMD, AthlonLevel2AndDescriptionLines) {
   for (int i = 0; i < 28; ++i) EXPECT_EQ(cache.AMDCacheInfo()[i], expectedInfo[i]) << i;
 }
 
-TEST(CPUCacheAMD, DuronAndOtherFamilies) {
-  // A Duron name gives 64 KB once byte 3 of the level-2 size is set; the level-2 TLB lines.
-  DumpBuilder duron;
-  duron.Leaf(1, Signature(6, 7, 1), 0, 0, 0)
-      .Name("AMD Duron(tm) Processor")
-      .Leaf(0x80000006, 0x06400440, 0x02200410, 0x01408140, 0);
+// The level-2 size is the processor's own (leaf 80000006h ECX bits 16-31), for every vendor that
+// uses these leaves, with the known misreports mended. Registers from real processors; the Crusoe
+// row is laid out from its data sheet (512 KB, 4 ways, 64-byte lines), the Thunderbird A1 and
+// Nehemiah stepping 1 rows from the misreports documented for them (1 KB, 65 KB).
+TEST(CPUCacheAMD, Level2SizeFromTheExtendedLeaf) {
+  const struct {
+    const char* what;
+    int vendor;
+    uint32_t signature, level2ECX;
+    int level2;
+    const char* line;
+  } cases[] = {
+      {"K6-III", 2, 0x591, 0x01004220, 256, "Unified cache 256K, 4-way associative, 32 byte line size, 2 line per tag"},
+      {"K7", 2, 0x612, 0x02002140, 512, "Unified cache 512K, 2-way associative, 64 byte line size, 1 line per tag"},
+      {"Duron Applebred", 2, 0x681, 0x00408140, 64,
+       "Unified cache 64K, 16-way associative, 64 byte line size, 1 line per tag"},
+      {"Duron A0 says 1 KB", 2, 0x630, 0x00018140, 64,
+       "Unified cache 64K, 16-way associative, 64 byte line size, 1 line per tag"},
+      {"Duron A2", 2, 0x631, 0x00408140, 64, "Unified cache 64K, 16-way associative, 64 byte line size, 1 line per tag"},
+      {"Thunderbird A1", 2, 0x641, 0x00018140, 256,
+       "Unified cache 256K, 16-way associative, 64 byte line size, 1 line per tag"},
+      {"Athlon 64 X2", 2, 0x40F33, 0x04008140, 1024,
+       "Unified cache 1024K, 16-way associative, 64 byte line size, 1 line per tag"},
+      {"VIA C3 Samuel 2", 4, 0x673, 0x40040120, 64, "Unified cache 64K, 4-way associative, 32 byte line size, 1 line per tag"},
+      {"VIA C3 Ezra-T", 4, 0x689, 0x40040120, 64, "Unified cache 64K, 4-way associative, 32 byte line size, 1 line per tag"},
+      {"VIA C3 Nehemiah", 4, 0x693, 0x00408120, 64,
+       "Unified cache 64K, 16-way associative, 32 byte line size, 1 line per tag"},
+      {"VIA C3 Nehemiah stepping 1 says 65 KB", 4, 0x691, 0x00418120, 64,
+       "Unified cache 64K, 16-way associative, 32 byte line size, 1 line per tag"},
+      {"VIA C7", 4, 0x6A9, 0x0080A140, 128, "Unified cache 128K, 32-way associative, 64 byte line size, 1 line per tag"},
+      {"Crusoe", 8, 0x543, 0x02004140, 512, "Unified cache 512K, 4-way associative, 64 byte line size, 1 line per tag"},
+      {"no level 2", 2, 0x6A0, 0x00000000, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    DumpBuilder b;
+    b.Leaf(1, c.signature, 0, 0, 0).Leaf(0x80000000, 0x80000006, 0, 0, 0).Leaf(0x80000006, 0, 0, c.level2ECX, 0);
+    TCPUCache cache;
+    cache.Decode(b.dump, c.vendor);
+    EXPECT_EQ(cache.Level2(), c.level2) << c.what;
+    EXPECT_EQ(Lines(cache.CacheDescriptions()),
+              c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{})
+        << c.what;
+  }
+}
+
+TEST(CPUCacheAMD, Level2TLBFields) {
+  // Athlon 64 and Ryzen 7 1800X: each half of EAX/EBX is associativity (bits 12-15) over entries.
+  DumpBuilder k8;
+  k8.Leaf(1, 0x00000F4A, 0, 0, 0)
+      .Leaf(0x80000000, 0x80000018, 0, 0, 0)
+      .Leaf(0x80000006, 0x00000000, 0x42004200, 0x02008140, 0x00000000);
   TCPUCache cache;
-  cache.Decode(duron.dump, 2);
+  cache.Decode(k8.dump, 2);
+  EXPECT_EQ(Lines(cache.CacheDescriptions()),
+            (std::vector<std::string>{
+                "L2 Instruction TLB, 4K pages, 4-way associative, 512 entries",
+                "L2 Data TLB, 4K pages, 4-way associative, 512 entries",
+                "Unified cache 512K, 16-way associative, 64 byte line size, 1 line per tag",
+            }));
+  DumpBuilder zen;
+  zen.Leaf(1, 0x00800F11, 0, 0, 0)
+      .Leaf(0x80000000, 0x8000001F, 0, 0, 0)
+      .Leaf(0x80000006, 0x26006400, 0x66006400, 0, 0);
+  cache.Decode(zen.dump, 2);
+  EXPECT_EQ(Lines(cache.CacheDescriptions()),
+            (std::vector<std::string>{
+                "L2 Instruction TLB, 2M/4M pages, 8-way associative, 1024 entries",
+                "L2 Instruction TLB, 4K pages, 8-way associative, 1024 entries",
+                "L2 Data TLB, 2M/4M pages, 2-way associative, 1536 entries",
+                "L2 Data TLB, 4K pages, 8-way associative, 1536 entries",
+            }));
+  EXPECT_EQ(cache.Level2(), 0);
+}
+
+TEST(CPUCacheAMD, LeavesBeyondTheMaximumExtendedLevelAreNotRead) {
+  // A K6-2 has leaves up to 80000005h: whatever 80000006h answers is no cache.
+  DumpBuilder b;
+  b.Leaf(1, Signature(5, 8, 12), 0, 0, 0)
+      .Leaf(0x80000000, 0x80000005, 0, 0, 0)
+      .Leaf(0x80000005, 0, 0x02800140, 0x20020220, 0x20020220)
+      .Leaf(0x80000006, 0x12345678, 0x41004100, 0x01004220, 0);
+  TCPUCache cache;
+  cache.Decode(b.dump, 2);
+  EXPECT_EQ(cache.Level1Data(), 32);
+  EXPECT_EQ(cache.Level1Code(), 32);
+  EXPECT_EQ(cache.Level2(), 0);
+  EXPECT_EQ(cache.CacheDescriptions().Count(), 4);
+  for (int i = 16; i < 28; ++i) EXPECT_EQ(cache.AMDCacheInfo()[i], 0) << i;
+  // No extended leaves at all (a K5 model 0), or a maximum that is no extended leaf number.
+  for (uint32_t maximum : {0u, 0x03020101u, 0x7FFFFFFFu}) {
+    DumpBuilder none;
+    none.Leaf(1, Signature(5, 0, 1), 0, 0, 0)
+        .Leaf(0x80000000, maximum, 0, 0, 0)
+        .Leaf(0x80000005, 0x03020101, 0, 0, 0x0C040843)
+        .Leaf(0x80000006, 0x03020101, 0, 0x0C040843, 0);
+    cache.Decode(none.dump, 2);
+    EXPECT_EQ(cache.Level1() + cache.Level2(), 0) << std::hex << maximum;
+    EXPECT_EQ(cache.CacheDescriptions().Count(), 0) << std::hex << maximum;
+  }
+}
+
+TEST(CPUCacheAMD, CentaurLevel1Caches) {
+  // VIA C3 Nehemiah: 64 KB each, 4 ways, 8-way TLBs of 128 entries.
+  DumpBuilder b;
+  b.Leaf(1, 0x00000693, 0, 0, 0)
+      .Leaf(0x80000000, 0x80000006, 0, 0, 0)
+      .Leaf(0x80000005, 0x00000000, 0x08800880, 0x40040120, 0x40040120)
+      .Leaf(0x80000006, 0x00000000, 0x00000000, 0x00408120, 0x00000000);
+  TCPUCache cache;
+  // Transmeta and NSC processors answer these leaves in the same layout.
+  for (int vendor : {8, 10}) {
+    cache.Decode(b.dump, vendor);
+    EXPECT_EQ(cache.Level1(), 128) << vendor;
+    EXPECT_EQ(cache.Level2(), 64) << vendor;
+  }
+  cache.Decode(b.dump, 4);
+  EXPECT_EQ(cache.Level1Data(), 64);
+  EXPECT_EQ(cache.Level1Code(), 64);
+  EXPECT_EQ(cache.Level1(), 128);
   EXPECT_EQ(cache.Level2(), 64);
   EXPECT_EQ(Lines(cache.CacheDescriptions()),
             (std::vector<std::string>{
-                "L2 Instruction TLB, 2M/4M pages, 4-way associative, 64 entries",
-                "L2 Instruction TLB, 4K pages, 4-way associative, 16 entries",
-                "L2 Data TLB, 2M/4M pages, 8-way associative, 64 entries",
-                "L2 Data TLB, 4K pages, 2-way associative, 32 entries",
-                "Unified cache 64K, 16-way associative, 64 byte line size, 129 line per tag",
+                "Instruction TLB, 4K pages, 8-way associative, 128 entries",
+                "Instruction cache 64K, 4-way associative, 32 byte line size, 1 line per tag",
+                "Data TLB, 4K pages, 8-way associative, 128 entries",
+                "Data cache 64K, 4-way associative, 32 byte line size, 1 line per tag",
+                "Unified cache 64K, 16-way associative, 32 byte line size, 1 line per tag",
             }));
-  // A real Duron states its 64 KB as 0040h in the upper half: byte 3 is 0, so no size.
-  DumpBuilder morgan;
-  morgan.Leaf(1, Signature(6, 7, 1), 0, 0, 0).Name("AMD Duron(tm) Processor").Leaf(0x80000006, 0, 0, 0x00408140, 0);
-  cache.Decode(morgan.dump, 2);
-  EXPECT_EQ(cache.Level2(), 0);
-
-  // Family 15 (Athlon 64): no level-2 size, so no unified-cache line.
-  DumpBuilder k8;
-  k8.Leaf(1, Signature(15, 4, 10), 0, 0, 0)
-      .Leaf(0x80000005, 0xFF08FF08, 0xFF20FF20, 0x40020140, 0x40020140)
-      .Leaf(0x80000006, 0x00000000, 0x42004200, 0x02008140, 0x00000000);
-  cache.Decode(k8.dump, 2);
-  EXPECT_EQ(cache.Level2(), 0);
-  EXPECT_EQ(cache.Level1(), 128);
-  for (const std::string& line : cache.CacheDescriptions()) EXPECT_EQ(line.find("Unified"), std::string::npos) << line;
-  EXPECT_EQ(cache.CacheDescriptions().Count(), 6);
-
-  // Model 6 without a level-2 size byte.
-  DumpBuilder noL2;
-  noL2.Leaf(1, Signature(6, 6, 2), 0, 0, 0).Leaf(0x80000006, 0, 0, 0x00FF8140, 0);
-  cache.Decode(noL2.dump, 2);
-  EXPECT_EQ(cache.Level2(), 0);
 }
 
 TEST(CPUCacheCyrix, Byte80hGivesLevel1) {
@@ -578,8 +748,10 @@ TEST(CPUCacheCyrix, Byte80hGivesLevel1) {
 
 TEST(CPUCache, OtherVendorsAndAssociativity) {
   DumpBuilder b;
-  b.Leaf(2, 0x00434201, 0, 0, 0).Leaf(0x80000005, 0xFF08FF08, 0xFF20FF20, 0x40020140, 0x40020140);
-  for (int vendor : {0, 4, 5, 8, 10}) {
+  b.Leaf(2, 0x00434201, 0, 0, 0)
+      .Leaf(0x80000000, 0x80000006, 0, 0, 0)
+      .Leaf(0x80000005, 0xFF08FF08, 0xFF20FF20, 0x40020140, 0x40020140);
+  for (int vendor : {0, 5, 6, 7, 9, 11}) {
     TCPUCache cache;
     cache.Decode(b.dump, vendor);
     EXPECT_EQ(cache.Level1() + cache.Level2() + cache.Level3(), 0) << vendor;
@@ -588,9 +760,17 @@ TEST(CPUCache, OtherVendorsAndAssociativity) {
   const std::pair<int, const char*> names[] = {
       {0, "Off"},           {1, "Direct mapped"},      {2, "2-way associative"},  {4, "4-way associative"},
       {6, "8-way associative"}, {8, "16-way associative"}, {3, "fully associative"},  {0xFF, "fully associative"},
-      {5, "fully associative"},
+      {5, "fully associative"}, {0x0A, "32-way associative"}, {0x0B, "48-way associative"},
+      {0x0C, "64-way associative"}, {0x0D, "96-way associative"}, {0x0E, "128-way associative"},
+      {0x0F, "fully associative"},
   };
   for (const auto& n : names) EXPECT_STREQ(AssociativityName(static_cast<uint8_t>(n.first)), n.second) << n.first;
+  // Level 1 states the number of ways itself.
+  const std::pair<int, const char*> level1[] = {
+      {0, "Off"}, {1, "Direct mapped"}, {2, "2-way associative"}, {4, "4-way associative"}, {6, "6-way associative"},
+      {8, "8-way associative"}, {16, "16-way associative"}, {0xFE, "254-way associative"}, {0xFF, "fully associative"},
+  };
+  for (const auto& n : level1) EXPECT_EQ(Level1AssociativityName(static_cast<uint8_t>(n.first)), n.second) << n.first;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -632,6 +812,22 @@ TEST(CPUDump, ReadsRegisterLines) {
   EXPECT_EQ(VendorIDStringFrom(dump), "GenuineIntel");
 }
 
+TEST(CPUDump, RegistersSeparatedByBlanksOrTabs) {
+  const std::string text =
+      "CPUID 00000000: 00000001 68747541 444D4163 69746E65\n"
+      "CPUID 00000001:\t00000612\t00000000  00000000 0081F9FF [AuthenticAMD]\n"
+      "CPUID 80000000 80000006 68747541 444d4163 69746e65\r\n"
+      "CPUID 80000006 : 00000000-41004100-02002140-00000000\n";
+  TCPUIDDump dump;
+  std::string error;
+  ASSERT_TRUE(ParseCPUIDDump(text, dump, error)) << error;
+  EXPECT_EQ(dump.Count(), 4u);
+  EXPECT_EQ(VendorIDStringFrom(dump), "AuthenticAMD");
+  EXPECT_EQ(dump.Execute(1), (TCPUIDRegisters{0x612, 0, 0, 0x0081F9FF}));
+  EXPECT_EQ(dump.Execute(0x80000000).EDX, 0x69746E65u);
+  EXPECT_EQ(dump.Execute(0x80000006).ECX, 0x02002140u);
+}
+
 TEST(CPUDump, MalformedLinesNameTheLine) {
   const struct {
     const char* text;
@@ -652,6 +848,13 @@ TEST(CPUDump, MalformedLinesNameTheLine) {
       {"CPUID 123456789: 1-2-3-4\n", "line 1: the leaf '123456789' is not a hexadecimal number of up to 8 digits"},
       {"CPUID 1 2-3-4-\x01\n",
        "line 1: the registers '2-3-4-?' are not four hexadecimal numbers EAX-EBX-ECX-EDX of up to 8 digits"},
+      {"CPUID 1: 00000F12 0001080A 00000000\n",
+       "line 1: the registers '00000F12 0001080A 00000000' are not four hexadecimal numbers EAX-EBX-ECX-EDX of up to "
+       "8 digits"},
+      {"CPUID 1: 1 2 3 [comment]\n",
+       "line 1: the registers '1 2 3 [comment]' are not four hexadecimal numbers EAX-EBX-ECX-EDX of up to 8 digits"},
+      {"CPUID 1:\t1\t2\t3\t123456789\n",
+       "line 1: the registers '1 2 3 123456789' are not four hexadecimal numbers EAX-EBX-ECX-EDX of up to 8 digits"},
       {"", "no line of the form 'CPUID <leaf>: EAX-EBX-ECX-EDX' found"},
       {"just text\nCPUID Registers\n", "no line of the form 'CPUID <leaf>: EAX-EBX-ECX-EDX' found"},
   };

@@ -54,7 +54,7 @@ struct TCPUIDLeafTable {
 extern const TCPUIDLeafTable CPUIDLeaf;
 
 // Clock values a measured frequency snaps to (MHz modulo 100).
-extern const int FrequencySnapPoints[10];
+extern const int FrequencySnapPoints[12];
 
 // ---------------------------------------------------------------------------------------------
 // CPUID answers.
@@ -90,7 +90,8 @@ class TCPUIDDump : public TCPUIDSource {
   std::map<uint32_t, TCPUIDRegisters> leaves_;
 };
 
-// Reads dump text: lines "CPUID <leaf>: EAX-EBX-ECX-EDX" in hexadecimal. Text after the four
+// Reads dump text: lines "CPUID <leaf>: EAX-EBX-ECX-EDX" in hexadecimal, the four registers
+// joined by dashes or separated by blanks or tabs ("CPUID <leaf>: EAX EBX ECX EDX"). Text after the four
 // registers (comments such as "[SL 01]") and every other line are ignored; a line counts as a
 // register line when its first word is "CPUID" and its second word is a hexadecimal number or
 // ends with a colon. The first line for a leaf wins (later ones are sub-leaves or further
@@ -116,6 +117,11 @@ inline int SignatureStepping(uint32_t eax) { return static_cast<int>(eax & 0xF);
 inline int SignatureModel(uint32_t eax) { return static_cast<int>((eax >> 4) & 0xF); }
 inline int SignatureFamily(uint32_t eax) { return static_cast<int>((eax >> 8) & 0xF); }
 inline int SignatureType(uint32_t eax) { return static_cast<int>((eax >> 12) & 0x3); }
+// The family and model as processors with extended signature bits mean them: family 15 adds the
+// extended family (bits 20-27); families 6 and 15 put the extended model (bits 16-19) above the
+// model. Other families give the plain fields.
+int DisplayFamily(uint32_t eax);
+int DisplayModel(uint32_t eax);
 
 TCPUType CPUTypeOf(int type);
 // Family class; family 15 with an extended family other than 0 or 1 keeps `previous`.
@@ -131,12 +137,22 @@ int32_t RoundFrequency(int32_t mhz);
 // Six groups of four upper-case hex digits: leaf 1 EAX, leaf 3 EDX, leaf 3 ECX.
 std::string SerialNumberOf(uint32_t leaf1EAX, const TCPUIDRegisters& leaf3);
 
-// Marketing name and code name from the vendor model tables. Both are emptied first.
+// Marketing name and code name from the vendor model tables. Both are emptied first. `family`
+// and `model` are the display values (DisplayFamily, DisplayModel); `extendedFamily` is the
+// family field of leaf 80000001h. `nameString` serves Intel family-15 processors whose brand
+// index is 0: for them the processor's name tells the brand, as Intel prescribes.
 void IdentifyCPU(int vendorIndex, int family, int extendedFamily, int model, int stepping, int brand, int level2,
-                 int level3, int frequency, std::string& friendlyName, std::string& codeName);
+                 int level3, int frequency, std::string& friendlyName, std::string& codeName,
+                 const std::string& nameString = std::string());
+// The brand index that an Intel name string stands for (Pentium 4, Celeron, Xeon and their
+// mobile forms), or 0 when the name tells none.
+int IntelBrandOfName(const std::string& nameString);
 
-// Associativity code of the AMD cache leaves as text.
+// The 4-bit associativity code of leaf 80000006h (level-2 cache and TLBs) as text.
 const char* AssociativityName(uint8_t code);
+// The 8-bit associativity of leaf 80000005h (level-1 caches and TLBs), which gives the number of
+// ways itself: 1 "Direct mapped", FFh "fully associative", n "n-way associative", 0 "Off".
+std::string Level1AssociativityName(uint8_t code);
 // The description line of an Intel cache/TLB descriptor byte, or nullptr when it has none.
 const char* IntelDescriptorText(uint8_t descriptor);
 
@@ -217,8 +233,9 @@ class TCPUCache : public TCollector {
  public:
   TCPUCache();
 
-  // Vendor index: 1 Intel (leaf 2 descriptors), 2 AMD (leaves 80000005h/6h), 3 Cyrix; others
-  // leave every size 0 and the list empty. GetInfo reads the processor (Windows only).
+  // Vendor index: 1 Intel (leaf 2 descriptors); 2 AMD, 4 IDT/Centaur/VIA, 8 Transmeta and 10 NSC
+  // (leaves 80000005h/6h, as far as the maximum extended level reaches); 3 Cyrix; others leave
+  // every size 0 and the list empty. GetInfo reads the processor (Windows only).
   void GetInfo(int vendorIndex);
   void Decode(TCPUIDSource& cpuid, int vendorIndex);
   void Report(TStringList& report, bool Standalone = true) override;
@@ -239,7 +256,7 @@ class TCPUCache : public TCollector {
 
  private:
   void DecodeIntel(TCPUIDSource& cpuid);
-  void DecodeAMD(TCPUIDSource& cpuid);
+  void DecodeExtendedLeaves(TCPUIDSource& cpuid, int vendorIndex);
   void DecodeCyrix(TCPUIDSource& cpuid);
   void AddDescription(std::string line) { cacheDescriptions_.Add(std::move(line)); }
 

@@ -66,6 +66,17 @@ std::string SerialNumberOf(uint32_t leaf1EAX, const TCPUIDRegisters& leaf3) {
   return groups(leaf1EAX) + "-" + groups(leaf3.EDX) + "-" + groups(leaf3.ECX);
 }
 
+int DisplayFamily(uint32_t eax) {
+  const int family = SignatureFamily(eax);
+  return family == 15 ? family + static_cast<int>((eax >> 20) & 0xFF) : family;
+}
+
+int DisplayModel(uint32_t eax) {
+  const int family = SignatureFamily(eax);
+  const int model = SignatureModel(eax);
+  return family == 6 || family == 15 ? model | static_cast<int>(((eax >> 16) & 0xF) << 4) : model;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Classes.
 TCPUType CPUTypeOf(int type) {
@@ -186,7 +197,7 @@ void TCPUCache::Decode(TCPUIDSource& cpuid, int vendorIndex) {
   level1Data_ = level1Code_ = level1_ = level2_ = level3_ = 0;
   switch (vendorIndex) {
     case 1: DecodeIntel(cpuid); break;
-    case 2: DecodeAMD(cpuid); break;
+    case 2: case 4: case 8: case 10: DecodeExtendedLeaves(cpuid, vendorIndex); break;
     case 3: DecodeCyrix(cpuid); break;
     default: break;
   }
@@ -194,20 +205,25 @@ void TCPUCache::Decode(TCPUIDSource& cpuid, int vendorIndex) {
 
 namespace {
 
-// What one Intel descriptor byte says about the cache sizes (KB; 0 = nothing).
+// What one Intel descriptor byte says about the cache sizes (KB; 0 = nothing), as Intel's
+// descriptor table publishes them. The trace caches (70h-72h) hold decoded micro-operations, not
+// kilobytes: they are described by their line but count in no size.
 struct TIntelSizes {
   uint8_t descriptor;
   int level2, level3, level1Code, level1Data;
 };
 
 const TIntelSizes kIntelSizes[] = {
-    {0x06, 0, 0, 8, 0},    {0x08, 0, 0, 16, 0},   {0x0A, 0, 0, 0, 8},    {0x0C, 0, 0, 0, 16},
-    {0x22, 0, 512, 0, 0},  {0x23, 0, 1024, 0, 0}, {0x25, 0, 2048, 0, 0}, {0x29, 0, 4096, 0, 0},
-    {0x41, 128, 0, 0, 0},  {0x42, 256, 0, 0, 0},  {0x43, 512, 0, 0, 0},  {0x44, 1024, 0, 0, 0},
-    {0x45, 2048, 0, 0, 0}, {0x66, 0, 0, 0, 8},    {0x67, 0, 0, 0, 16},   {0x68, 0, 0, 0, 32},
-    {0x70, 0, 0, 12, 0},   {0x71, 0, 0, 16, 0},   {0x72, 0, 0, 32, 0},   {0x79, 128, 0, 0, 0},
-    {0x7A, 256, 0, 0, 0},  {0x7B, 512, 0, 0, 0},  {0x7C, 1024, 0, 0, 0}, {0x82, 256, 0, 0, 0},
-    {0x83, 512, 0, 0, 0},  {0x84, 1024, 0, 0, 0}, {0x85, 2048, 0, 0, 0},
+    {0x06, 0, 0, 8, 0},    {0x08, 0, 0, 16, 0},    {0x0A, 0, 0, 0, 8},    {0x0C, 0, 0, 0, 16},
+    {0x22, 0, 512, 0, 0},  {0x23, 0, 1024, 0, 0},  {0x25, 0, 2048, 0, 0}, {0x29, 0, 4096, 0, 0},
+    {0x2C, 0, 0, 0, 32},   {0x30, 0, 0, 32, 0},    {0x39, 128, 0, 0, 0},  {0x3B, 128, 0, 0, 0},
+    {0x3C, 256, 0, 0, 0},  {0x41, 128, 0, 0, 0},   {0x42, 256, 0, 0, 0},  {0x43, 512, 0, 0, 0},
+    {0x44, 1024, 0, 0, 0}, {0x45, 2048, 0, 0, 0},  {0x4A, 0, 6144, 0, 0}, {0x4D, 0, 16384, 0, 0},
+    {0x60, 0, 0, 0, 16},   {0x66, 0, 0, 0, 8},     {0x67, 0, 0, 0, 16},   {0x68, 0, 0, 0, 32},
+    {0x79, 128, 0, 0, 0},  {0x7A, 256, 0, 0, 0},   {0x7B, 512, 0, 0, 0},  {0x7C, 1024, 0, 0, 0},
+    {0x7D, 2048, 0, 0, 0}, {0x7F, 512, 0, 0, 0},   {0x81, 128, 0, 0, 0},  {0x82, 256, 0, 0, 0},
+    {0x83, 512, 0, 0, 0},  {0x84, 1024, 0, 0, 0},  {0x85, 2048, 0, 0, 0}, {0x86, 512, 0, 0, 0},
+    {0x87, 1024, 0, 0, 0},
 };
 
 const TIntelSizes* IntelSizesOf(uint8_t descriptor) {
@@ -252,9 +268,64 @@ void TCPUCache::DecodeIntel(TCPUIDSource& cpuid) {
   level1_ = level1Data_ + level1Code_;
 }
 
-void TCPUCache::DecodeAMD(TCPUIDSource& cpuid) {
-  const TCPUIDRegisters l1 = cpuid.Execute(CPUIDLeaf.Level1Cache);
-  const TCPUIDRegisters l2 = cpuid.Execute(CPUIDLeaf.Level2Cache);
+namespace {
+
+// An extended leaf as far as the maximum extended level reaches; beyond it zeros (a processor
+// answers an unsupported leaf with whatever it likes).
+TCPUIDRegisters ExtendedLeaf(TCPUIDSource& cpuid, uint32_t maximumExtendedLevel, uint32_t leaf) {
+  const bool valid = (maximumExtendedLevel & 0xFFFF0000u) == 0x80000000u && maximumExtendedLevel >= leaf;
+  return valid ? cpuid.Execute(leaf) : TCPUIDRegisters{};
+}
+
+// The level-2 cache of leaf 80000006h ECX: size in KB (bits 16-31), associativity (bits 12-15),
+// lines per tag (bits 8-11), line size (bits 0-7).
+struct TLevel2Cache {
+  int size = 0;
+  std::string associativity;
+  int lineSize = 0, linesPerTag = 0;
+};
+
+// Processors whose own level-2 answer is known to be off.
+enum TLevel2Quirk : uint8_t { lqSize, lqLevel1Layout };
+struct TLevel2Erratum {
+  int vendorIndex, family, model, steppingLo, steppingHi;
+  TLevel2Quirk quirk;
+  int size;
+};
+const TLevel2Erratum kLevel2Errata[] = {
+    {2, 6, 3, 0, 0, lqSize, 64},         // Duron A0 reports 1 KB (AMD erratum T13)
+    {2, 6, 4, 0, 1, lqSize, 256},        // Thunderbird A1/A2 (AMD erratum T13)
+    {4, 6, 7, 0, 15, lqLevel1Layout, 0},  // VIA C3 Samuel 2 and Ezra: laid out like the
+    {4, 6, 8, 0, 15, lqLevel1Layout, 0},  // level-1 leaf, the size 8 bits higher
+    {4, 6, 9, 1, 1, lqSize, 64},         // VIA C3 Nehemiah stepping 1 reports 65 KB
+};
+
+TLevel2Cache Level2CacheOf(uint32_t ecx, int vendorIndex, int family, int model, int stepping) {
+  TLevel2Cache c;
+  c.size = static_cast<int>(ecx >> 16);
+  c.associativity = AssociativityName(static_cast<uint8_t>((ecx >> 12) & 0xF));
+  c.linesPerTag = static_cast<int>((ecx >> 8) & 0xF);
+  c.lineSize = RegisterByte(ecx, 0);
+  for (const TLevel2Erratum& e : kLevel2Errata) {
+    if (e.vendorIndex != vendorIndex || e.family != family || e.model != model) continue;
+    if (stepping < e.steppingLo || stepping > e.steppingHi) continue;
+    if (e.quirk == lqSize) {
+      c.size = e.size;
+    } else {
+      c.size = RegisterByte(ecx, 3);
+      c.associativity = Level1AssociativityName(RegisterByte(ecx, 2));
+      c.linesPerTag = RegisterByte(ecx, 1);
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+void TCPUCache::DecodeExtendedLeaves(TCPUIDSource& cpuid, int vendorIndex) {
+  const uint32_t maximum = cpuid.Execute(CPUIDLeaf.MaximumExtendedLevel).EAX;
+  const TCPUIDRegisters l1 = ExtendedLeaf(cpuid, maximum, CPUIDLeaf.Level1Cache);
+  const TCPUIDRegisters l2 = ExtendedLeaf(cpuid, maximum, CPUIDLeaf.Level2Cache);
   StorePair(amdCacheInfo_ + 0, l1.EAX, 2, 3);
   StorePair(amdCacheInfo_ + 2, l1.EAX, 0, 1);
   StorePair(amdCacheInfo_ + 4, l1.EBX, 2, 3);
@@ -270,18 +341,26 @@ void TCPUCache::DecodeAMD(TCPUIDSource& cpuid) {
   level1Data_ = RegisterByte(l1.ECX, 3);
   level1Code_ = RegisterByte(l1.EDX, 3);
   level1_ = level1Data_ + level1Code_;
-  if (family_ == 6 && (model_ == 6 || model_ == 7) && RegisterByte(l2.ECX, 3) != 0)
-    level2_ = nameString_.find("Duron") != std::string::npos ? 64 : 256;
+  const TLevel2Cache level2 = Level2CacheOf(l2.ECX, vendorIndex, family_, model_, stepping_);
+  level2_ = level2.size;
 
-  // A TLB line needs its associativity and entry count, a cache line its size.
+  // A TLB line needs its associativity and entry count, a cache line its size. Level 1 gives
+  // both in bytes; level 2 gives a 4-bit associativity code over a 12-bit entry count.
   auto tlb = [this](const char* fmt, uint32_t reg, int assocByte, int entriesByte) {
     const uint8_t assoc = RegisterByte(reg, assocByte), entries = RegisterByte(reg, entriesByte);
+    if (assoc != 0 && entries != 0) AddDescription(Format(fmt, Level1AssociativityName(assoc), entries));
+  };
+  auto level2Tlb = [this](const char* fmt, uint32_t reg, int shift) {
+    const uint32_t half = reg >> shift;
+    const uint8_t assoc = static_cast<uint8_t>((half >> 12) & 0xF);
+    const int entries = static_cast<int>(half & 0xFFF);
     if (assoc != 0 && entries != 0) AddDescription(Format(fmt, AssociativityName(assoc), entries));
   };
   auto cache = [this](const char* fmt, uint32_t reg) {
     const uint8_t size = RegisterByte(reg, 3);
     if (size != 0)
-      AddDescription(Format(fmt, size, AssociativityName(RegisterByte(reg, 2)), RegisterByte(reg, 0), RegisterByte(reg, 1)));
+      AddDescription(
+          Format(fmt, size, Level1AssociativityName(RegisterByte(reg, 2)), RegisterByte(reg, 0), RegisterByte(reg, 1)));
   };
   tlb("Instruction TLB, 2M/4M pages, %s, %d entries", l1.EAX, 1, 0);
   tlb("Instruction TLB, 4K pages, %s, %d entries", l1.EBX, 1, 0);
@@ -289,13 +368,13 @@ void TCPUCache::DecodeAMD(TCPUIDSource& cpuid) {
   tlb("Data TLB, 2M/4M pages, %s, %d entries", l1.EAX, 3, 2);
   tlb("Data TLB, 4K pages, %s, %d entries", l1.EBX, 3, 2);
   cache("Data cache %dK, %s, %d byte line size, %d line per tag", l1.ECX);
-  tlb("L2 Instruction TLB, 2M/4M pages, %s, %d entries", l2.EAX, 1, 0);
-  tlb("L2 Instruction TLB, 4K pages, %s, %d entries", l2.EBX, 1, 0);
-  tlb("L2 Data TLB, 2M/4M pages, %s, %d entries", l2.EAX, 3, 2);
-  tlb("L2 Data TLB, 4K pages, %s, %d entries", l2.EBX, 3, 2);
+  level2Tlb("L2 Instruction TLB, 2M/4M pages, %s, %d entries", l2.EAX, 0);
+  level2Tlb("L2 Instruction TLB, 4K pages, %s, %d entries", l2.EBX, 0);
+  level2Tlb("L2 Data TLB, 2M/4M pages, %s, %d entries", l2.EAX, 16);
+  level2Tlb("L2 Data TLB, 4K pages, %s, %d entries", l2.EBX, 16);
   if (level2_ != 0)
-    AddDescription(Format("Unified cache %dK, 16-way associative, %d byte line size, %d line per tag", level2_,
-                          RegisterByte(l2.ECX, 0), RegisterByte(l2.ECX, 1)));
+    AddDescription(Format("Unified cache %dK, %s, %d byte line size, %d line per tag", level2_,
+                          level2.associativity, level2.lineSize, level2.linesPerTag));
 }
 
 void TCPUCache::DecodeCyrix(TCPUIDSource& cpuid) {
@@ -351,8 +430,11 @@ void TCPU::Decode(TCPUIDSource& cpuid, bool IncludeCache, bool IncludeFeatures, 
   nameString_ = NameStringFrom(cpuid);
   const int level2 = includeCache_ ? cache_->Level2() : 0;
   const int level3 = includeCache_ ? cache_->Level3() : 0;
-  IdentifyCPU(vendorIndex_, family_, extendedFamily_, model_, stepping_, brand_, level2, level3, frequency_,
-              friendlyName_, codeName_);
+  // The tables are keyed on the family and model as the processor means them, extended bits
+  // included (an Athlon 64 is family 15, a Pentium M 755 model 13).
+  const uint32_t signature = cpuid.Execute(CPUIDLeaf.Signature).EAX;
+  IdentifyCPU(vendorIndex_, DisplayFamily(signature), extendedFamily_, DisplayModel(signature), stepping_, brand_,
+              level2, level3, frequency_, friendlyName_, codeName_, nameString_);
   architecture_ = ArchitectureOf(familyType_);
   serialNumber_ = SerialNumberOf(cpuid.Execute(CPUIDLeaf.Signature).EAX, cpuid.Execute(CPUIDLeaf.SerialNumber));
 }

@@ -1,4 +1,5 @@
-// Reading recorded CPUID answers: lines "CPUID <leaf>: EAX-EBX-ECX-EDX" in hexadecimal.
+// Reading recorded CPUID answers: lines "CPUID <leaf>: EAX-EBX-ECX-EDX" in hexadecimal, the
+// registers joined by dashes or separated by blanks.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -73,16 +74,29 @@ TLineKind ParseLine(const std::string& line, uint32_t& leaf, TCPUIDRegisters& re
     error = "the registers EAX-EBX-ECX-EDX are missing";
     return lkError;
   }
+  // The registers come as one word joined by dashes or as four words.
+  std::string parts[4];
+  if (values.find('-') != std::string::npos) {
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+      size_t end = i == 3 ? values.size() : values.find('-', start);
+      if (end == std::string::npos) end = values.size();
+      parts[i] = start <= values.size() ? values.substr(start, end - start) : std::string();
+      start = end + 1;
+    }
+  } else {
+    parts[0] = values;
+    for (int i = 1; i < 4; ++i) {
+      parts[i] = NextWord(line, pos);
+      if (!parts[i].empty()) values += " " + parts[i];
+    }
+  }
   uint32_t v[4] = {};
-  size_t start = 0;
   for (int i = 0; i < 4; ++i) {
-    size_t end = values.find('-', start);
-    if (i == 3) end = values.size();
-    if (end == std::string::npos || !ParseHex32(values.substr(start, end - start), v[i])) {
+    if (!ParseHex32(parts[i], v[i])) {
       error = "the registers " + Quote(values) + " are not four hexadecimal numbers EAX-EBX-ECX-EDX of up to 8 digits";
       return lkError;
     }
-    start = end + 1;
   }
   regs.EAX = v[0];
   regs.EBX = v[1];

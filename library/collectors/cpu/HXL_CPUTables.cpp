@@ -11,7 +11,7 @@ namespace hxl {
 
 const char* const CPUVendorIDs[CPUVendorCount] = {
     "GenuineIntel", "AuthenticAMD", "CyrixInstead", "CentaurHauls", "NexGenDriven",
-    "UMC UMC UMC",  "RiseRiseRise", "GenuineTMx86", "SiS SiS SiS",  "Geode by NSC",
+    "UMC UMC UMC ", "RiseRiseRise", "GenuineTMx86", "SiS SiS SiS ", "Geode by NSC",
 };
 const char* const CPUVendorNames[CPUVendorCount] = {
     "Intel Corporation",
@@ -43,7 +43,8 @@ const TCPUIDLeafTable CPUIDLeaf = {
     {0x80000002, 0x80000003, 0x80000004}, 0x80000005, 0x80000006,
 };
 
-const int FrequencySnapPoints[10] = {0, 20, 33, 50, 60, 66, 80, 90, 100, 133};
+// 75 and 83 are clocks of their own (Pentium 75, K6-2 475, Pentium OverDrive 83, Athlon XP 2083).
+const int FrequencySnapPoints[12] = {0, 20, 33, 50, 60, 66, 75, 80, 83, 90, 100, 133};
 
 // ---------------------------------------------------------------------------------------------
 // Associativity and Intel descriptors.
@@ -55,7 +56,21 @@ const char* AssociativityName(uint8_t code) {
     case 4: return "4-way associative";
     case 6: return "8-way associative";
     case 8: return "16-way associative";
+    case 0x0A: return "32-way associative";
+    case 0x0B: return "48-way associative";
+    case 0x0C: return "64-way associative";
+    case 0x0D: return "96-way associative";
+    case 0x0E: return "128-way associative";
     default: return "fully associative";
+  }
+}
+
+std::string Level1AssociativityName(uint8_t code) {
+  switch (code) {
+    case 0: return "Off";
+    case 1: return "Direct mapped";
+    case 0xFF: return "fully associative";
+    default: return Format("%d-way associative", code);
   }
 }
 
@@ -75,6 +90,11 @@ const TDescriptorText kIntelDescriptors[] = {
     {0x08, "Instruction cache 16K, 4-way set associative, 32 byte line size"},
     {0x0A, "Data cache, 8K, 2-way set associative, 32 byte line size"},
     {0x0C, "Data cache, 16K, 4-way set associative, 32 byte line size"},
+    {0x2C, "Data cache, 32K, 8-way set associative, 64 byte line size"},
+    {0x30, "Instruction cache, 32K, 8-way set associative, 64 byte line size"},
+    {0x39, "Unified cache, sectored, 64 byte cache line, 4 way set associative, 128K"},
+    {0x3B, "Unified cache, sectored, 64 byte cache line, 2 way set associative, 128K"},
+    {0x3C, "Unified cache, sectored, 64 byte cache line, 4 way set associative, 256K"},
     {0x40, "No L2 cache (P6 family), or No L3 cache (Pentium 4 and Xeon processors)"},
     {0x41, "Unified cache, 32 byte cache line,4-way set associative, 128K"},
     {0x42, "Unified cache, 32 byte cache line, 4-way set associative, 256K"},
@@ -87,6 +107,7 @@ const TDescriptorText kIntelDescriptors[] = {
     {0x5B, "Data TLB, 4K or 4M pages, fully associative, 64 entries"},
     {0x5C, "Data TLB, 4K or 4M pages, fully associative, 128 entries"},
     {0x5D, "Data TLB, 4K or 4M pages, fully associative, 256 entries"},
+    {0x60, "Data cache, sectored, 64 byte cache line, 8 way set associative, 16K"},
     {0x66, "Data cache, sectored, 64 byte cache line, 4 way set associative, 8K"},
     {0x67, "Data cache, sectored, 64 byte cache line, 4 way set associative, 16K"},
     {0x68, "Data cache, sectored, 64 byte cache line, 4 way set associative, 32K"},
@@ -97,9 +118,16 @@ const TDescriptorText kIntelDescriptors[] = {
     {0x7A, "Unified cache, sectored, 64 byte cache line, 8 way set associative, 256K"},
     {0x7B, "Unified cache, sectored, 64 byte cache line, 8 way set associative, 512K"},
     {0x7C, "Unified cache, sectored, 64 byte cache line, 8 way set associative, 1M"},
+    {0x7D, "Unified cache, 64 byte cache line, 8 way set associative, 2M"},
+    {0x7F, "Unified cache, 64 byte cache line, 2 way set associative, 512K"},
+    {0x81, "Unified cache, 32 byte cache line, 8 way set associative, 128K"},
     {0x82, "Unified cache, 32 byte cache line, 8 way set associative, 256K"},
     {0x84, "Unified cache, 32 byte cache line, 8 way set associative, 1M"},
     {0x85, "Unified cache, 32 byte cache line, 8 way set associative, 2M"},
+    {0x86, "Unified cache, 64 byte cache line, 4 way set associative, 512K"},
+    {0x87, "Unified cache, 64 byte cache line, 8 way set associative, 1M"},
+    {0xB0, "Instruction TLB, 4K pages, 4-way set associative, 128 entries"},
+    {0xB3, "Data TLB, 4K pages, 4-way set associative, 128 entries"},
 };
 
 }  // namespace
@@ -151,7 +179,6 @@ const TModelRow kIntelRows[] = {
     {5, 4, mkNone, 0, 0, "Pentium MMX", "P55C (0,28\xB5m)"},
     {5, 7, mkNone, 0, 0, "Pentium", "P54C (0,35\xB5m)"},
     {5, 8, mkNone, 0, 0, "Pentium MMX", "P55C (0,25\xB5m)"},
-    {5, kAny, mkNone, 0, 0, "Pentium", "P5"},
 
     {6, 0, mkNone, 0, 0, "Pentium Pro", "P6 A-step (0.50 \xB5m)"},
     {6, 1, mkNone, 0, 0, "Pentium Pro", "P6 (0.35 \xB5m)"},
@@ -178,6 +205,8 @@ const TModelRow kIntelRows[] = {
     {6, 9, mkBrand, 7, 7, "Mbile Celeron", "Tualatin (0.13 \xB5m Celeron M)"},
     {6, 9, mkBrand, 18, 18, "Celeron M", "Banias (0.13 \xB5m Celeron M)"},
     {6, 9, mkBrand, 22, 22, "Pentium M", "Banias (0.13 \xB5m Pentium M)"},
+    {6, 13, mkBrand, 18, 18, "Celeron M", "Dothan (0.09 \xB5m Celeron M)"},
+    {6, 13, mkBrand, 22, 22, "Pentium M", "Dothan (0.09 \xB5m Pentium M)"},
     {6, 11, mkBrand, 3, 3, "Celeron", "Tualatin (0.13 \xB5m)"},
     {6, 11, mkBrand, 4, 4, "Pentium III", "Tualatin (0.13 \xB5m)"},
     {6, 11, mkBrand, 6, 6, "Pentium III (mobile)", "Tualatin (0.13 \xB5m)"},
@@ -204,6 +233,7 @@ const TModelRow kIntelRows[] = {
     {15, 2, mkBrand, 22, 22, "Pentium M", "Banias (0.13 \xB5m Pentium M)"},
     {15, 3, mkBrand, 8, 8, "Celeron 4 mobile", "Prescott (0.09 \xB5m)"},
     {15, 3, mkBrand, 9, 9, "Pentium 4", "Prescott (0.09 \xB5m)"},
+    {15, 3, mkBrand, 10, 10, "Celeron D", "Prescott (0.09 \xB5m)"},
     {15, 3, mkBrand, 11, 11, "Pentium 4 Xeon", "Nocona (0.09 \xB5m)"},
     {15, 3, mkBrand, 12, 12, "Pentium 4 Xeon MP", "Nocona (0.09 \xB5m)"},
     {15, 3, mkBrand, 14, 14, "Pentium 4 mobile (production)", "Prescott (0.09 \xB5m)"},
@@ -243,6 +273,7 @@ const TModelRow kAMDRows[] = {
     {6, 4, mkNone, 0, 0, "Athlon", "Thunderbird (0.18 \xB5m)"},
     {6, 6, mkNone, 0, 0, "Athlon XP", "Palomino (0.18 \xB5m)"},
     {6, 7, mkNone, 0, 0, "Duron", "Morgan (0.18 \xB5m)"},
+    {6, 8, mkLevel2, 64, 64, "Duron", "Applebred (0.13 \xB5m)"},  // the Thoroughbred core with 64 KB
     {6, 8, mkNone, 0, 0, "Athlon", "Thoroughbred (0.13 \xB5m)"},
     {6, 10, mkNone, 0, 0, "Athlon", "Barton (0.13 \xB5m)"},
 };
@@ -282,6 +313,10 @@ const TModelRow kTransmetaRows[] = {
     {6, kAny, mkLevel2, 512, 512, "Efficeon", "TM8300/TM8500"},
     {6, kAny, mkLevel2, 1024, 1024, "Efficeon", "TM8600/TM8800"},
     {6, kAny, mkNone, 0, 0, "Efficeon", ""},
+    // Efficeon processors report family 15.
+    {15, kAny, mkLevel2, 512, 512, "Efficeon", "TM8300/TM8500"},
+    {15, kAny, mkLevel2, 1024, 1024, "Efficeon", "TM8600/TM8800"},
+    {15, kAny, mkNone, 0, 0, "Efficeon", ""},
 };
 
 const TModelRow kNexGenRows[] = {
@@ -342,19 +377,24 @@ void ApplyRow(const TModelRow (&rows)[N], int family, int model, const TModelKey
 }
 
 void IdentifyIntel(int family, int extendedFamily, int model, int brand, int level2, int level3,
-                   std::string& friendlyName, std::string& codeName) {
-  if (family == 15 && extendedFamily == 1) {
+                   const std::string& nameString, std::string& friendlyName, std::string& codeName) {
+  // Itanium 2 in IA-32 mode: family 15 with extended family 1 (display family 16).
+  if ((family == 15 && extendedFamily == 1) || family == 16) {
     friendlyName = "Itanium 2";
     return;
   }
+  // From the Pentium 4 on Prescott the brand index is 0 and the name string tells the brand.
+  if (family == 15 && brand == 0) brand = IntelBrandOfName(nameString);
   ApplyRow(kIntelRows, family, model, TModelKeys{brand, level2, 0, 0}, friendlyName, codeName);
   if (family == 15 && level3 >= 1)
     if (const TModelRow* row = FindRow(kIntelLevel3Rows, family, model, TModelKeys{}))
       codeName = row->codeName;
 }
 
-// AMD family 7: the brand index holds a group (bits 5-7) and a number (bits 0-4).
-void IdentifyAMDFamily7(int model, int brand, std::string& friendlyName, std::string& codeName) {
+// AMD family 15 (K8; the rows were once keyed on family 7, which no processor reports): the brand
+// index holds a group (bits 5-7) and a number (bits 0-4). The models are display models, so the
+// rows name the 0.13-micron parts only (extended model 0).
+void IdentifyAMDFamily15(int model, int brand, std::string& friendlyName, std::string& codeName) {
   const int group = (brand >> 5) & 7;
   const int number = brand & 0x1F;
   switch (model) {
@@ -378,18 +418,28 @@ void IdentifyAMDFamily7(int model, int brand, std::string& friendlyName, std::st
 
 }  // namespace
 
+int IntelBrandOfName(const std::string& nameString) {
+  auto has = [&nameString](const char* word) { return nameString.find(word) != std::string::npos; };
+  const bool mobile = has("Mobile");
+  if (has("Xeon")) return has(" MP") ? 12 : 11;
+  if (has("Celeron")) return mobile ? 8 : 10;
+  if (has("Pentium(R) 4") || has("Pentium 4")) return mobile ? 14 : 9;
+  return 0;
+}
+
 void IdentifyCPU(int vendorIndex, int family, int extendedFamily, int model, int stepping, int brand, int level2,
-                 int level3, int frequency, std::string& friendlyName, std::string& codeName) {
+                 int level3, int frequency, std::string& friendlyName, std::string& codeName,
+                 const std::string& nameString) {
   friendlyName.clear();
   codeName.clear();
   const TModelKeys none{};
   switch (vendorIndex) {
     case 1:
-      IdentifyIntel(family, extendedFamily, model, brand, level2, level3, friendlyName, codeName);
+      IdentifyIntel(family, extendedFamily, model, brand, level2, level3, nameString, friendlyName, codeName);
       break;
     case 2:
-      if (family == 7) IdentifyAMDFamily7(model, brand, friendlyName, codeName);
-      else ApplyRow(kAMDRows, family, model, none, friendlyName, codeName);
+      if (family == 7 || family == 15) IdentifyAMDFamily15(model, brand, friendlyName, codeName);
+      else ApplyRow(kAMDRows, family, model, TModelKeys{brand, level2, 0, 0}, friendlyName, codeName);
       break;
     case 3:
       ApplyRow(kCyrixRows, family, model, TModelKeys{0, 0, 0, frequency}, friendlyName, codeName);
