@@ -22,6 +22,7 @@ set(HXLC_WIN_SOURCES
   common/Qorvex_Routines.cpp
   common/Qorvex_Native.cpp
   common/Qorvex_Registry.cpp
+  common/Qorvex_Threads.cpp
   collectors/os/HXL_TimeZone.cpp
   collectors/os/HXL_LocaleInfo.cpp
   collectors/memory/HXL_Memory.cpp

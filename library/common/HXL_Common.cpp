@@ -155,6 +155,35 @@ std::string FormatArgs(const char* fmt, const FormatArg* args, size_t count) {
 }
 
 // ---------------------------------------------------------------------------------------------
+bool LeadByte[256] = {};
+
+namespace {
+
+// XML 1.0 cannot carry control characters other than tab, line feed and carriage return, not
+// even as references: a report holding one is unreadable for every parser.
+bool IsForbiddenInXML(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+// Whether text[i] starts a double-byte character. Trail bytes of the double-byte code pages are
+// 40h or above; a lead byte before anything lower (a markup or control character) is malformed
+// text, and the byte after it is a character of its own.
+bool StartsDoubleByte(const std::string& text, size_t i) {
+  return LeadByte[static_cast<unsigned char>(text[i])] && i + 1 < text.size() &&
+         static_cast<unsigned char>(text[i + 1]) >= 0x40;
+}
+
+// The text with every such control character written as a blank.
+std::string BlankForbiddenControls(std::string text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (StartsDoubleByte(text, i))
+      ++i;
+    else if (IsForbiddenInXML(static_cast<unsigned char>(text[i])))
+      text[i] = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
 const char* EncodingNameForLanguage(unsigned languageId) {
   static const struct {
     unsigned lang;
@@ -172,7 +201,8 @@ void WriteXMLHeaderWith(TStringList& report, unsigned languageId, const std::str
                         uint32_t minor, uint32_t build, const std::string& machineName) {
   report.Add(Format("<?xml version=\"1.0\" encoding=\"%s\" standalone=\"yes\"?>", EncodingNameForLanguage(languageId)));
   report.Add(Format("<classes componentname=\"%s\" version=\"%s\" copyright=\"%s\" os=\"%s (%d.%d.%d)\" machine=\"%s\">",
-                    XMLEncode(ComponentName), ComponentVersion, XMLEncode(ComponentCopyright), osName,
+                    XMLEncode(ComponentName), ComponentVersion, XMLEncode(ComponentCopyright),
+                    BlankForbiddenControls(osName),
                     static_cast<int32_t>(major), static_cast<int32_t>(minor), static_cast<int32_t>(build),
                     XMLEncode(machineName)));
 }
@@ -183,20 +213,19 @@ void WriteXMLHeader(TStringList& report) {
 
 void WriteXMLFooter(TStringList& report) { report.Add("</classes>"); }
 
-bool LeadByte[256] = {};
-
 // One pass that gives what the passes & " ' > < 169 181 in turn give: no replacement brings in a
 // character that a later pass would replace again, apart from the ampersand, which goes first.
+// Control characters that XML cannot carry become blanks.
 std::string XMLEncode(const std::string& text) {
   std::string r;
   r.reserve(text.size() + text.size() / 8);
   for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (LeadByte[c] && i + 1 < text.size()) {
+    if (StartsDoubleByte(text, i)) {
       r += text[i];
       r += text[++i];
       continue;
     }
+    const unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '&': r += "&amp;"; break;
       case '"': r += "&quot;"; break;
@@ -205,7 +234,7 @@ std::string XMLEncode(const std::string& text) {
       case '<': r += "&lt;"; break;
       case 0xA9: r += "&#169;"; break;
       case 0xB5: r += "&#181;"; break;
-      default: r += static_cast<char>(c); break;
+      default: r += IsForbiddenInXML(c) ? ' ' : static_cast<char>(c); break;
     }
   }
   return r;

@@ -116,7 +116,8 @@ std::string Format(const char* fmt, const Args&... args) {
 extern char DecimalSeparator;
 // Lead bytes of the system's double-byte ANSI code page (Shift_JIS, GBK, Big5, Korean), set once
 // when the library loads; all false on single-byte code pages. XMLEncode never touches the byte
-// that follows a lead byte: it is the second half of one character.
+// that follows a lead byte when it is a trail byte (40h or above): it is the second half of one
+// character.
 extern bool LeadByte[256];
 
 // ---------------------------------------------------------------------------------------------
@@ -129,7 +130,8 @@ extern const char* const ComponentCopyright; // holds the copyright sign (code 1
 const char* EncodingNameForLanguage(unsigned languageId);
 
 // Appends the XML declaration and the opening root tag, with the library-load globals (OS name
-// and numbers, machine name) and the system's default language.
+// and numbers, machine name) and the system's default language. The OS name is written
+// unencoded, with control characters as blanks (see XMLEncode).
 void WriteXMLHeader(TStringList& report);
 // The same with every input given: what WriteXMLHeader uses, spelled out for tests.
 void WriteXMLHeaderWith(TStringList& report, unsigned languageId, const std::string& osName, uint32_t major,
@@ -137,8 +139,9 @@ void WriteXMLHeaderWith(TStringList& report, unsigned languageId, const std::str
 void WriteXMLFooter(TStringList& report);
 
 // Escapes & " ' > < and the copyright (169) and micro (181) signs, in that order, each pass over
-// the result of the previous one: an existing "&amp;" is escaped again. The second byte of a
-// double-byte character (see LeadByte) passes unchanged.
+// the result of the previous one: an existing "&amp;" is escaped again. Control characters other
+// than tab, line feed and carriage return, which XML 1.0 cannot carry even as references, are
+// written as blanks. The second byte of a double-byte character (see LeadByte) passes unchanged.
 std::string XMLEncode(const std::string& text);
 
 // A count line (unless countName is empty) and one line per item: Name[i].

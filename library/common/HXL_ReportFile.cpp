@@ -1,8 +1,11 @@
 // Saving a report: written completely beside the target, then renamed over it, so that a failure
-// never leaves a truncated report and never destroys the previous one.
+// never leaves a truncated report and never destroys the previous one. Temporary files that a
+// killed writer left in the folder are removed by the next save there.
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "HXL_Common.h"
@@ -17,6 +20,7 @@ std::string FolderOf(const std::string& fileName) {
   if (slash == std::string::npos) return ".";
   if (fileName[slash] == ':') return fileName.substr(0, slash + 1) + ".";  // "C:name": current folder of C:
   if (slash == 0) return fileName.substr(0, 1);
+  if (slash == 2 && fileName[1] == ':') return fileName.substr(0, 3);  // "C:\name": the root of C:
   return fileName.substr(0, slash);
 }
 
@@ -60,6 +64,45 @@ bool ReplaceWith(const std::string& temp, const std::string& target) {
   return false;
 }
 
+// Our temporary files as GetTempFileName names them: "hxl", one to four hexadecimal digits, ".tmp".
+bool IsOurTemporaryName(const std::string& name) {
+  const size_t digits = name.size() >= 7 ? name.size() - 7 : 0;
+  if (digits < 1 || digits > 4) return false;
+  if (CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, name.c_str(), 3, "hxl", 3) != CSTR_EQUAL) return false;
+  for (size_t i = 3; i < 3 + digits; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, name.c_str() + 3 + digits, 4, ".tmp", 4) == CSTR_EQUAL;
+}
+
+uint64_t TicksOf(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+// A writer keeps its temporary file open, unshared, while it writes, and renames it within
+// moments of closing it: a file that nobody holds and that has not changed for this long is left
+// over from a writer that was killed.
+constexpr uint64_t kStaleAfter = 5ull * 60 * 10000000;  // 5 minutes in FILETIME ticks
+
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  const char last = folder.empty() ? '\\' : folder.back();
+  const std::string prefix = (last == '\\' || last == '/' || last == ':') ? folder : folder + "\\";
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  WIN32_FIND_DATAA found;
+  FindHandle find(FindFirstFileA((prefix + "hxl*.tmp").c_str(), &found));
+  if (!find) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!IsOurTemporaryName(found.cFileName)) continue;
+    const uint64_t changed = std::max(TicksOf(found.ftLastWriteTime), TicksOf(found.ftCreationTime));
+    if (changed > TicksOf(now) || TicksOf(now) - changed < kStaleAfter) continue;
+    const std::string path = prefix + found.cFileName;
+    {
+      FileHandle probe(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!probe) continue;  // a writer still holds it
+    }
+    DeleteFileA(path.c_str());
+  } while (FindNextFileA(find.Get(), &found));
+}
+
 }  // namespace
 
 bool SaveToFile(const TStringList& list, const std::string& fileName) {
@@ -67,11 +110,13 @@ bool SaveToFile(const TStringList& list, const std::string& fileName) {
   const DWORD attrs = GetFileAttributesA(fileName.c_str());
   // A folder is no report, and a read-only report is not ours to replace (a rename would).
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return false;
+  const std::string folder = FolderOf(fileName);
   char temp[MAX_PATH + 1] = {0};
-  if (!GetTempFileNameA(FolderOf(fileName).c_str(), "hxl", 0, temp)) return false;
-  if (WriteAll(temp, list.Text()) && ReplaceWith(temp, fileName)) return true;
-  DeleteFileA(temp);
-  return false;
+  if (!GetTempFileNameA(folder.c_str(), "hxl", 0, temp)) return false;
+  const bool saved = WriteAll(temp, list.Text()) && ReplaceWith(temp, fileName);
+  if (!saved) DeleteFileA(temp);
+  RemoveStaleTemporaryFiles(folder);
+  return saved;
 }
 
 }  // namespace hxl

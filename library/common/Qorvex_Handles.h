@@ -57,6 +57,10 @@ struct NullHandleTraits {
   static HANDLE Invalid() { return nullptr; }
   static void Close(HANDLE h) { CloseHandle(h); }
 };
+struct FindTraits {
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) { FindClose(h); }
+};
 struct ModuleTraits {
   static HMODULE Invalid() { return nullptr; }
   static void Close(HMODULE m) { FreeLibrary(m); }
@@ -74,6 +78,7 @@ using RegKey = UniqueHandle<HKEY, KeyTraits>;
 using FileHandle = UniqueHandle<HANDLE, HandleTraits>;       // CreateFile and friends
 using KernelHandle = UniqueHandle<HANDLE, NullHandleTraits>;  // OpenProcess, CreateEvent, ...
 using ModuleHandle = UniqueHandle<HMODULE, ModuleTraits>;     // LoadLibrary
+using FindHandle = UniqueHandle<HANDLE, FindTraits>;          // FindFirstFile
 
 // Opens a key read-only (standard read rights, 0x20019) without creating it.
 inline RegKey OpenKeyRead(HKEY root, const std::string& path) {

@@ -1,9 +1,11 @@
 #include "HXL_Boundary.h"
 
-#include <float.h>
 #include <windows.h>
 
 #include <cstdint>
+
+#include "HXL_CPU.h"
+#include "Qorvex_Threads.h"
 
 namespace hxl {
 
@@ -104,10 +106,88 @@ __attribute__((noinline)) bool Guarded(void (*work)(void*), void* context, Guard
   return ok;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Floating-point state. The host's x87 control word and SSE control register may unmask
+// exceptions or change rounding and precision; our code runs with the defaults (everything
+// masked, round to nearest, the x87 unit at full precision) and the host gets its own settings
+// back exactly, with no exception of ours left pending in the x87 status word.
+
+// The x87 environment as FNSTENV stores it (32-bit layout, also in 64-bit mode).
+struct X87Environment {
+  uint16_t control, reserved0, status, reserved1, tag, reserved2;
+  uint32_t instruction;
+  uint16_t selector, opcode;
+  uint32_t operand;
+  uint16_t operandSelector, reserved3;
+};
+static_assert(sizeof(X87Environment) == 28, "FNSTENV layout");
+
+constexpr uint16_t kOwnX87Control = 0x037F;  // all masked, 64-bit precision, round to nearest
+constexpr uint32_t kOwnMXCSR = 0x1F80;       // all masked, round to nearest, no flush to zero
+constexpr uint16_t kX87ExceptionFlags = 0x003F, kX87StackFault = 0x0040, kX87Summary = 0x0080,
+                   kX87Busy = 0x8000;
+
+// Whether the SSE control register exists: always on x86-64; on 32-bit x86 the processor must
+// have SSE and the system must save its state (Windows 95 and NT 4 do not), otherwise touching
+// it is an invalid instruction.
+bool ProbeSSEControl() {
+#if defined(__x86_64__)
+  return true;
+#else
+  if (!CPUIDAvailable() || !RegisterBit(ExecuteCPUID(CPUIDLeaf.Signature).EDX, 25)) return false;
+  using TIsProcessorFeaturePresent = BOOL(WINAPI*)(DWORD);
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  const auto isPresent = kernel ? reinterpret_cast<TIsProcessorFeaturePresent>(
+                                      reinterpret_cast<void*>(GetProcAddress(kernel, "IsProcessorFeaturePresent")))
+                                : nullptr;
+  return isPresent && isPresent(PF_XMMI_INSTRUCTIONS_AVAILABLE);
+#endif
+}
+
+LONG g_sseControl = -1;  // -1 not probed yet, else 0 or 1
+
+bool HaveSSEControl() {
+  if (g_sseControl < 0) InterlockedExchange(&g_sseControl, ProbeSSEControl() ? 1 : 0);
+  return g_sseControl == 1;
+}
+
+// The host's floating-point state for the time of a call.
+class TFloatingPointShield {
+ public:
+  TFloatingPointShield() : sse_(HaveSSEControl()) {
+    __asm__ __volatile__("fnstenv %0" : "=m"(host_));  // stores without waiting; masks everything
+    __asm__ __volatile__("fnclex");
+    __asm__ __volatile__("fldcw %0" : : "m"(kOwnX87Control));
+    if (sse_) {
+      __asm__ __volatile__("stmxcsr %0" : "=m"(hostMXCSR_));
+      __asm__ __volatile__("ldmxcsr %0" : : "m"(kOwnMXCSR));
+    }
+  }
+  ~TFloatingPointShield() {
+    if (sse_) __asm__ __volatile__("ldmxcsr %0" : : "m"(hostMXCSR_));
+    // The host's sticky flags come back as they were, except those its control word unmasks:
+    // those would raise an exception at the host's next x87 instruction.
+    X87Environment env = host_;
+    const uint16_t pending = env.status & kX87ExceptionFlags & ~env.control;
+    if (pending) env.status &= static_cast<uint16_t>(~(pending | kX87StackFault));
+    env.status &= static_cast<uint16_t>(~(kX87Summary | kX87Busy));
+    __asm__ __volatile__("fnclex");
+    __asm__ __volatile__("fldenv %0" : : "m"(env));
+  }
+  TFloatingPointShield(const TFloatingPointShield&) = delete;
+  TFloatingPointShield& operator=(const TFloatingPointShield&) = delete;
+
+ private:
+  const bool sse_;
+  X87Environment host_{};
+  uint32_t hostMXCSR_ = 0;
+};
+
 }  // namespace
 
 void InitBoundary() {
   if (g_tls == TLS_OUT_OF_INDEXES) g_tls = TlsAlloc();
+  HaveSSEControl();
 #if defined(__x86_64__)
   FindOwnImage();
   if (!g_vectoredHandler) g_vectoredHandler = AddVectoredExceptionHandler(1, VectoredFaultHandler);
@@ -125,11 +205,10 @@ void DoneBoundary() {
 
 bool RunContained(void (*work)(void* context), void* context) {
   if (g_tls == TLS_OUT_OF_INDEXES) InitBoundary();
-  // The host's floating-point settings: our code runs with every exception masked.
-  const unsigned int hostFpu = _controlfp(0, 0);
-  _controlfp(_MCW_EM, _MCW_EM);
-  HANDLE process = GetCurrentProcess(), thread = GetCurrentThread();
-  const DWORD priorityClass = GetPriorityClass(process);
+  TFloatingPointShield floatingPoint;
+  // The thread priority is this thread's own; the process priority class is shared with the
+  // host's other threads and is put back only by the raise that changed it.
+  const HANDLE thread = GetCurrentThread();
   const int threadPriority = GetThreadPriority(thread);
 
   Guard guard;
@@ -154,15 +233,9 @@ bool RunContained(void (*work)(void* context), void* context) {
   if (g_tls != TLS_OUT_OF_INDEXES) TlsSetValue(g_tls, outer);
   if (!ok) {
     // The work's own restorers may not have run.
-    if (priorityClass) SetPriorityClass(process, priorityClass);
     if (threadPriority != THREAD_PRIORITY_ERROR_RETURN) SetThreadPriority(thread, threadPriority);
+    EndAbandonedRealTimePriority();
   }
-  _clearfp();
-#if defined(__i386__)
-  _controlfp(hostFpu, _MCW_EM | _MCW_RC | _MCW_PC);
-#else
-  _controlfp(hostFpu, _MCW_EM | _MCW_RC);  // no precision control on x64
-#endif
   return ok;
 }
 

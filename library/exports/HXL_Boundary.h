@@ -1,6 +1,7 @@
 // The exports' boundary: runs a piece of work so that neither a C++ exception nor a processor
-// fault raised in this module reaches the host. Also shields the host's floating-point control
-// word and restores the priorities the work may have raised.
+// fault raised in this module reaches the host. Also shields the host's floating-point state (the
+// x87 control word and status flags, the SSE control register) and restores the priorities the
+// work may have raised.
 #pragma once
 
 namespace hxl {

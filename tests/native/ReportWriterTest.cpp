@@ -32,7 +32,7 @@ TEST(XMLEncode, EscapesInOrder) {
       {"\xA9 2004", "&#169; 2004"},
       {"5 \xB5s", "5 &#181;s"},
       {"<&>", "&lt;&amp;&gt;"},
-      {"tab\there\x01\xFF\xE9", "tab\there\x01\xFF\xE9"},  // control and other high characters pass
+      {"tab\there\x01\xFF\xE9", "tab\there \xFF\xE9"},  // high characters pass, controls become blanks
   };
   for (const auto& c : cases) EXPECT_EQ(XMLEncode(c.in), c.out) << c.in;
 }
@@ -46,6 +46,62 @@ TEST(XMLEncode, LeavesTheSecondByteOfDoubleByteCharactersAlone) {
   EXPECT_EQ(XMLEncode("\xB5"), "&#181;");
   for (bool& b : LeadByte) b = false;
   EXPECT_EQ(XMLEncode("\x83\xB5"), "\x83&#181;");
+}
+
+TEST(XMLEncode, ControlCharactersBecomeBlanksButTabAndLineEndsStay) {
+  for (int c = 0; c < 0x20; ++c) {
+    const std::string in = std::string("a") + static_cast<char>(c) + "b";
+    const bool kept = c == '\t' || c == '\n' || c == '\r';
+    EXPECT_EQ(XMLEncode(in), kept ? in : "a b") << "character " << c;
+  }
+  EXPECT_EQ(XMLEncode("\x1B[31mred\x1B[0m"), " [31mred [0m");
+  EXPECT_EQ(XMLEncode(std::string("nul\0here", 8)), "nul here");
+  EXPECT_EQ(XMLEncode("\x7F"), "\x7F");  // DEL is a character XML allows
+}
+
+TEST(XMLEncode, ControlCharactersAfterALeadByteAreNoSecondHalf) {
+  // Trail bytes are 40h or above: a lead byte before a control or markup character is malformed
+  // text, and that character is written as any other.
+  for (int b = 0x81; b <= 0x9F; ++b) LeadByte[b] = true;
+  EXPECT_EQ(XMLEncode("\x83\x01"), "\x83 ");
+  EXPECT_EQ(XMLEncode("\x83<\x83&"), "\x83&lt;\x83&amp;");
+  EXPECT_EQ(XMLEncode("\x83\x40\x83\xB5\x07"), "\x83\x40\x83\xB5 ");
+  for (bool& b : LeadByte) b = false;
+}
+
+TEST(XMLEncode, ReportWithControlCharactersInEveryPlaceParses) {
+  // Values as they come from an environment variable with a terminal escape sequence, a registry
+  // text with 01h and 07h, a name with a NUL, and an OS name with a vertical tab.
+  const std::string values[] = {"\x1B[1;32mgreen\x1B[0m", "Vendor\x01\x07", std::string("A\0B", 3), "tab\tCR\rLF\n"};
+  TStringList list;
+  WriteXMLHeaderWith(list, 1033, "Windows\x0B XP", 5, 1, 2600, "PC\x02");
+  list.Add("<OperatingSystem classname=\"TOperatingSystem\">");
+  list.Add("<section name=\"Environment\">");
+  for (const std::string& v : values)
+    list.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", XMLEncode(v), XMLEncode(v)));
+  list.Add("</section>");
+  list.Add("</OperatingSystem>");
+  TStringList items;
+  items.Add("\x10item\x11");
+  WriteXMLList(items, "Count", "Item\x1F", list);
+  WriteXMLFooter(list);
+
+  pugi::xml_document doc;
+  std::string error;
+  ASSERT_TRUE(hxltest::ParseReport(list.Text(), doc, error)) << error;
+  const pugi::xml_node root = doc.child("classes");
+  EXPECT_STREQ(root.attribute("os").value(), "Windows  XP (5.1.2600)");
+  EXPECT_STREQ(root.attribute("machine").value(), "PC ");
+  const pugi::xml_node section = root.child("OperatingSystem").child("section");
+  const char* expected[] = {" [1;32mgreen [0m", "Vendor  ", "A B", "tab\tCR\nLF\n"};  // the parser ends lines with LF
+  int i = 0;
+  for (pugi::xml_node data : section.children("data")) {
+    ASSERT_LT(i, 4);
+    EXPECT_STREQ(data.text().get(), expected[i]) << i;
+    ++i;
+  }
+  EXPECT_EQ(i, 4);
+  EXPECT_STREQ(root.find_child_by_attribute("data", "name", "Item [0]").text().get(), " item ");
 }
 
 TEST(XMLHeader, ExactBytes) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "HXL_Boundary.h"
+#include "Qorvex_Threads.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ void DividesByZero(void*) { g_sideEffect = 10 / g_zero; }
 void Works(void* context) { *static_cast<int*>(context) += 1; }
 void RaisesPriorityThenFaults(void*) {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+  WritesNull(nullptr);
+}
+void FaultsDuringAPriorityRaise(void*) {
+  hxl::TRealTimePriority raise;
   WritesNull(nullptr);
 }
 void NestedFault(void* context) {
@@ -51,6 +56,23 @@ TEST(Boundary, RestoresPriorityAfterAFault) {
   const int before = GetThreadPriority(GetCurrentThread());
   EXPECT_FALSE(hxl::RunContained(RaisesPriorityThenFaults, nullptr));
   EXPECT_EQ(GetThreadPriority(GetCurrentThread()), before);
+}
+
+TEST(Boundary, EndsAPriorityRaiseThatAFaultJumpedOver) {
+  ASSERT_TRUE(SetPriorityClass(GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS));
+  const int before = GetThreadPriority(GetCurrentThread());
+  EXPECT_FALSE(hxl::RunContained(FaultsDuringAPriorityRaise, nullptr));
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
+  EXPECT_EQ(GetThreadPriority(GetCurrentThread()), before);
+  {
+    // The next raise finds it free: no waiting for a raise nobody will end.
+    const DWORD started = GetTickCount();
+    hxl::TRealTimePriority raise;
+    EXPECT_LT(GetTickCount() - started, 1000u);
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(REALTIME_PRIORITY_CLASS));
+  }
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
+  SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
 }
 
 TEST(Boundary, KeepsTheHostsFloatingPointSettings) {

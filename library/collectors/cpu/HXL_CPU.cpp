@@ -8,6 +8,7 @@
 
 #include "HXL_CPU.h"
 #include "Qorvex_Registry.h"
+#include "Qorvex_Threads.h"
 
 namespace hxl {
 
@@ -77,30 +78,6 @@ std::string GetCPUSerialNumber() {
 // ---------------------------------------------------------------------------------------------
 // Clock.
 namespace {
-
-// Holds the process at real-time priority and the calling thread at time-critical priority for
-// its lifetime; the thread priority is restored first, then the process priority class, on
-// every path.
-class TRealTimePriority {
- public:
-  TRealTimePriority() : process_(GetCurrentProcess()), thread_(GetCurrentThread()) {
-    oldClass_ = GetPriorityClass(process_);
-    oldPriority_ = GetThreadPriority(thread_);
-    if (oldClass_ != 0) SetPriorityClass(process_, REALTIME_PRIORITY_CLASS);
-    if (oldPriority_ != THREAD_PRIORITY_ERROR_RETURN) SetThreadPriority(thread_, THREAD_PRIORITY_TIME_CRITICAL);
-  }
-  ~TRealTimePriority() {
-    if (oldPriority_ != THREAD_PRIORITY_ERROR_RETURN) SetThreadPriority(thread_, oldPriority_);
-    if (oldClass_ != 0) SetPriorityClass(process_, oldClass_);
-  }
-  TRealTimePriority(const TRealTimePriority&) = delete;
-  TRealTimePriority& operator=(const TRealTimePriority&) = delete;
-
- private:
-  HANDLE process_, thread_;  // pseudo handles: nothing to close
-  DWORD oldClass_ = 0;
-  int oldPriority_ = THREAD_PRIORITY_ERROR_RETURN;
-};
 
 // A time-stamp counter reading with the performance counter read right beside it.
 struct TClockSample {
