@@ -37,6 +37,7 @@ set(HXLC_ENTRY_SOURCES
   exports/HXLC.cpp
   exports/HXL_NoTls.c
   exports/HXL_RuntimeImports.c
+  exports/HXL_RuntimeCleanup.cpp
 )
 # The processor unit's pure part with the common code it needs: the command-line host links it
 # statically to write the processor area of recorded CPUID dumps.

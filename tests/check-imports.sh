@@ -12,7 +12,7 @@ dump=$("$objdump" -p "$image")
 status=0
 if [[ "${image,,}" == *.dll ]]; then
   tls=$(awk '/Thread Storage Directory/{print $3; exit}' <<<"$dump")
-  if [ -n "$tls" ] && [ "$tls" != 00000000 ]; then
+  if [ -n "$tls" ] && [ -n "${tls//0/}" ]; then
     echo "FAIL $(basename "$image"): thread-local storage directory at $tls"
     status=1
   fi

@@ -49,9 +49,11 @@ bool ReplaceWith(const std::string& temp, const std::string& target) {
   if (attrs == INVALID_FILE_ATTRIBUTES) return MoveFileA(temp.c_str(), target.c_str()) != 0;
   if (attrs & FILE_ATTRIBUTE_DIRECTORY) return false;
   // The old report steps aside under a name of our own and comes back if the new one cannot
-  // take its place, so a failure still leaves it as it was.
+  // take its place, so a failure still leaves it as it was. Its name differs from those of the
+  // temporary files, so the clean-up of stale ones never takes a report set aside by a writer
+  // that was killed in between.
   char aside[MAX_PATH + 1] = {0};
-  if (!GetTempFileNameA(FolderOf(target).c_str(), "hxl", 0, aside)) return false;
+  if (!GetTempFileNameA(FolderOf(target).c_str(), "hxb", 0, aside)) return false;
   DeleteFileA(aside);
   if (!MoveFileA(target.c_str(), aside)) return false;
   if (MoveFileA(temp.c_str(), target.c_str())) {

@@ -1,5 +1,5 @@
-// Threads and locks on plain Win32 for code that must load on every Windows the library ships
-// for: the runtime's own thread model has no std::thread or std::mutex.
+// A thread on plain Win32 for code that must load on every Windows the library ships for: the
+// runtime's own thread model has no std::thread (locks: Qorvex_Threads.h).
 #pragma once
 #ifdef _WIN32
 
@@ -50,31 +50,6 @@ class TThread {
     return 0;
   }
   HANDLE handle_ = nullptr;
-};
-
-// A critical section owned for its lifetime; TLock holds it for a scope.
-class TCriticalSection {
- public:
-  TCriticalSection() { InitializeCriticalSection(&cs_); }
-  ~TCriticalSection() { DeleteCriticalSection(&cs_); }
-  TCriticalSection(const TCriticalSection&) = delete;
-  TCriticalSection& operator=(const TCriticalSection&) = delete;
-  void Enter() { EnterCriticalSection(&cs_); }
-  void Leave() { LeaveCriticalSection(&cs_); }
-
- private:
-  CRITICAL_SECTION cs_;
-};
-
-class TLock {
- public:
-  explicit TLock(TCriticalSection& cs) : cs_(cs) { cs_.Enter(); }
-  ~TLock() { cs_.Leave(); }
-  TLock(const TLock&) = delete;
-  TLock& operator=(const TLock&) = delete;
-
- private:
-  TCriticalSection& cs_;
 };
 
 }  // namespace hxl

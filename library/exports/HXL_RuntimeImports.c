@@ -1,11 +1,33 @@
 /* The compiler's static runtime asks the system for a few wide-character functions that the 95
    family exports only as stubs that fail (the frame registration looks for a shared runtime
    module by a wide name; the runtime's locks are semaphores created through a wide name).
-   Linked into the 32-bit images, these definitions take the place of the import-table entries
-   and route the calls to the ANSI functions every Windows version has. The names are always
-   plain ASCII module names or none. */
-#if defined(__i386__) && defined(_WIN32)
+   Linked into the images, these definitions take the place of the import-table entries and
+   route the calls to the ANSI functions every Windows version has (the names are always plain
+   ASCII module names or none). The runtime never closes its lock semaphores; they are recorded
+   here so that the library can close them when it is unloaded. */
+#ifdef _WIN32
 #include <windows.h>
+
+#include "HXL_RuntimeImports.h"
+
+#define HXL_RECORDED_SEMAPHORES 64
+static HANDLE recorded[HXL_RECORDED_SEMAPHORES];
+static LONG recordedCount;
+static LONG recordLock; /* a spin flag: InterlockedExchange returns the old value on every version */
+
+static void Record(HANDLE semaphore) {
+  while (InterlockedExchange(&recordLock, 1)) Sleep(0);
+  if (recordedCount < HXL_RECORDED_SEMAPHORES) recorded[recordedCount++] = semaphore;
+  InterlockedExchange(&recordLock, 0);
+}
+
+void HXL_CloseRuntimeSemaphores(void) {
+  LONG i;
+  while (InterlockedExchange(&recordLock, 1)) Sleep(0);
+  for (i = 0; i < recordedCount; ++i) CloseHandle(recorded[i]);
+  recordedCount = 0;
+  InterlockedExchange(&recordLock, 0);
+}
 
 static BOOL ToAnsi(LPCWSTR wide, char* out, int size) {
   return WideCharToMultiByte(CP_ACP, 0, wide, -1, out, size, NULL, NULL) > 0;
@@ -28,7 +50,11 @@ static HMODULE WINAPI LoadLibraryWide(LPCWSTR name) {
 
 static HANDLE WINAPI SemaphoreW(LPSECURITY_ATTRIBUTES sa, LONG initial, LONG maximum, LPCWSTR name) {
   char ansi[MAX_PATH];
-  if (!name) return CreateSemaphoreA(sa, initial, maximum, NULL);
+  if (!name) {
+    HANDLE semaphore = CreateSemaphoreA(sa, initial, maximum, NULL);
+    if (semaphore) Record(semaphore);
+    return semaphore;
+  }
   if (!ToAnsi(name, ansi, sizeof ansi)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return NULL;
@@ -36,8 +62,16 @@ static HANDLE WINAPI SemaphoreW(LPSECURITY_ATTRIBUTES sa, LONG initial, LONG max
   return CreateSemaphoreA(sa, initial, maximum, ansi);
 }
 
+#if defined(__i386__)
 HMODULE(WINAPI* hxl_imp_GetModuleHandleW)(LPCWSTR) __asm__("__imp__GetModuleHandleW@4") = ModuleHandleW;
 HMODULE(WINAPI* hxl_imp_LoadLibraryW)(LPCWSTR) __asm__("__imp__LoadLibraryW@4") = LoadLibraryWide;
 HANDLE(WINAPI* hxl_imp_CreateSemaphoreW)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR)
     __asm__("__imp__CreateSemaphoreW@16") = SemaphoreW;
+#else
+HANDLE(WINAPI* hxl_imp_CreateSemaphoreW)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR)
+    __asm__("__imp_CreateSemaphoreW") = SemaphoreW;
+/* Only the 32-bit images need these two. */
+static HMODULE(WINAPI* const unusedModuleHandleW)(LPCWSTR) __attribute__((unused)) = ModuleHandleW;
+static HMODULE(WINAPI* const unusedLoadLibraryW)(LPCWSTR) __attribute__((unused)) = LoadLibraryWide;
+#endif
 #endif

@@ -461,7 +461,7 @@ TEST_F(HostSafety, CallsInARowKeepHandlesAndMemoryFlat) {
 }
 
 // Loading the library, calling it and unloading it, again and again.
-TEST(HostLoadLoop, DISABLED_LoadCallUnloadEndsWhereItStarted) {
+TEST(HostLoadLoop, LoadCallUnloadEndsWhereItStarted) {
   ASSERT_EQ(GetModuleHandleA("HXLC.DLL"), nullptr) << "the library is still bound by another test";
   TempFolder dir;
   const std::string file = dir.File("cycle.xml");

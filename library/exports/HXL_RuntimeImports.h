@@ -1,0 +1,10 @@
+/* Closing what the compiler's static runtime leaves open (HXL_RuntimeImports.c). */
+#pragma once
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* Closes the lock semaphores the runtime created; only when nothing of the runtime runs again. */
+void HXL_CloseRuntimeSemaphores(void);
+#ifdef __cplusplus
+}
+#endif
