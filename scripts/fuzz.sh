@@ -90,7 +90,8 @@ for name in "${names[@]}"; do
     status=1
     summary+=("$line  FINDING")
     echo "-- $name: FINDING (exit status $rc); log: $log"
-    grep -E '^==[0-9]+==ERROR|runtime error|^SUMMARY|deadly signal|ALARM|out-of-memory|^ +#[0-9]+ ' "$log" | head -n 25 || true
+    grep -E '^==[0-9]+==ERROR|runtime error|^SUMMARY|deadly signal|ALARM|out-of-memory|^ +#[0-9]+ ' "$log" |
+      grep -vE 'fuzzer::|__libc_start|in _start |in main ' | head -n 25 || true
     for f in "${found[@]}"; do
       echo "-- input: $f ($(stat -c %s "$f") bytes)"
       od -A x -t x1z -v "$f" | head -n 64
