@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native (ASan/UBSan, fuzz targets), Windows under Wine
-# (unit, version, export, GUI), and the i686 export check. Exit status 0 only when all pass.
+# Builds everything and runs every test: native (ASan/UBSan), each fuzz target briefly on its seed
+# corpus, Windows under Wine (unit, version, export, GUI), and the i686 export check. Exit status 0
+# only when all pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" native win64 win32
+"$root/scripts/build.sh" native fuzz win64 win32
 
 source "$root/scripts/wine-env.sh"
 hxl_wine_ready
@@ -22,5 +23,9 @@ for t in native win64 win32; do
   echo "== testing $t"
   (cd "$root/build/$t" && ctest --output-on-failure -j "$(nproc)") || status=1
 done
+# A few seconds per fuzz target from its seeds: the harnesses still run and the seeds and kept
+# findings still pass. Longer runs by hand (scripts/fuzz.sh -t 600).
+echo "== fuzzing (seeds, 5 s per target)"
+"$root/scripts/fuzz.sh" --seeds -t 5 || status=1
 [ $status = 0 ] && echo "ALL TESTS PASSED" || echo "SOME TESTS FAILED"
 exit $status

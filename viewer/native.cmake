@@ -1,5 +1,6 @@
-# Native build of the viewer's document model: its tests (ASan/UBSan) and its fuzz target.
-# Included by the top-level CMakeLists.txt in the native (non-Windows) tree.
+# Native build of the viewer's document model: its tests (ASan/UBSan, tree `native`) or its fuzz
+# target (tree `fuzz`, where the model and pugixml carry coverage instrumentation).
+# Included by the top-level CMakeLists.txt in the native (non-Windows) trees.
 set(HXL_VIEWER_DIR ${CMAKE_SOURCE_DIR}/viewer)
 
 add_library(hxl_viewer_pugixml STATIC ${HXL_THIRD_PARTY}/pugixml/src/pugixml.cpp)
@@ -13,27 +14,18 @@ target_include_directories(hxl_viewer_model_native PUBLIC ${HXL_VIEWER_DIR}/mode
 target_link_libraries(hxl_viewer_model_native PUBLIC hxl_viewer_pugixml)
 
 file(GLOB HXL_VIEWER_NATIVE_TESTS CONFIGURE_DEPENDS ${HXL_VIEWER_DIR}/tests/native/*.cpp)
-if(HXL_VIEWER_NATIVE_TESTS)
+if(HXL_VIEWER_NATIVE_TESTS AND NOT HXL_FUZZ)
   add_executable(hxl_viewer_tests ${HXL_VIEWER_NATIVE_TESTS})
   target_link_libraries(hxl_viewer_tests PRIVATE hxl_viewer_model_native hxlc_pure hxl_gtest pthread)
   add_test(NAME viewer_model COMMAND hxl_viewer_tests)
   set_tests_properties(viewer_model PROPERTIES ENVIRONMENT "HXL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endif()
 
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+if(HXL_FUZZ)
   file(GLOB HXL_VIEWER_FUZZ CONFIGURE_DEPENDS ${HXL_VIEWER_DIR}/fuzz/*.cpp)
   foreach(src ${HXL_VIEWER_FUZZ})
     get_filename_component(name ${src} NAME_WE)
-    add_executable(fuzz_viewer_${name} ${src})
-    target_compile_options(fuzz_viewer_${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(fuzz_viewer_${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(fuzz_viewer_${name} PRIVATE hxl_viewer_model_native)
-    # New inputs go to a corpus in the build tree; the fixtures seed it with real reports.
-    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/fuzz_viewer_${name}_corpus)
-    file(MAKE_DIRECTORY ${corpus})
-    add_test(NAME fuzz_viewer_${name}
-      COMMAND fuzz_viewer_${name} -max_total_time=20 -rss_limit_mb=2048 -timeout=10
-              ${corpus} ${CMAKE_SOURCE_DIR}/tests/fixtures/viewer)
+    hxl_fuzz_target(viewer_${name} ${src} hxl_viewer_model_native)
   endforeach()
 endif()
 

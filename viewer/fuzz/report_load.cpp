@@ -7,10 +7,21 @@
 
 using namespace hxl::viewer;
 
+namespace {
+
+// The window layer converts every code page with MultiByteToWideChar. Here each one (Shift_JIS,
+// Big5, windows-1250, ...) is read as Windows-1252, which keeps every byte and so hands reports of
+// every declared encoding on to the parser.
+bool AnyCodePageDecoder(unsigned codePage, const char* data, size_t size, std::string& utf8) {
+  return Latin1Decoder(codePage == 28591 ? 28591 : 1252, data, size, utf8);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string raw(reinterpret_cast<const char*>(data), size);
   std::string text, error;
-  if (!ReportText(std::move(raw), Latin1Decoder, text, error)) return 0;
+  if (!ReportText(std::move(raw), AnyCodePageDecoder, text, error)) return 0;
   TReportDocument doc;
   if (!doc.Load(std::move(text), error)) return 0;
   TFileInfo file;
