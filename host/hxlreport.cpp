@@ -1,9 +1,10 @@
 // hxlreport: a command-line host of HXLC.DLL. It binds the library by name, as any host does,
 // and writes a report of the areas chosen by name or by flags number.
 //
-// It also writes the processor area from a recorded CPUID dump (--cpu-dump). Such a report
-// describes a processor, not this machine, so it does not go through the library's export: the
-// host links the processor unit's pure decoding and report code statically for it.
+// It also writes the processor area from a recorded CPUID dump (--cpu-dump) and the SMBIOS
+// element from tables recorded with "dmidecode --dump-bin" (--smbios-dump). Such reports describe
+// another machine, so they do not go through the library's export: the host links the pure
+// decoding and report code of those units statically for them.
 #include <windows.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 
 #include "HXLC_Intf.h"
 #include "HXL_CPU.h"
+#include "HXL_SMBIOS.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ void Usage(FILE* out) {
   std::fprintf(out,
                "Usage: hxlreport [--areas LIST | --flags N] [--time] OUTPUT.xml\n"
                "       hxlreport --cpu-dump FILE --frequency MHZ [--time] OUTPUT.xml\n"
+               "       hxlreport --smbios-dump FILE [--time] OUTPUT.xml\n"
                "\n"
                "Writes a report of this machine through HXLC.DLL.\n"
                "\n"
@@ -65,6 +68,10 @@ void Usage(FILE* out) {
                "  --frequency MHZ   with --cpu-dump: the processor clock in MHz as measured (a dump\n"
                "                    cannot measure it); rounded and snapped to a typical clock as a\n"
                "                    measurement is\n"
+               "  --smbios-dump FILE  instead, write the SMBIOS element of tables recorded with\n"
+               "                    \"dmidecode --dump-bin\" (entry point at the start of the file, the\n"
+               "                    structure table at the address it names); the addresses reported\n"
+               "                    are those of the file\n"
                "  --help            this text\n"
                "\n"
                "Areas and their flag bits:\n");
@@ -128,34 +135,44 @@ bool ParseFrequency(const char* text, double& mhz) {
   return true;
 }
 
-// Writes the processor area of a CPUID dump as a standalone report.
-int WriteDumpReport(const std::string& dumpFile, double mhz, const std::string& output, bool timeIt) {
+// Reads a whole dump file (at most 64 MB); prints the failure and returns false.
+bool ReadDumpFile(const std::string& dumpFile, std::string& bytes) {
   constexpr size_t kMaxDumpBytes = 64u << 20;
   std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(dumpFile.c_str(), "rb"), &std::fclose);
   if (!in) {
     std::fprintf(stderr, "hxlreport: cannot read the dump %s\n", dumpFile.c_str());
-    return 1;
+    return false;
   }
-  std::string text;
   char buf[65536];
   size_t got;
   while ((got = std::fread(buf, 1, sizeof buf, in.get())) > 0) {
-    text.append(buf, got);
-    if (text.size() > kMaxDumpBytes) {
+    bytes.append(buf, got);
+    if (bytes.size() > kMaxDumpBytes) {
       std::fprintf(stderr, "hxlreport: the dump %s is larger than 64 MB\n", dumpFile.c_str());
-      return 1;
+      return false;
     }
   }
   if (std::ferror(in.get())) {
     std::fprintf(stderr, "hxlreport: cannot read the dump %s\n", dumpFile.c_str());
-    return 1;
+    return false;
   }
+  return true;
+}
+
+// Writes a standalone report of a dump file: `write` decodes the bytes into report lines or says
+// why it cannot.
+using DumpWriter = bool (*)(const std::string& bytes, double mhz, hxl::TStringList& report, std::string& error);
+
+int WriteDumpReport(const char* what, DumpWriter write, const std::string& dumpFile, double mhz,
+                    const std::string& output, bool timeIt) {
+  std::string bytes;
+  if (!ReadDumpFile(dumpFile, bytes)) return 1;
   LARGE_INTEGER freq, t0, t1;
   QueryPerformanceFrequency(&freq);
   QueryPerformanceCounter(&t0);
   hxl::TStringList report;
   std::string error;
-  if (!hxl::WriteCPUDumpReport(text, mhz, report, error)) {
+  if (!write(bytes, mhz, report, error)) {
     std::fprintf(stderr, "hxlreport: %s: %s\n", dumpFile.c_str(), error.c_str());
     return 1;
   }
@@ -165,9 +182,17 @@ int WriteDumpReport(const std::string& dumpFile, double mhz, const std::string& 
   }
   QueryPerformanceCounter(&t1);
   if (timeIt)
-    std::printf("CPU dump report: %.3f ms\n", 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
-                                                  static_cast<double>(freq.QuadPart));
+    std::printf("%s dump report: %.3f ms\n", what, 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
+                                                     static_cast<double>(freq.QuadPart));
   return 0;
+}
+
+bool WriteCPU(const std::string& bytes, double mhz, hxl::TStringList& report, std::string& error) {
+  return hxl::WriteCPUDumpReport(bytes, mhz, report, error);
+}
+
+bool WriteSMBIOS(const std::string& bytes, double, hxl::TStringList& report, std::string& error) {
+  return hxl::WriteSMBIOSDumpReport(std::vector<uint8_t>(bytes.begin(), bytes.end()), report, error);
 }
 
 bool LastWrite(const std::string& file, FILETIME& t) {
@@ -187,7 +212,7 @@ bool LastWrite(const std::string& file, FILETIME& t) {
 int main(int argc, char** argv) {
   unsigned flags = HXLC_ALL;
   bool haveAreas = false, haveFlags = false, timeIt = false, haveFrequency = false;
-  std::string output, dumpFile;
+  std::string output, dumpFile, smbiosFile;
   double mhz = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -217,6 +242,10 @@ int main(int argc, char** argv) {
         if (!ParseFrequency(value, mhz)) return Fail("--frequency wants a clock in MHz from 0 to 100000, not '%s'", value);
         haveFrequency = true;
       }
+    } else if (arg == "--smbios-dump") {
+      if (i + 1 >= argc) return Fail("%s needs a value", arg.c_str());
+      smbiosFile = argv[++i];
+      if (smbiosFile.empty()) return Fail("%s", "--smbios-dump needs a file name");
     } else if (!arg.empty() && arg[0] == '-') {
       return Fail("unknown option '%s'", arg.c_str());
     } else if (output.empty()) {
@@ -231,8 +260,11 @@ int main(int argc, char** argv) {
   if (!dumpFile.empty() && !haveFrequency)
     return Fail("%s", "--cpu-dump needs --frequency MHZ (a dump cannot measure the clock)");
   if (dumpFile.empty() && haveFrequency) return Fail("%s", "--frequency goes with --cpu-dump");
+  if (!smbiosFile.empty() && (haveAreas || haveFlags || !dumpFile.empty() || haveFrequency))
+    return Fail("%s", "--smbios-dump writes the SMBIOS element only; other areas and dumps do not apply");
   if (output.empty()) return Fail("%s", "no output file given");
-  if (!dumpFile.empty()) return WriteDumpReport(dumpFile, mhz, output, timeIt);
+  if (!dumpFile.empty()) return WriteDumpReport("CPU", WriteCPU, dumpFile, mhz, output, timeIt);
+  if (!smbiosFile.empty()) return WriteDumpReport("SMBIOS", WriteSMBIOS, smbiosFile, 0, output, timeIt);
 
   if (!HXLC_Bind()) {
     std::fprintf(stderr, "hxlreport: cannot load HXLC.DLL (error %lu)\n", GetLastError());

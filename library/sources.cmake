@@ -16,6 +16,11 @@ set(HXLC_PURE_SOURCES
   collectors/cpu/HXL_CPUDecode.cpp
   collectors/cpu/HXL_CPUReport.cpp
   collectors/cpu/HXL_CPUDump.cpp
+  collectors/smbios/HXL_DMABlock.cpp
+  collectors/smbios/HXL_SMBIOSTables.cpp
+  collectors/smbios/HXL_SMBIOSDecode.cpp
+  collectors/smbios/HXL_SMBIOSReport.cpp
+  collectors/smbios/HXL_SMBIOSDump.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -29,6 +34,8 @@ set(HXLC_WIN_SOURCES
   common/Qorvex_Connection.cpp
   collectors/os/HXL_OS.cpp
   collectors/cpu/HXL_CPU.cpp
+  collectors/smbios/HXL_DMA.cpp
+  collectors/smbios/HXL_SMBIOS.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )
@@ -51,5 +58,18 @@ set(HXL_CPU_DUMP_SOURCES
   collectors/cpu/HXL_CPUReport.cpp
   collectors/cpu/HXL_CPUDump.cpp
 )
+# The SMBIOS unit's pure part with the common code it needs: the command-line host links it
+# statically to write the SMBIOS element of tables recorded with "dmidecode --dump-bin".
+set(HXL_SMBIOS_DUMP_SOURCES
+  common/HXL_Common.cpp
+  common/Qorvex_Version.cpp
+  common/Qorvex_Text.cpp
+  common/HXL_ReportFile.cpp
+  collectors/smbios/HXL_DMABlock.cpp
+  collectors/smbios/HXL_SMBIOSTables.cpp
+  collectors/smbios/HXL_SMBIOSDecode.cpp
+  collectors/smbios/HXL_SMBIOSReport.cpp
+  collectors/smbios/HXL_SMBIOSDump.cpp
+)
 # One folder per area under collectors/: its gathering, pure decoding and tables together.
-set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory system gui exports)
+set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios system gui exports)

@@ -240,6 +240,13 @@ std::string XMLEncode(const std::string& text) {
   return r;
 }
 
+std::string ReportText(const std::string& text) {
+  std::string clean = text;
+  for (char& c : clean)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return XMLEncode(clean);
+}
+
 void WriteXMLList(const TStringList& items, const std::string& countName, const std::string& itemName,
                   TStringList& report) {
   if (!countName.empty())

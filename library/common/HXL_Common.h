@@ -143,6 +143,9 @@ void WriteXMLFooter(TStringList& report);
 // than tab, line feed and carriage return, which XML 1.0 cannot carry even as references, are
 // written as blanks. The second byte of a double-byte character (see LeadByte) passes unchanged.
 std::string XMLEncode(const std::string& text);
+// Text read from the machine (registry, processor, firmware) for a report: control characters,
+// which cannot appear in an XML document even as references, become blanks; then XMLEncode.
+std::string ReportText(const std::string& text);
 
 // A count line (unless countName is empty) and one line per item: Name[i].
 void WriteXMLList(const TStringList& items, const std::string& countName, const std::string& itemName,

@@ -3,6 +3,7 @@
 #include "HXL_CPU.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
+#include "HXL_SMBIOS.h"
 
 namespace hxl {
 
@@ -16,10 +17,12 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   cpu_.reset(new TCPU);
   memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
+  if (InSet(infoSet_, iaMachine)) smbios_.reset(new TSMBIOS);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
+  smbios_.reset();
   os_.reset();
   memory_.reset();
   cpu_.reset();
@@ -30,6 +33,7 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (os_) os_->SetExceptionModes(modes);
   if (cpu_) cpu_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
+  if (smbios_) smbios_->SetReaderModes(modes);
 }
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
@@ -39,12 +43,14 @@ void THXL::RefreshData() {
   if (cpu_) cpu_->GetInfo(true, true);
   if (memory_) memory_->GetInfo();
   if (os_) os_->GetInfo();
+  if (smbios_) smbios_->GetInfo(1);
 }
 
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
 // Storage, USB, Engines, Disk, Printers, Software, Startup, ProcessList.
 void THXL::Report(TStringList& report) {
   WriteXMLHeader(report);
+  if (smbios_) smbios_->Report(report, false);  // right after the machine element
   if (os_) os_->Report(report, false);
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);

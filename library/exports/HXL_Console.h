@@ -14,6 +14,7 @@ namespace hxl {
 class TCPU;
 class TMemory;
 class TOperatingSystem;
+class TSMBIOS;
 
 class THXL : public TPersistent {
  public:
@@ -26,6 +27,8 @@ class THXL : public TPersistent {
   TCPU* CPU() const { return cpu_.get(); }
   TMemory* Memory() const { return memory_.get(); }
   TOperatingSystem* OS() const { return os_.get(); }
+  // The SMBIOS tables of the machine area (until the machine collector owns them).
+  TSMBIOS* SMBIOS() const { return smbios_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -37,6 +40,7 @@ class THXL : public TPersistent {
   std::unique_ptr<TCPU> cpu_;
   std::unique_ptr<TMemory> memory_;
   std::unique_ptr<TOperatingSystem> os_;
+  std::unique_ptr<TSMBIOS> smbios_;
   TExceptionModes exceptionModes_ = 0;
 };
 

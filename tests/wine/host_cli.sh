@@ -45,4 +45,16 @@ for f in a b c; do
   HXL_VERSION_REPORT="$wout\\$f.xml" wine hxl_wintests.exe --gtest_brief=1 --gtest_filter='UnderVersion.ReportHeader' \
     >/dev/null || fail "$f.xml does not parse"
 done
+# SMBIOS: the machine area holds the SMBIOS element (empty, or the table Wine builds from the
+# host's DMI values), and recorded tables replay into the element of the machine they come from.
+wine "$exe" --areas machine "$wout\\m.xml" >/dev/null
+grep -q '<SMBIOS classname="TSMBIOS">' "$out/m.xml" || fail "the machine area has no SMBIOS element"
+fixtures=$(cd "$(dirname "$0")/../fixtures/smbios" && pwd)
+wfix=$(winepath -w "$fixtures" 2>/dev/null)
+wine "$exe" --smbios-dump "$wfix\\HP-Z600.bin" "$wout\\s.xml" >/dev/null
+grep -q '<data name="Vendor" type="string">Hewlett-Packard</data>' "$out/s.xml" || fail "--smbios-dump: no BIOS vendor"
+grep -q '<data name="TableCount" type="integer">98</data>' "$out/s.xml" || fail "--smbios-dump: not 98 structures"
+expect_error "no SMBIOS entry point" --smbios-dump "$wfix\\README.md" "$wout\\x.xml"
+expect_error "cannot read the dump" --smbios-dump "$wout\\missing.bin" "$wout\\x.xml"
+expect_error "other areas and dumps do not apply" --smbios-dump "$wfix\\HP-Z600.bin" --areas cpu "$wout\\x.xml"
 echo "host ok"

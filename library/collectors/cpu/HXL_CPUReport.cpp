@@ -4,19 +4,6 @@
 
 namespace hxl {
 
-namespace {
-
-// Texts that come from the processor or the registry. Control characters cannot appear in an XML
-// document, not even as references, so they are written as blanks.
-std::string ReportText(const std::string& text) {
-  std::string clean = text;
-  for (char& c : clean)
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  return XMLEncode(clean);
-}
-
-}  // namespace
-
 void TCPU::Report(TStringList& report, bool Standalone) {
   if (Standalone) WriteXMLHeader(report);
   report.Add("<CPU classname=\"TCPU\">");
