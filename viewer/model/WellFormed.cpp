@@ -35,6 +35,19 @@ constexpr TPlainTable MakePlainTable() {
 
 constexpr TPlainTable kPlain = MakePlainTable();
 
+// The first byte from p on that is not plain in a state's table (or end).
+inline const uchar* SkipPlain(const uchar* p, const uchar* end, const uint8_t* plain) {
+  while (end - p >= 4) {
+    if (!plain[p[0]]) return p;
+    if (!plain[p[1]]) return p + 1;
+    if (!plain[p[2]]) return p + 2;
+    if (!plain[p[3]]) return p + 3;
+    p += 4;
+  }
+  while (p < end && plain[*p]) ++p;
+  return p;
+}
+
 bool IsNameStart(uchar c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
@@ -87,8 +100,7 @@ struct TScanner {
 
   void Run() {
     while (!stopped) {
-      const uint8_t* plain = kPlain.plain[state];
-      while (p < end && plain[*p]) ++p;
+      p = SkipPlain(p, end, kPlain.plain[state]);
       if (p >= end) return;
       uchar c = *p;
       if (c >= 0x80 || c < 0x20) {
@@ -107,24 +119,9 @@ struct TScanner {
           else ++p;
           break;
         case stTag:
-          if (c == '"' || c == '\'') {
-            Attribute();
-            state = c == '"' ? stAttrQuot : stAttrApos;
-            ++p;
-          } else if (c == '>') {
-            TagEnd();
-          } else {
-            stopped = true;  // '<' inside a tag: the parser names it
-          }
-          break;
         case stAttrQuot:
         case stAttrApos:
-          if (c == '<') Fault(p, "'<' in an attribute value");
-          else if (c == '&') Reference();
-          else {
-            state = stTag;
-            ++p;
-          }
+          Tag();
           break;
         case stComment:
           if (At(1) != '-') ++p;
@@ -187,7 +184,7 @@ struct TScanner {
       endTag = true;
       tagStart = p;
       p += 2;
-      state = stTag;
+      Tag();
     } else if (next == '?') {
       // "<?xml" followed by a blank or "?>" is the XML declaration, allowed only at the very start.
       if (p != begin && p + 5 < end && (p[2] | 0x20) == 'x' && (p[3] | 0x20) == 'm' && (p[4] | 0x20) == 'l' &&
@@ -215,9 +212,52 @@ struct TScanner {
       tagStart = p;
       attributes.clear();
       ++p;
-      state = stTag;
+      Tag();
     } else {
       stopped = true;
+    }
+  }
+
+  // The rest of the tag that began at tagStart, with its attribute values, in one loop: tags are
+  // most of a report's bytes.
+  void Tag() {
+    state = stTag;
+    const uint8_t* tagPlain = kPlain.plain[stTag];
+    while (!stopped) {
+      p = SkipPlain(p, end, tagPlain);
+      if (p >= end) {
+        stopped = true;  // cut: the parser names it
+        return;
+      }
+      const uchar c = *p;
+      if (c == '>') return TagEnd();
+      if (c >= 0x80 || c < 0x20) {
+        Character();
+        continue;
+      }
+      if (c != '"' && c != '\'') {
+        stopped = true;  // '<' inside a tag: the parser names it
+        return;
+      }
+      Attribute();
+      if (stopped) return;
+      ++p;
+      const uint8_t* valuePlain = kPlain.plain[c == '"' ? stAttrQuot : stAttrApos];
+      while (!stopped) {
+        p = SkipPlain(p, end, valuePlain);
+        if (p >= end) {
+          stopped = true;
+          return;
+        }
+        const uchar v = *p;
+        if (v == c) {
+          ++p;
+          break;
+        }
+        if (v == '<') return Fault(p, "'<' in an attribute value");
+        if (v == '&') Reference();
+        else Character();
+      }
     }
   }
 
