@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages only) and unpacks the third-party sources the
 # viewer and the tests compile (pugixml, Scintilla + Lexilla). Idempotent: quick when nothing is missing.
+# fonts-wine: Wine's own fonts (Marlett draws the caption buttons, Tahoma the dialogs); without
+# them screenshots show window frames unlike a real desktop.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 third="$here/build/third_party"
@@ -8,7 +10,7 @@ third="$here/build/third_party"
 packages=(
   cmake ninja-build g++ clang
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  wine64 wine xvfb xauth imagemagick x11-utils
+  wine64 wine fonts-wine xvfb xauth imagemagick x11-utils
   dpkg-dev libpugixml-dev googletest
   xz-utils file
 )

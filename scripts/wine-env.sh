@@ -25,6 +25,14 @@ hxl_wine_ready() {
       wine reg add 'HKCU\Software\Wine' /v Version /d "${HXL_WINE_VERSION:-winxp}" /f >/dev/null 2>&1 </dev/null 9>&- &&
         touch "$WINEPREFIX/.hxl-version-set"
     fi
+    # Wine's own fonts (Debian's fonts-wine, from scripts/setup.sh: Marlett for the caption
+    # buttons, Tahoma, MS Sans Serif): this Wine does not read them from its data folder, so the
+    # prefix's Fonts folder links them.
+    if [ -d /usr/share/wine/fonts ] && [ ! -f "$WINEPREFIX/.hxl-wine-fonts" ]; then
+      mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" &&
+        ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" &&
+        touch "$WINEPREFIX/.hxl-wine-fonts"
+    fi
     # A program that crashes under test prints its backtrace and ends, instead of waiting for
     # someone to close Wine's crash dialog (which would hold the test until its timeout).
     if [ ! -f "$WINEPREFIX/.hxl-crash-dialog-off" ]; then

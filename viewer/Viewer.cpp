@@ -219,7 +219,7 @@ struct TFileBytes {
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(buffer.size() - got, 1u << 24));
       DWORD read = 0;
       if (!ReadFile(file, &buffer[got], chunk, &read, nullptr)) {
-        error = "Cannot read \"" + path + "\".";
+        error = "Cannot read the file.";
         Release();
         return false;
       }
@@ -264,6 +264,13 @@ struct Tmdi_rv_Viewer::Impl {
   bool showingWhole = true;
   bool elementDocReady = false;
   bool wholeNeedsSetup = false;
+  // Whether the file's text goes to the editor (a report, or a file whose fault the user should
+  // see), and where its caret goes then.
+  bool sourceWanted = false;
+  size_t sourceCaret = 0;
+  // What the user should know about text that loaded or is shown: a guessed encoding, control
+  // characters XML does not allow.
+  std::string notes;
 
   // The whole-report document fills on a second thread; its text stays alive until it is done.
   TFileBytes source;
@@ -289,6 +296,7 @@ struct Tmdi_rv_Viewer::Impl {
 
   bool Load(const std::string& path, std::string& error);
   void ShowLoadError(const std::string& error);
+  void AddNote(const std::string& note);
   void FillOverview();
   void AddTreeChildren(HTREEITEM parent, pugi::xml_node element);
   void TreeChange(HTREEITEM item);
@@ -385,8 +393,8 @@ void Tmdi_rv_Viewer::Impl::CreateComponents() {
       Sci(Memo, SCI_STYLESETFORE, static_cast<WPARAM>(c.style), static_cast<LPARAM>(c.fore));
       Sci(Memo, SCI_STYLESETBOLD, static_cast<WPARAM>(c.style), c.bold);
     }
-    // Gutter: line numbers counted from 0, drawn as margin texts of the lines in view.
-    Sci(Memo, SCI_SETMARGINTYPEN, 0, SC_MARGIN_RTEXT);
+    // Gutter: line numbers.
+    Sci(Memo, SCI_SETMARGINTYPEN, 0, SC_MARGIN_NUMBER);
     Sci(Memo, SCI_SETMARGINWIDTHN, 1, 0);
     Sci(Memo, SCI_SETEDGEMODE, EDGE_LINE);
     Sci(Memo, SCI_SETEDGECOLUMN, 130);
@@ -501,6 +509,8 @@ void Tmdi_rv_Viewer::Impl::nbkPageChanged() {
 
 bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   fileName = path;
+  notes.clear();
+  sourceWanted = false;
   // A window shows one report: whatever an earlier load left goes first.
   Tree.Clear();
   rows.clear();
@@ -516,7 +526,7 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
     char* msg = nullptr;
     FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                    code, 0, reinterpret_cast<LPSTR>(&msg), 0, nullptr);
-    error = "Cannot open \"" + path + "\": " + (msg ? msg : "error " + std::to_string(code));
+    error = std::string("Cannot open the file: ") + (msg ? msg : "error " + std::to_string(code));
     if (msg) LocalFree(msg);
     while (!error.empty() && (error.back() == '\n' || error.back() == '\r' || error.back() == ' ')) error.pop_back();
     return false;
@@ -528,7 +538,7 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   LARGE_INTEGER size{};
   FILETIME written{};
   if (!GetFileSizeEx(h, &size) || !GetFileTime(h, nullptr, nullptr, &written)) {
-    error = "Cannot read the size of \"" + path + "\".";
+    error = "Cannot read the size of the file.";
     return false;
   }
   fileInfo.Size = static_cast<uint64_t>(size.QuadPart);
@@ -536,23 +546,26 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   // The whole text must fit the address space next to its parsed form and the editor's copy.
   const uint64_t limit = sizeof(void*) == 4 ? (uint64_t(256) << 20) : (uint64_t(4) << 30);
   if (fileInfo.Size > limit) {
-    error = "\"" + path + "\" is too large to be a report (" + std::to_string(fileInfo.Size) + " bytes).";
+    error = "The file is too large to be a report (" + std::to_string(fileInfo.Size) + " bytes).";
     return false;
   }
   FinishSource(false);
   if (!source.Read(h, path, static_cast<size_t>(fileInfo.Size), error)) return false;
 
   // Text for the parser and the editor: the file's own bytes when they are UTF-8 (or ASCII in any
-  // of the code pages), else the bytes decoded to UTF-8.
+  // of the ASCII-based code pages), else the bytes decoded to UTF-8.
   TTextEncoding enc = DetectEncoding(source.data, source.size);
   const char* text = source.data + enc.bomLength;
   size_t length = source.size - enc.bomLength;
-  if (enc.kind != TTextEncoding::ekUtf8 && !(enc.kind == TTextEncoding::ekCodePage && IsAscii(text, length))) {
-    if (!ReportText(std::string(source.data, source.size), DecodeCodePage, sourceDecoded, error)) {
-      source.Release();
-      return false;
-    }
+  if (enc.kind != TTextEncoding::ekUtf8 &&
+      !(enc.kind == TTextEncoding::ekCodePage && !enc.ebcdic && IsAscii(text, length))) {
+    std::string warning;
+    bool decoded = enc.kind == TTextEncoding::ekCodePage
+                       ? DecodeDeclared(enc, text, length, DecodeCodePage, sourceDecoded, error, warning)
+                       : ReportText(std::string(source.data, source.size), DecodeCodePage, sourceDecoded, error);
     source.Release();
+    if (!decoded) return false;
+    AddNote(warning);
     text = sourceDecoded.data();
     length = sourceDecoded.size();
   }
@@ -579,10 +592,24 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   } catch (const std::bad_alloc&) {
     error = "There is not enough memory to load the report.";
   }
+  AddNote(Document.Warning());
   if (!parsed) {
-    FinishSource(false);  // the editor stays empty
+    // A file that is not well-formed, or not a report, shows its text, with the caret on the fault.
+    TReportDocument::TLoadResult result = Document.Result();
+    sourceWanted = Memo && (result == TReportDocument::lrNotWellFormed || result == TReportDocument::lrNotReport);
+    if (sourceWanted) {
+      size_t at = Document.ErrorOffset();
+      sourceCaret = at == TReportDocument::npos ? 0 : at;
+      error += result == TReportDocument::lrNotWellFormed
+                   ? "\r\nThe XML Source page shows the file's text with the caret at that place."
+                   : "\r\nThe XML Source page shows the file's text.";
+    }
+    FinishSource(sourceWanted);
+    if (sourceWanted) ShowPage(pgRaw);
     return false;
   }
+  sourceWanted = true;
+  sourceCaret = 0;
   if (!sourceThread.Joinable()) FinishSource(true);
   UpdateLineNumbers();
   FillOverview();
@@ -611,7 +638,7 @@ void Tmdi_rv_Viewer::Impl::FinishSource(bool attach) {
   loader = nullptr;
   loaderStatus = SC_STATUS_FAILURE;
   if (!doc) return;
-  if (!attach || !Document.Loaded() || !Memo) {
+  if (!attach || !sourceWanted || !Memo) {
     Sci(Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(doc));
     return;
   }
@@ -621,7 +648,7 @@ void Tmdi_rv_Viewer::Impl::FinishSource(bool attach) {
     Sci(Memo, SCI_RELEASEDOCUMENT, 0, reinterpret_cast<LPARAM>(docWhole));
     docWhole = doc;
     SetupEditorDocument();
-    Sci(Memo, SCI_GOTOPOS, 0);
+    Sci(Memo, SCI_GOTOPOS, static_cast<WPARAM>(sourceCaret));
     UpdateLineNumbers();
     if (page == pgRaw) MemoStatusChange();
   } else {
@@ -632,10 +659,19 @@ void Tmdi_rv_Viewer::Impl::FinishSource(bool attach) {
 }
 
 void Tmdi_rv_Viewer::Impl::ShowLoadError(const std::string& error) {
-  std::wstring text = L"The report could not be loaded.\r\n\r\n" + AnsiToWide(fileName) + L"\r\n\r\n";
-  // The message holds ANSI file names and UTF-8 parser text; both are ASCII in the usual case.
-  text += AnsiToWide(error);
+  // The message is ASCII apart from the file name, which is in the system's code page.
+  std::wstring text = L"The report could not be loaded.\r\n\r\n" + AnsiToWide(error);
   SetWindowTextW(Overview, text.c_str());
+}
+
+// Notes stand at the top of the overview page and in the status bar until the page changes.
+void Tmdi_rv_Viewer::Impl::AddNote(const std::string& note) {
+  if (note.empty()) return;
+  if (!notes.empty()) notes += "\r\n";
+  notes += note;
+  std::string line = notes;
+  for (size_t at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at)) line.replace(at, 2, "  ");
+  sb.SetStatusText(0, AnsiToWide(line));
 }
 
 void Tmdi_rv_Viewer::Impl::FillOverview() {
@@ -645,9 +681,10 @@ void Tmdi_rv_Viewer::Impl::FillOverview() {
   SetWindowTextW(lVersion, Utf8ToWide(ov.lVersion).c_str());
   SetWindowTextW(lDate, Utf8ToWide(ov.lDate).c_str());
   std::string all;
-  for (const std::string& line : ov.lines) {
-    if (!all.empty()) all += "\r\n";
-    all += line;
+  if (!notes.empty()) all = notes + "\r\n\r\n";
+  for (size_t i = 0; i < ov.lines.size(); ++i) {
+    if (i) all += "\r\n";
+    all += ov.lines[i];
   }
   SetWindowTextW(Overview, Utf8ToWide(all).c_str());
 }
@@ -714,30 +751,24 @@ void Tmdi_rv_Viewer::Impl::SetMemoText(const std::string& utf8, bool whole) {
   if (page == pgRaw) MemoStatusChange();
 }
 
-// Line numbers from 0 in the gutter: margin texts for the lines in view, set as they scroll in.
+// Line numbers from 1 in the gutter, as the status bar and the load messages count them; the
+// gutter is as wide as the largest number.
 void Tmdi_rv_Viewer::Impl::UpdateLineNumbers() {
   if (!Memo) return;
   auto lines = static_cast<long long>(Sci(Memo, SCI_GETLINECOUNT));
   char widest[32];
-  std::snprintf(widest, sizeof widest, "_%lld", lines > 0 ? lines - 1 : 0);
+  std::snprintf(widest, sizeof widest, "_%lld", lines);
   int width = static_cast<int>(Sci(Memo, SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<LPARAM>(widest)));
   if (Sci(Memo, SCI_GETMARGINWIDTHN, 0) != width) Sci(Memo, SCI_SETMARGINWIDTHN, 0, width);
-  auto first = static_cast<long long>(Sci(Memo, SCI_GETFIRSTVISIBLELINE));
-  auto count = static_cast<long long>(Sci(Memo, SCI_LINESONSCREEN)) + 2;
-  for (long long line = first; line < std::min(first + count, lines); ++line) {
-    if (Sci(Memo, SCI_MARGINGETTEXT, static_cast<WPARAM>(line), 0) > 0) continue;
-    char number[32];
-    std::snprintf(number, sizeof number, "%lld", line);
-    Sci(Memo, SCI_MARGINSETSTYLE, static_cast<WPARAM>(line), STYLE_LINENUMBER);
-    Sci(Memo, SCI_MARGINSETTEXT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(number));
-  }
 }
 
 void Tmdi_rv_Viewer::Impl::MemoStatusChange() {
   if (page != pgRaw || !Memo) return;
   auto pos = Sci(Memo, SCI_GETCURRENTPOS);
   auto line = Sci(Memo, SCI_LINEFROMPOSITION, static_cast<WPARAM>(pos));
-  auto column = Sci(Memo, SCI_GETCOLUMN, static_cast<WPARAM>(pos));
+  // Columns count characters, as the load messages do.
+  auto column = Sci(Memo, SCI_COUNTCHARACTERS, static_cast<WPARAM>(Sci(Memo, SCI_POSITIONFROMLINE, static_cast<WPARAM>(line))),
+                    pos);
   auto lineEnd = Sci(Memo, SCI_GETLINEENDPOSITION, static_cast<WPARAM>(line));
   // The character at the caret in its line (0 at the end of the line).
   unsigned code = 0;
@@ -829,7 +860,6 @@ LRESULT Tmdi_rv_Viewer::Impl::OnNotify(NMHDR* hdr, bool& handled) {
     case idMemo:
       if (hdr->code == SCN_UPDATEUI) {
         auto* scn = reinterpret_cast<SCNotification*>(hdr);
-        if (scn->updated & (SC_UPDATE_V_SCROLL | SC_UPDATE_CONTENT)) UpdateLineNumbers();
         if (scn->updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) MemoStatusChange();
         return 0;
       }
@@ -874,8 +904,10 @@ bool Tmdi_rv_Viewer::LoadReport(const std::string& fileName, std::string& error)
   std::string message;
   bool ok = impl_->Load(fileName, message);
   if (!ok) {
-    impl_->ShowLoadError(message);
-    error = message;
+    // The message names the file it is about, then what is wrong with it.
+    error = fileName + "\r\n\r\n" + message;
+    if (!impl_->notes.empty()) error += "\r\n\r\n" + impl_->notes;
+    impl_->ShowLoadError(error);
   }
   return ok;
 }

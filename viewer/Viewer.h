@@ -5,7 +5,7 @@
 //   Tmdi_rv_Viewer::RegisterClasses(hInstance);            // once, before the first window
 //   auto* w = Tmdi_rv_Viewer::Create(mdiClient, "report.xml", icon);
 //   std::string error;
-//   if (!w->LoadReport(path, error)) MessageBoxA(frame, error.c_str(), ...);  // window stays, empty
+//   if (!w->LoadReport(path, error)) MessageBoxA(frame, error.c_str(), ...);  // window stays
 // The object belongs to its window and is deleted when the window is destroyed; use
 // Tmdi_rv_Viewer::FromHandle to get back from an HWND. OnActivate / OnDestroy (from TForm) can be
 // hooked by the frame's tab bar; handlers already set should be chained by whoever replaces them.
@@ -36,9 +36,13 @@ class Tmdi_rv_Viewer : public hxl::gui::TMDIChildForm {
   static Tmdi_rv_Viewer* FromHandle(HWND hwnd);
 
   // Loads and shows one report; called once right after Create. False when the file cannot be
-  // read or is not a report: `error` then holds the text to show the user (parser message and
-  // position where there is one); the window keeps its caption, shows the message on its
-  // overview page and stays otherwise empty.
+  // read or is not a report: `error` then holds the text to show the user (the file name, then
+  // the parser's message with line and column where there is one); the window keeps its caption
+  // and shows the message on its overview page. A file that is not well-formed, or well-formed
+  // but not a report, still shows its text on the XML Source page (with the caret on the fault),
+  // which is then the page shown; tree and grid stay empty. A report whose encoding had to be
+  // guessed, or that holds characters XML does not allow, loads with a note at the top of the
+  // overview page and in the status bar.
   bool LoadReport(const std::string& fileName, std::string& error);
 
   const std::string& FileName() const;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "MainCommands.h"
+#include "Scintilla.h"
 
 using namespace hxl::viewer;
 
@@ -440,6 +441,30 @@ class Viewer {
     }
     return rows;
   }
+  // Text of a status bar panel of a report window.
+  std::string StatusText(HWND report, int panel) const {
+    HWND sb = FindDescendant(report, "msctls_statusbar32");
+    RemoteBuffer buf(pi_.hProcess, 4096);
+    char zero = 0;
+    buf.Write(&zero, 1);
+    SendMessageA(sb, SB_GETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(buf.Address()));
+    char text[4096] = {};
+    buf.Read(text, sizeof(text) - 1);
+    return text;
+  }
+  // The source editor of a report window: its text length and the line of its caret (from 0).
+  struct Source {
+    HWND editor = nullptr;
+    LRESULT length = -1, caretLine = -1;
+  };
+  Source SourceOf(HWND report) const {
+    Source s;
+    s.editor = FindDescendant(report, "Scintilla");
+    if (!s.editor) return s;
+    s.length = SendMessageA(s.editor, SCI_GETLENGTH, 0, 0);
+    s.caretLine = SendMessageA(s.editor, SCI_LINEFROMPOSITION, SendMessageA(s.editor, SCI_GETCURRENTPOS, 0, 0), 0);
+    return s;
+  }
   // Shows page `index` of a report window by clicking its page tab.
   void ShowPage(HWND report, int index) {
     // The page tabs are the report window's own tab control.
@@ -650,22 +675,79 @@ TEST_F(ViewerGui, RecentEntriesOpenAndWarnWhenTheFileIsGone) {
   EXPECT_TRUE(v.Close());
 }
 
-TEST_F(ViewerGui, MalformedReportShowsTheErrorAndKeepsAnEmptyWindow) {
-  std::string bad = temp_.Write("bad.xml", "<?xml version=\"1.0\"?>\r\n<classes machine=\"X\">\r\n<CPU>\r\n");
+// A report that is not well-formed: the message names the file and the place; the window shows
+// the file's text with the caret there, and the status bar counts as the message does.
+TEST_F(ViewerGui, MalformedReportShowsTheErrorAndItsTextAtTheFault) {
+  const std::string content = "<?xml version=\"1.0\"?>\r\n<classes machine=\"X\">\r\n<CPU>&nbsp;</CPU>\r\n</classes>\r\n";
+  std::string bad = temp_.Write("bad.xml", content);
   Viewer v;
   ASSERT_TRUE(v.Start("bad.xml", temp_.Path()));
   std::string caption, text;
   ASSERT_TRUE(v.MessageBoxShown(caption, text, 20000));
   EXPECT_EQ(caption, kApplicationTitle);
-  EXPECT_FALSE(text.empty());
+  EXPECT_NE(Lower(text).find(Lower(bad)), std::string::npos) << text;
+  EXPECT_NE(text.find("undefined entity (&nbsp;) (line 3, column 6)"), std::string::npos) << text;
   ASSERT_TRUE(WaitUntil([&] { return v.TabCount() == 1; }));
   EXPECT_EQ(v.Tab(0).caption, "bad.xml");
-  EXPECT_EQ(v.Children().size(), 1u);
+  ASSERT_EQ(v.Children().size(), 1u);
+  HWND report = v.Children().front();
+  Viewer::Source source = v.SourceOf(report);
+  ASSERT_NE(source.editor, nullptr);
+  EXPECT_TRUE(IsWindowVisible(source.editor));
+  EXPECT_EQ(source.length, static_cast<LRESULT>(content.size()));
+  EXPECT_EQ(source.caretLine, 2);
+  EXPECT_EQ(v.StatusText(report, 0).rfind("Line: 3:  Col: 6  Char: 38", 0), 0u) << v.StatusText(report, 0);
+  Screenshot("viewer-load-error-source");
   EXPECT_TRUE(RecentEntries().empty());
   // The file is read, never written.
   std::ifstream in(bad, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(content, "<?xml version=\"1.0\"?>\r\n<classes machine=\"X\">\r\n<CPU>\r\n");
+  std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(now, content);
+  EXPECT_TRUE(v.Close());
+}
+
+// Well-formed XML that is not a report: said so, and its text is shown.
+TEST_F(ViewerGui, NonReportShowsItsText) {
+  const std::string content = "<?xml version=\"1.0\"?>\r\n<html>\r\n<body>Hello</body>\r\n</html>\r\n";
+  std::string page = temp_.Write("page.xml", content);
+  Viewer v;
+  ASSERT_TRUE(v.Start("page.xml", temp_.Path()));
+  std::string caption, text;
+  ASSERT_TRUE(v.MessageBoxShown(caption, text, 20000));
+  EXPECT_NE(Lower(text).find(Lower(page)), std::string::npos) << text;
+  EXPECT_NE(text.find("not a report: its root element is <html>"), std::string::npos) << text;
+  ASSERT_TRUE(WaitUntil([&] { return v.Children().size() == 1; }));
+  HWND report = v.Children().front();
+  Viewer::Source source = v.SourceOf(report);
+  ASSERT_NE(source.editor, nullptr);
+  EXPECT_TRUE(IsWindowVisible(source.editor));
+  EXPECT_EQ(source.length, static_cast<LRESULT>(content.size()));
+  HWND tree = FindDescendant(report, "SysTreeView32");
+  EXPECT_EQ(SendMessageA(tree, TVM_GETCOUNT, 0, 0), 0);
+  Screenshot("viewer-not-a-report");
+  EXPECT_TRUE(v.Close());
+}
+
+// A report saved as UTF-16 without a byte-order mark opens like any other.
+TEST_F(ViewerGui, Utf16ReportWithoutByteOrderMarkOpens) {
+  std::string ascii = ReportText("WIDEBOX", "Wide CPU"), bytes;
+  for (char c : ascii) {
+    bytes += c;
+    bytes += '\0';
+  }
+  temp_.Write("wide.xml", bytes);
+  Viewer v;
+  ASSERT_TRUE(v.Start("wide.xml", temp_.Path()));
+  ASSERT_TRUE(WaitUntil([&] { return v.TabCount() == 1; }));
+  std::string caption, text;
+  EXPECT_FALSE(v.MessageBoxShown(caption, text, 2000)) << text;
+  HWND report = v.Children().front();
+  HWND tree = FindDescendant(report, "SysTreeView32");
+  auto roots = v.TreeItems(tree, nullptr);
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_EQ(roots[0].text, "WIDEBOX");
+  EXPECT_EQ(v.TreeItems(tree, roots[0].item).size(), 2u);
+  EXPECT_EQ(v.SourceOf(report).length, static_cast<LRESULT>(ascii.size()));
   EXPECT_TRUE(v.Close());
 }
 

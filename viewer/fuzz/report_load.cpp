@@ -23,7 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text, error;
   if (!ReportText(std::move(raw), AnyCodePageDecoder, text, error)) return 0;
   TReportDocument doc;
-  if (!doc.Load(std::move(text), error)) return 0;
+  const size_t length = text.size();
+  if (!doc.Load(std::move(text), error)) {
+    // The fault's place is where the editor puts its caret: inside the text or at its end.
+    if (doc.Result() == TReportDocument::lrNotWellFormed && doc.ErrorOffset() > length) __builtin_trap();
+    return 0;
+  }
   TFileInfo file;
   file.Size = size;
   TOverview ov = doc.BuildOverview(file);

@@ -1,5 +1,7 @@
 #include "ReportModel.h"
 
+#include "WellFormed.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -111,45 +113,149 @@ std::string DeclaredEncodingName(const char* data, size_t size) {
   return {};
 }
 
-unsigned CodePageForEncoding(const std::string& name) {
-  struct Entry {
-    const char* name;
-    unsigned codePage;
-  };
-  static const Entry kTable[] = {
-      // The names the report writer declares, each for its language's ANSI code page.
-      {"iso-8859-1", 1252}, {"windows-1250", 1250}, {"hebrew", 1255}, {"Shift_JIS", 932},
-      {"korean", 949},      {"KOI8-R", 1251},       {"GB2312", 936},  {"Big5", 950},
-      // Other common names a hand-made report may carry.
-      {"utf-8", 65001},        {"utf8", 65001},        {"us-ascii", 1252},     {"ascii", 1252},
-      {"latin1", 1252},        {"iso-8859-2", 28592},  {"iso-8859-5", 28595},  {"iso-8859-7", 28597},
-      {"iso-8859-8", 28598},   {"iso-8859-9", 28599},  {"iso-8859-15", 28605}, {"windows-1251", 1251},
-      {"windows-1252", 1252},  {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
-      {"windows-1256", 1256},  {"windows-1257", 1257}, {"windows-1258", 1258}, {"windows-874", 874},
-      {"cp1250", 1250},        {"cp1251", 1251},       {"cp1252", 1252},       {"cp932", 932},
-      {"sjis", 932},           {"euc-kr", 949},        {"ks_c_5601-1987", 949}, {"gbk", 936},
-      {"big5-hkscs", 950},
-  };
-  for (const Entry& e : kTable)
-    if (SameText(name.c_str(), e.name)) return e.codePage;
+namespace {
+
+struct TEncodingName {
+  const char* name;
+  unsigned codePage;
+};
+
+// Encoding names and the Windows code pages that decode them (letter case ignored). Names of the
+// form "windows-N", "cpN", "ibmN", "ibm-N" and "x-cpN" not listed here give code page N.
+const TEncodingName kEncodingNames[] = {
+    // The names the report writer declares, each for its language's ANSI code page (the writer
+    // declares "KOI8-R" and "hebrew" while writing code pages 1251 and 1255).
+    {"iso-8859-1", 1252}, {"windows-1250", 1250}, {"hebrew", 1255}, {"Shift_JIS", 932},
+    {"korean", 949},      {"KOI8-R", 1251},       {"GB2312", 936},  {"Big5", 950},
+    // Unicode in 8 bits.
+    {"utf-8", 65001}, {"utf8", 65001}, {"unicode-1-1-utf-8", 65001},
+    // Western and other single-byte code pages.
+    {"us-ascii", 1252}, {"ascii", 1252}, {"latin1", 1252}, {"l1", 1252}, {"iso_8859-1", 1252}, {"iso-ir-100", 1252},
+    {"iso-8859-2", 28592}, {"iso_8859-2", 28592}, {"latin2", 28592}, {"iso-8859-3", 28593}, {"iso-8859-4", 28594},
+    {"iso-8859-5", 28595}, {"iso_8859-5", 28595}, {"cyrillic", 28595}, {"iso-8859-6", 28596}, {"arabic", 28596},
+    {"iso-8859-7", 28597}, {"greek", 28597}, {"iso-8859-8", 28598}, {"iso-8859-8-i", 38598}, {"iso-8859-9", 28599},
+    {"latin5", 28599}, {"iso-8859-13", 28603}, {"iso-8859-15", 28605}, {"latin-9", 28605}, {"latin9", 28605},
+    {"iso-8859-11", 874}, {"tis-620", 874}, {"koi8-u", 21866}, {"macintosh", 10000}, {"x-mac-roman", 10000},
+    // East Asian code pages.
+    {"shift-jis", 932}, {"sjis", 932}, {"x-sjis", 932}, {"ms_kanji", 932}, {"csshiftjis", 932}, {"windows-31j", 932},
+    {"euc-jp", 20932}, {"x-euc-jp", 20932}, {"cseucpkdfmtjapanese", 20932}, {"iso-2022-jp", 50220},
+    {"csiso2022jp", 50220}, {"gbk", 936}, {"x-gbk", 936}, {"csgb2312", 936}, {"euc-cn", 936}, {"x-euc-cn", 936},
+    {"chinese", 936}, {"gb18030", 54936}, {"hz-gb-2312", 52936}, {"big5-hkscs", 950}, {"csbig5", 950},
+    {"cn-big5", 950}, {"x-x-big5", 950}, {"euc-kr", 949}, {"ks_c_5601-1987", 949}, {"ks_c_5601-1989", 949},
+    {"ksc5601", 949}, {"csksc56011987", 949}, {"iso-ir-149", 949}, {"iso-2022-kr", 50225}, {"johab", 1361},
+    // EBCDIC.
+    {"ebcdic-cp-us", 37}, {"ebcdic-cp-ca", 37}, {"ebcdic-cp-wt", 37}, {"ebcdic-cp-nl", 37}, {"csibm037", 37},
+    {"ebcdic-cp-be", 500}, {"ebcdic-cp-ch", 500}, {"ibm273", 20273}, {"ibm277", 20277}, {"ibm278", 20278},
+    {"ibm280", 20280}, {"ibm284", 20284}, {"ibm285", 20285}, {"ibm290", 20290}, {"ibm297", 20297},
+    {"ibm420", 20420}, {"ibm423", 20423}, {"ibm424", 20424}, {"ibm871", 20871}, {"ibm880", 20880},
+    {"ibm905", 20905},
+};
+
+// Names of Unicode encodings in 16 or 32 bits: declared in a file of 8-bit text, they are wrong.
+const char* const kWideEncodingNames[] = {"utf-16", "utf-16le", "utf-16be", "ucs-2", "unicode", "iso-10646-ucs-2",
+                                          "csunicode", "utf-32", "utf-32le", "utf-32be", "ucs-4", "iso-10646-ucs-4"};
+
+bool StartsWithText(const std::string& s, const char* prefix, size_t& rest) {
+  size_t n = std::strlen(prefix);
+  if (s.size() <= n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (LowerAscii(s[i]) != prefix[i]) return false;
+  rest = n;
+  return true;
+}
+
+// "windows-1251", "cp866", "ibm-850", "IBM01141": the number, or 0.
+unsigned NumberedCodePage(const std::string& name) {
+  static const char* const kPrefixes[] = {"windows-", "x-cp", "cp", "ibm-", "ibm"};
+  for (const char* prefix : kPrefixes) {
+    size_t at = 0;
+    if (!StartsWithText(name, prefix, at)) continue;
+    unsigned value = 0;
+    for (; at < name.size(); ++at) {
+      if (name[at] < '0' || name[at] > '9' || value > 65535) return 0;
+      value = value * 10 + static_cast<unsigned>(name[at] - '0');
+    }
+    return value <= 65535 ? value : 0;
+  }
   return 0;
 }
 
+// The invariant characters of the EBCDIC code pages, enough to read an XML declaration.
+char EbcdicInvariant(unsigned char c) {
+  if (c >= 0x81 && c <= 0x89) return static_cast<char>('a' + (c - 0x81));
+  if (c >= 0x91 && c <= 0x99) return static_cast<char>('j' + (c - 0x91));
+  if (c >= 0xA2 && c <= 0xA9) return static_cast<char>('s' + (c - 0xA2));
+  if (c >= 0xC1 && c <= 0xC9) return static_cast<char>('A' + (c - 0xC1));
+  if (c >= 0xD1 && c <= 0xD9) return static_cast<char>('J' + (c - 0xD1));
+  if (c >= 0xE2 && c <= 0xE9) return static_cast<char>('S' + (c - 0xE2));
+  if (c >= 0xF0 && c <= 0xF9) return static_cast<char>('0' + (c - 0xF0));
+  switch (c) {
+    case 0x40: return ' ';
+    case 0x05: return '\t';
+    case 0x0D: return '\r';
+    case 0x15: case 0x25: return '\n';
+    case 0x4B: return '.';
+    case 0x4C: return '<';
+    case 0x60: return '-';
+    case 0x61: return '/';
+    case 0x6D: return '_';
+    case 0x6E: return '>';
+    case 0x6F: return '?';
+    case 0x7A: return ':';
+    case 0x7D: return '\'';
+    case 0x7E: return '=';
+    case 0x7F: return '"';
+    default: return '\x1A';
+  }
+}
+
+bool IsSpaceByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+unsigned CodePageForEncoding(const std::string& name) {
+  for (const TEncodingName& e : kEncodingNames)
+    if (SameText(name.c_str(), e.name)) return e.codePage;
+  return NumberedCodePage(name);
+}
+
+bool IsWideEncodingName(const std::string& name) {
+  for (const char* n : kWideEncodingNames)
+    if (SameText(name.c_str(), n)) return true;
+  return false;
+}
+
 TTextEncoding DetectEncoding(const char* data, size_t size) {
+  // The first bytes as XML itself reads them: a byte-order mark, else "<?" (or "<" and white space
+  // in 16 bits) in the units of the encoding, else the declaration's encoding name.
   TTextEncoding enc;
   const auto* b = reinterpret_cast<const unsigned char*>(data);
-  if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-    enc.bomLength = 3;
+  auto starts = [&](const char* bytes, size_t n) { return size >= n && std::memcmp(b, bytes, n) == 0; };
+  auto set = [&](TTextEncoding::Kind kind, size_t bom) {
+    enc.kind = kind;
+    enc.bomLength = bom;
     return enc;
-  }
-  if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-    enc.kind = TTextEncoding::ekUtf16LE;
-    enc.bomLength = 2;
-    return enc;
-  }
-  if (size >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
-    enc.kind = TTextEncoding::ekUtf16BE;
-    enc.bomLength = 2;
+  };
+  if (starts("\0\0\xFE\xFF", 4)) return set(TTextEncoding::ekUcs4BE, 4);
+  if (starts("\xFF\xFE\0\0", 4)) return set(TTextEncoding::ekUcs4LE, 4);
+  if (starts("\0\0\xFF\xFE", 4) || starts("\xFE\xFF\0\0", 4)) return set(TTextEncoding::ekUcs4Unusual, 0);
+  if (starts("\xEF\xBB\xBF", 3)) return set(TTextEncoding::ekUtf8, 3);
+  if (starts("\xFF\xFE", 2)) return set(TTextEncoding::ekUtf16LE, 2);
+  if (starts("\xFE\xFF", 2)) return set(TTextEncoding::ekUtf16BE, 2);
+  if (starts("\0\0\0<", 4)) return set(TTextEncoding::ekUcs4BE, 0);
+  if (starts("<\0\0\0", 4)) return set(TTextEncoding::ekUcs4LE, 0);
+  if (starts("\0\0<\0", 4) || starts("\0<\0\0", 4)) return set(TTextEncoding::ekUcs4Unusual, 0);
+  if (size >= 4 && b[1] == 0 && b[3] == 0 && b[2] != 0 && (b[0] == '<' || IsSpaceByte(b[0])))
+    return set(TTextEncoding::ekUtf16LE, 0);
+  if (size >= 4 && b[0] == 0 && b[2] == 0 && b[3] != 0 && (b[1] == '<' || IsSpaceByte(b[1])))
+    return set(TTextEncoding::ekUtf16BE, 0);
+  if (starts("\x4C\x6F\xA7\x94", 4)) {
+    std::string ascii;
+    for (size_t i = 0; i < std::min<size_t>(size, 512); ++i) ascii += EbcdicInvariant(b[i]);
+    enc.kind = TTextEncoding::ekCodePage;
+    enc.ebcdic = true;
+    enc.declaredName = DeclaredEncodingName(ascii.data(), ascii.size());
+    enc.codePage = CodePageForEncoding(enc.declaredName);
     return enc;
   }
   enc.declaredName = DeclaredEncodingName(data, size);
@@ -157,12 +263,14 @@ TTextEncoding DetectEncoding(const char* data, size_t size) {
   unsigned cp = CodePageForEncoding(enc.declaredName);
   if (cp == 65001) return enc;
   enc.kind = TTextEncoding::ekCodePage;
-  enc.codePage = cp;
+  enc.codePage = IsWideEncodingName(enc.declaredName) ? 0 : cp;
   return enc;
 }
 
 namespace {
 
+// Code points to UTF-8. A lone surrogate and values above U+10FFFF are written as bytes that are
+// not UTF-8, so that the well-formedness check finds them where they stand.
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -173,11 +281,13 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     out += static_cast<char>(0xE0 | (cp >> 12));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp <= 0x10FFFF) {
     out += static_cast<char>(0xF0 | (cp >> 18));
     out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += '\xFF';
   }
 }
 
@@ -196,12 +306,36 @@ bool Utf16ToUtf8(const char* data, size_t size, bool bigEndian, std::string& out
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
       u = 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
       ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      u = 0xFFFD;
     }
     AppendUtf8(out, u);
   }
   return true;
+}
+
+bool Ucs4ToUtf8(const char* data, size_t size, bool bigEndian, std::string& out) {
+  if (size % 4 != 0) return false;
+  out.clear();
+  out.reserve(size / 4 + size / 16);
+  const auto* b = reinterpret_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; i += 4) {
+    uint32_t v = bigEndian ? (uint32_t(b[i]) << 24 | uint32_t(b[i + 1]) << 16 | uint32_t(b[i + 2]) << 8 | b[i + 3])
+                           : (uint32_t(b[i + 3]) << 24 | uint32_t(b[i + 2]) << 16 | uint32_t(b[i + 1]) << 8 | b[i]);
+    AppendUtf8(out, v);
+  }
+  return true;
+}
+
+// An encoding name for a message: printable ASCII only, short.
+std::string ShownName(const std::string& name) {
+  std::string s;
+  for (char c : name) {
+    if (s.size() >= 40) {
+      s += "...";
+      break;
+    }
+    s += (c >= 0x20 && c < 0x7F) ? c : '?';
+  }
+  return s;
 }
 
 }  // namespace
@@ -224,36 +358,78 @@ bool Latin1Decoder(unsigned codePage, const char* data, size_t size, std::string
   return true;
 }
 
-bool ReportText(std::string raw, const TCodePageDecoder& decoder, std::string& utf8, std::string& error) {
+bool DecodeDeclared(const TTextEncoding& enc, const char* body, size_t size, const TCodePageDecoder& decoder,
+                    std::string& utf8, std::string& error, std::string& warning) {
+  if (!enc.ebcdic && IsAscii(body, size)) {
+    utf8.assign(body, size);
+    return true;
+  }
+  const std::string name = ShownName(enc.declaredName);
+  std::string reason;
+  if (enc.codePage != 0) {
+    std::string out;
+    if (decoder && decoder(enc.codePage, body, size, out)) {
+      utf8 = std::move(out);
+      return true;
+    }
+    reason = Printf("The code page %u of the declared encoding \"%s\" is not available", enc.codePage, name.c_str());
+  } else if (enc.ebcdic) {
+    reason = enc.declaredName.empty() ? std::string("The file is EBCDIC text without a declared encoding")
+                                      : "The file declares the EBCDIC encoding \"" + name + "\", which is not known here";
+  } else if (IsWideEncodingName(enc.declaredName)) {
+    reason = "The file declares the encoding \"" + name + "\", but its bytes are 8-bit text";
+  } else {
+    reason = "The file declares the encoding \"" + name + "\", for which Windows has no code page";
+  }
+  // Shown as best it can be, and said so: UTF-8 when the bytes are UTF-8, else the system's code
+  // page (EBCDIC: its US code page; the markup characters are the same in all of them).
+  if (!enc.ebcdic && IsValidUtf8(body, size)) {
+    utf8.assign(body, size);
+    warning = reason + ": its text is shown as UTF-8 and may be wrong.";
+    return true;
+  }
+  std::string out;
+  if (!decoder || !decoder(enc.ebcdic ? 37 : 0, body, size, out)) {
+    error = reason + ".";
+    return false;
+  }
+  utf8 = std::move(out);
+  warning = reason + (enc.ebcdic ? ": its text is shown in EBCDIC code page 37" : ": its text is shown in the system's code page") +
+            ", and characters outside ASCII may be wrong.";
+  return true;
+}
+
+bool ReportText(std::string raw, const TCodePageDecoder& decoder, std::string& utf8, std::string& error,
+                std::string* warning) {
   TTextEncoding enc = DetectEncoding(raw.data(), raw.size());
   const char* body = raw.data() + enc.bomLength;
   size_t size = raw.size() - enc.bomLength;
+  std::string out, note;
   switch (enc.kind) {
     case TTextEncoding::ekUtf8:
       if (enc.bomLength) raw.erase(0, enc.bomLength);
       utf8 = std::move(raw);
       return true;
     case TTextEncoding::ekUtf16LE:
-    case TTextEncoding::ekUtf16BE: {
-      std::string out;
-      if (!Utf16ToUtf8(body, size, enc.kind == TTextEncoding::ekUtf16BE, out)) {
-        error = "The file is not a report: its UTF-16 text ends in the middle of a character.";
+    case TTextEncoding::ekUtf16BE:
+    case TTextEncoding::ekUcs4LE:
+    case TTextEncoding::ekUcs4BE: {
+      const bool ucs4 = enc.kind == TTextEncoding::ekUcs4LE || enc.kind == TTextEncoding::ekUcs4BE;
+      const bool bigEndian = enc.kind == TTextEncoding::ekUtf16BE || enc.kind == TTextEncoding::ekUcs4BE;
+      if (!(ucs4 ? Ucs4ToUtf8 : Utf16ToUtf8)(body, size, bigEndian, out)) {
+        error = Printf("The file is not a report: its %s text ends in the middle of a character.",
+                       ucs4 ? "UCS-4" : "UTF-16");
         return false;
       }
-      utf8 = std::move(out);
-      return true;
-    }
-    case TTextEncoding::ekCodePage:
       break;
-  }
-  if (IsAscii(body, size)) {
-    utf8 = std::move(raw);
-    return true;
-  }
-  std::string out;
-  if (!decoder || !decoder(enc.codePage, body, size, out)) {
-    error = "The report's text cannot be decoded from its declared encoding \"" + enc.declaredName + "\".";
-    return false;
+    }
+    case TTextEncoding::ekUcs4Unusual:
+      error = "The file is UCS-4 text in an unusual byte order (2143 or 3412), which the viewer cannot read.";
+      return false;
+    case TTextEncoding::ekCodePage:
+      if (!DecodeDeclared(enc, body, size, decoder, out, error, note)) return false;
+      if (warning) *warning = note;
+      break;
   }
   utf8 = std::move(out);
   return true;
@@ -317,90 +493,102 @@ pugi::xml_node FindElement(pugi::xml_node parent, const char* text, int mode) {
 
 void TReportDocument::LineColumn(const char* text, size_t size, size_t offset, int& line, int& column) {
   line = 1;
-  column = 1;
   size_t lineStart = 0;
   offset = std::min(offset, size);
-  for (size_t i = 0; i < offset; ++i)
-    if (text[i] == '\n') {
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= size || text[i + 1] != '\n'))) {
       ++line;
       lineStart = i + 1;
     }
-  column = static_cast<int>(offset - lineStart) + 1;
+  }
+  column = 1;
+  for (size_t i = lineStart; i < offset; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
 }
 
 bool TReportDocument::Load(std::string utf8, std::string& error) {
-  doc_.reset();
-  root_ = pugi::xml_node();
   text_ = std::move(utf8);
   if (text_.empty()) return Parse(nullptr, nullptr, 0, error);
   return Parse(&text_[0], nullptr, text_.size(), error);
 }
 
 bool TReportDocument::Load(const char* utf8, size_t size, std::string& error) {
-  doc_.reset();
-  root_ = pugi::xml_node();
   std::string().swap(text_);
   return Parse(nullptr, utf8, size, error);
 }
 
+bool TReportDocument::Fail(TLoadResult result, std::string message, std::string& error) {
+  result_ = result;
+  error = std::move(message);
+  root_ = pugi::xml_node();
+  doc_.reset();
+  std::string().swap(text_);
+  return false;
+}
+
 bool TReportDocument::Parse(char* inPlace, const char* copy, size_t size, std::string& error) {
-  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
-  if (size == 0) {
-    error = "The file is empty: it is not a report.";
-    return false;
+  doc_.reset();
+  root_ = pugi::xml_node();
+  errorOffset_ = npos;
+  warning_.clear();
+  if (size == 0) return Fail(lrEmpty, "The file is empty: it is not a report.", error);
+  const char* text = inPlace ? inPlace : copy;
+
+  // What the parser lets through is looked for first, on the text as it is (in-place parsing
+  // rewrites values).
+  TWellFormedness wf;
+  CheckWellFormed(text, size, wf);
+  int line = 0, column = 0;
+  if (wf.controlOffset != TWellFormedness::npos) {
+    LineColumn(text, size, wf.controlOffset, line, column);
+    warning_ = Printf("Line %d, column %d holds a control character (code %u) that XML does not allow; the text is "
+                      "shown as it is.", line, column, wf.controlChar);
   }
+  if (wf.faultOffset != TWellFormedness::npos) LineColumn(text, size, wf.faultOffset, line, column);
+
+  // The declaration and document type are parsed so that the parser refuses them out of place.
+  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata |
+                           pugi::parse_declaration | pugi::parse_doctype;
   pugi::xml_parse_result r = inPlace ? doc_.load_buffer_inplace(inPlace, size, options, pugi::encoding_utf8)
                                      : doc_.load_buffer(copy, size, options, pugi::encoding_utf8);
-  if (!r) {
+  // The first fault is reported, the check's (which names it better) where both find one place.
+  std::string fault;
+  if (!r && static_cast<size_t>(r.offset) < wf.faultOffset) {
     // In-place parsing rewrites text inside values only; the line breaks between elements before
     // the error offset stay where they were, so the position can be counted on the buffer.
-    int line = 0, column = 0;
-    LineColumn(inPlace ? inPlace : copy, size, static_cast<size_t>(r.offset), line, column);
-    error = Printf("The file is not a well-formed XML report: %s (line %d, column %d).", r.description(), line,
-                   column);
-    doc_.reset();
-    std::string().swap(text_);
+    errorOffset_ = static_cast<size_t>(r.offset);
+    fault = r.description();
+    LineColumn(text, size, errorOffset_, line, column);
+  } else if (wf.faultOffset != TWellFormedness::npos) {
+    errorOffset_ = wf.faultOffset;
+    fault = wf.fault;
+  }
+  if (errorOffset_ != npos) {
+    size_t offset = errorOffset_;
+    Fail(lrNotWellFormed,
+         Printf("The file is not a well-formed XML report: %s (line %d, column %d).", fault.c_str(), line, column),
+         error);
+    errorOffset_ = offset;
     return false;
   }
   pugi::xml_node root = doc_.document_element();
-  if (!root) {
-    error = "The file holds no XML element: it is not a report.";
-  } else if (!SameText(root.name(), "classes")) {
+  if (!root) return Fail(lrNotReport, "The file holds no XML element: it is not a report.", error);
+  if (!SameText(root.name(), "classes")) {
     // The name goes into a message for the user in the system's code page: ASCII only, short.
     std::string name = root.name();
     if (name.size() > 64) name = name.substr(0, 64) + "...";
     for (char& c : name)
       if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) c = '?';
-    error = Printf("The file is not a report: its root element is <%s>, a report's is <classes>.", name.c_str());
-  } else {
-    // Nesting depth, walked iteratively.
-    int depth = 0, maxDepth = 0;
-    pugi::xml_node n = root.first_child();
-    depth = 1;
-    while (n && maxDepth <= kMaxDepth) {
-      if (depth > maxDepth) maxDepth = depth;
-      if (n.first_child()) {
-        n = n.first_child();
-        ++depth;
-        continue;
-      }
-      while (n && n != root && !n.next_sibling()) {
-        n = n.parent();
-        --depth;
-      }
-      if (!n || n == root) break;
-      n = n.next_sibling();
-    }
-    if (maxDepth > kMaxDepth)
-      error = Printf("The file is not a report: its elements nest deeper than %d levels.", kMaxDepth);
-    else
-      root_ = root;
+    return Fail(lrNotReport,
+                Printf("The file is not a report: its root element is <%s>, a report's is <classes>.", name.c_str()),
+                error);
   }
-  if (!root_) {
-    doc_.reset();
-    std::string().swap(text_);
-    return false;
-  }
+  // Levels below the root element.
+  if (wf.maxDepth - 1 > kMaxDepth)
+    return Fail(lrNotReport, Printf("The file is not a report: its elements nest deeper than %d levels.", kMaxDepth),
+                error);
+  root_ = root;
+  result_ = lrLoaded;
   return true;
 }
 

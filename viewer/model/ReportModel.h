@@ -18,12 +18,14 @@ namespace hxl::viewer {
 // ---------------------------------------------------------------------------------------------
 // Decoding the file's bytes.
 
-// How a report's bytes are encoded: a byte-order mark, else the encoding its XML declaration names.
+// How a report's bytes are encoded: a byte-order mark, else the first bytes as XML reads them
+// ("<?" in UTF-16, UCS-4 or EBCDIC), else the encoding its XML declaration names.
 struct TTextEncoding {
-  enum Kind { ekUtf8, ekUtf16LE, ekUtf16BE, ekCodePage } kind = ekUtf8;
-  unsigned codePage = 0;    // Windows code page for ekCodePage (0: the system's ANSI code page)
+  enum Kind { ekUtf8, ekUtf16LE, ekUtf16BE, ekUcs4LE, ekUcs4BE, ekUcs4Unusual, ekCodePage } kind = ekUtf8;
+  unsigned codePage = 0;    // Windows code page for ekCodePage; 0 when the name is not known here
   size_t bomLength = 0;     // bytes of byte-order mark to skip
   std::string declaredName; // the declaration's encoding name, as written
+  bool ebcdic = false;      // the text is EBCDIC (ekCodePage)
 };
 
 // The encoding name of the XML declaration at the start of `data`, or "" when there is none.
@@ -31,20 +33,31 @@ std::string DeclaredEncodingName(const char* data, size_t size);
 // The Windows code page for an encoding name (letter case ignored). The report writer declares a
 // name chosen from the system's default language while writing the bytes in that system's ANSI
 // code page, so each of its names maps to the ANSI code page of its language ("KOI8-R" -> 1251).
-// 65001 for UTF-8; 0 for names not known here (decode with the system's ANSI code page).
+// 65001 for UTF-8; 0 for names not known here.
 unsigned CodePageForEncoding(const std::string& name);
+// Names of Unicode encodings in 16 or 32 bits ("UTF-16", "UCS-4", ...).
+bool IsWideEncodingName(const std::string& name);
 TTextEncoding DetectEncoding(const char* data, size_t size);
 // True when every byte is below 0x80 (such text needs no conversion in any of the code pages).
 bool IsAscii(const char* data, size_t size);
 
 // Converts bytes of a code page to UTF-8; returns false when the code page cannot be converted.
-// The window layer supplies MultiByteToWideChar; Latin1Decoder covers 1252/28591 without it.
+// Code page 0 is the system's ANSI code page. The window layer supplies MultiByteToWideChar;
+// Latin1Decoder covers 1252/28591 (and stands for the system's code page) without it.
 using TCodePageDecoder = std::function<bool(unsigned codePage, const char* data, size_t size, std::string& utf8)>;
 bool Latin1Decoder(unsigned codePage, const char* data, size_t size, std::string& utf8);
 
+// Text of an ekCodePage encoding as UTF-8. A name without a code page, or a code page the system
+// cannot convert, is shown as UTF-8 when the bytes are that, else in the system's code page, and
+// `warning` says so; false with `error` only when nothing can convert the bytes.
+bool DecodeDeclared(const TTextEncoding& enc, const char* body, size_t size, const TCodePageDecoder& decoder,
+                    std::string& utf8, std::string& error, std::string& warning);
+
 // Converts the raw file bytes to UTF-8 text ready for parsing and display. `raw` is consumed.
-// False with a message when the bytes cannot be decoded (invalid UTF-16 length, failed decoder).
-bool ReportText(std::string raw, const TCodePageDecoder& decoder, std::string& utf8, std::string& error);
+// False with a message when the bytes cannot be decoded (invalid UTF-16 length, unusual UCS-4
+// byte order, failed decoder); `warning` gets what DecodeDeclared says.
+bool ReportText(std::string raw, const TCodePageDecoder& decoder, std::string& utf8, std::string& error,
+                std::string* warning = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // The parsed report.
@@ -97,13 +110,22 @@ class TReportDocument {
   TReportDocument& operator=(const TReportDocument&) = delete;
 
   // Parses UTF-8 report text, which the document keeps. False with a message for the user when the
-  // text is not well-formed XML (with line and column), or not a report (no `classes` root,
-  // nesting deeper than kMaxDepth); the document is then empty.
+  // text is empty, not well-formed XML (with line and column), or not a report (no `classes` root,
+  // nesting deeper than kMaxDepth); the document is then empty and Result() tells which.
   bool Load(std::string utf8, std::string& error);
   // The same over text the caller keeps (the document parses a copy of it): lets a window hand the
   // same text to its editor while the parser runs.
   bool Load(const char* utf8, size_t size, std::string& error);
   bool Loaded() const { return static_cast<bool>(root_); }
+
+  enum TLoadResult { lrLoaded, lrEmpty, lrNotWellFormed, lrNotReport };
+  TLoadResult Result() const { return result_; }
+  // Byte offset in the text of the fault that makes it not well-formed; npos otherwise.
+  size_t ErrorOffset() const { return errorOffset_; }
+  // Something the user should know about text that did load (control characters XML forbids,
+  // which the report writer passes through from the machine's texts), or "".
+  const std::string& Warning() const { return warning_; }
+  static constexpr size_t npos = static_cast<size_t>(-1);
 
   pugi::xml_node Root() const { return root_; }
   TTreeItem RootItem() const;
@@ -125,14 +147,19 @@ class TReportDocument {
   // The element's markup with its descendants, indented.
   static std::string Markup(pugi::xml_node element);
 
-  // 1-based line and column of a byte offset in a text (columns count bytes).
+  // Line and column of a byte offset in UTF-8 text, both from 1, as the source editor counts
+  // them: a line ends at CR LF, LF or CR; a column is a character.
   static void LineColumn(const char* text, size_t size, size_t offset, int& line, int& column);
 
  private:
   bool Parse(char* inPlace, const char* copy, size_t size, std::string& error);
+  bool Fail(TLoadResult result, std::string message, std::string& error);
   std::string text_;  // parsed in place: the document's strings point into it
   pugi::xml_document doc_;
   pugi::xml_node root_;
+  TLoadResult result_ = lrEmpty;
+  size_t errorOffset_ = npos;
+  std::string warning_;
 };
 
 // Sorts row indexes by the texts of one column with a comparison function (returning <0, 0, >0);

@@ -181,10 +181,130 @@ TEST(ViewerEncoding, Latin1TextAndUtf16BecomeUtf8) {
   EXPECT_EQ(utf8, "<classes/>");
   EXPECT_FALSE(ReportText(std::string("\xFF\xFE<", 3), nullptr, utf8, error));
 
-  // A code page the decoder does not know is an error with the declared name, not garbage.
+  // A code page the decoder cannot convert is never shown as if it were right: the text comes
+  // with a warning that names the declared encoding.
   std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><classes machine=\"\x93\xFA\"/>";
-  EXPECT_FALSE(ReportText(sjis, Latin1Decoder, utf8, error));
+  std::string warning;
+  EXPECT_TRUE(ReportText(sjis, Latin1Decoder, utf8, error, &warning));
+  EXPECT_NE(warning.find("932"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("Shift_JIS"), std::string::npos) << warning;
+  // Nothing at all to decode with: an error that names it.
+  EXPECT_FALSE(ReportText(sjis, nullptr, utf8, error));
   EXPECT_NE(error.find("Shift_JIS"), std::string::npos);
+}
+
+// UTF-16 in bytes: little or big endian, with or without a byte-order mark.
+std::string Utf16(const std::string& ascii, bool bigEndian, bool mark) {
+  std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+  for (char c : ascii) {
+    out += bigEndian ? '\0' : c;
+    out += bigEndian ? c : '\0';
+  }
+  return out;
+}
+
+TEST(ViewerEncoding, FirstBytesAsXmlReadsThem) {
+  struct Case {
+    std::string bytes;
+    TTextEncoding::Kind kind;
+    size_t bom;
+  } cases[] = {
+      {Utf16("<?xml version='1.0'?>", false, false), TTextEncoding::ekUtf16LE, 0},
+      {Utf16("<?xml version='1.0'?>", true, false), TTextEncoding::ekUtf16BE, 0},
+      {Utf16("<classes/>", false, false), TTextEncoding::ekUtf16LE, 0},
+      {Utf16("\r\n<classes/>", true, false), TTextEncoding::ekUtf16BE, 0},
+      {Utf16("<classes/>", false, true), TTextEncoding::ekUtf16LE, 2},
+      {std::string("\0\0\0<\0\0\0?", 8), TTextEncoding::ekUcs4BE, 0},
+      {std::string("<\0\0\0?\0\0\0", 8), TTextEncoding::ekUcs4LE, 0},
+      {std::string("\0\0\xFE\xFF\0\0\0<", 8), TTextEncoding::ekUcs4BE, 4},
+      {std::string("\xFF\xFE\0\0<\0\0\0", 8), TTextEncoding::ekUcs4LE, 4},
+      {std::string("\0\0<\0\0\0?\0", 8), TTextEncoding::ekUcs4Unusual, 0},
+      {std::string("\0<\0\0\0?\0\0", 8), TTextEncoding::ekUcs4Unusual, 0},
+      {"<?xml version='1.0'?><classes/>", TTextEncoding::ekUtf8, 0},
+  };
+  for (const Case& c : cases) {
+    TTextEncoding enc = DetectEncoding(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(enc.kind, c.kind) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(enc.bomLength, c.bom) << testing::PrintToString(c.bytes);
+  }
+  // EBCDIC: the declaration read through the characters all EBCDIC code pages share.
+  // <?xml version="1.0" encoding="IBM037"?>
+  const std::string ebcdic =
+      "\x4C\x6F\xA7\x94\x93\x40\xA5\x85\x99\xA2\x89\x96\x95\x7E\x7F\xF1\x4B\xF0\x7F\x40\x85\x95\x83\x96\x84\x89"
+      "\x95\x87\x7E\x7F\xC9\xC2\xD4\xF0\xF3\xF7\x7F\x6F\x6E";
+  TTextEncoding enc = DetectEncoding(ebcdic.data(), ebcdic.size());
+  EXPECT_TRUE(enc.ebcdic);
+  EXPECT_EQ(enc.declaredName, "IBM037");
+  EXPECT_EQ(enc.codePage, 37u);
+}
+
+TEST(ViewerEncoding, Utf16AndUcs4WithoutMarkLoad) {
+  std::string report = WriterReport(0x0409, FullBody(), "NOMARK");
+  std::string ucs4;
+  for (char c : report) ucs4 += std::string(1, c) + std::string(3, '\0');
+  for (const std::string& bytes : {Utf16(report, false, false), Utf16(report, true, false), ucs4}) {
+    std::string utf8, error;
+    ASSERT_TRUE(ReportText(bytes, nullptr, utf8, error)) << error;
+    EXPECT_EQ(utf8, report);
+    TReportDocument doc;
+    ASSERT_TRUE(doc.Load(utf8, error)) << error;
+    EXPECT_EQ(doc.RootItem().Name, "NOMARK");
+  }
+  // A lone surrogate is no character: found where it stands, not turned into another one.
+  std::string utf8, error;
+  ASSERT_TRUE(ReportText(Utf16("<classes>x</classes>", false, false).replace(18, 2, std::string("\0\xD8", 2)), nullptr, utf8, error));
+  TReportDocument doc;
+  EXPECT_FALSE(doc.Load(utf8, error));
+  EXPECT_EQ(doc.Result(), TReportDocument::lrNotWellFormed);
+  EXPECT_NE(error.find("column 10"), std::string::npos) << error;
+  EXPECT_FALSE(ReportText(std::string("\0\0<\0\0\0?\0", 8), nullptr, utf8, error));
+  EXPECT_NE(error.find("UCS-4"), std::string::npos) << error;
+}
+
+TEST(ViewerEncoding, NamesWindowsHasACodePageFor) {
+  struct Case {
+    const char* name;
+    unsigned codePage;
+  } cases[] = {
+      {"EUC-JP", 20932},     {"iso-8859-5", 28595}, {"ISO-8859-2", 28592}, {"ISO-8859-15", 28605},
+      {"windows-1251", 1251}, {"CP866", 866},        {"ibm-850", 850},      {"IBM01141", 1141},
+      {"ibm273", 20273},     {"x-sjis", 932},       {"GB18030", 54936},    {"KOI8-U", 21866},
+      {"euc-kr", 949},       {"utf-8", 65001},      {"x-unknown", 0},      {"windows-", 0},
+      {"cp", 0},             {"cp99999999", 0},     {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CodePageForEncoding(c.name), c.codePage) << c.name;
+}
+
+TEST(ViewerEncoding, GuessedTextComesWithAWarning) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;     // what the machine attribute becomes
+    const char* warning;  // part of the warning, or "" for none
+  } cases[] = {
+      {"unknown name, bytes that are UTF-8", "<?xml version='1.0' encoding='utf8x'?><classes machine='\xC3\xA9'/>",
+       "\xC3\xA9", "\"utf8x\", for which Windows has no code page: its text is shown as UTF-8"},
+      {"unknown name, other bytes", "<?xml version='1.0' encoding='EUC-XX'?><classes machine='\xE9'/>", "\xC3\xA9",
+       "\"EUC-XX\", for which Windows has no code page: its text is shown in the system's code page"},
+      {"a 16-bit name on 8-bit text", "<?xml version='1.0' encoding='UTF-16'?><classes machine='\xE9'/>", "\xC3\xA9",
+       "\"UTF-16\", but its bytes are 8-bit text"},
+      {"a code page the system cannot convert", "<?xml version='1.0' encoding='EUC-JP'?><classes machine='\xC6\xFC'/>",
+       "\xC3\x86\xC3\xBC", "code page 20932 of the declared encoding \"EUC-JP\" is not available"},
+      {"unknown name, ASCII text: nothing to guess", "<?xml version='1.0' encoding='x-what'?><classes machine='a'/>",
+       "a", ""},
+      {"a known name", "<?xml version='1.0' encoding='windows-1252'?><classes machine='\x80'/>", "\xE2\x82\xAC", ""},
+  };
+  for (const Case& c : cases) {
+    std::string utf8, error, warning;
+    ASSERT_TRUE(ReportText(c.bytes, Latin1Decoder, utf8, error, &warning)) << c.what << ": " << error;
+    if (*c.warning)
+      EXPECT_NE(warning.find(c.warning), std::string::npos) << c.what << ": " << warning;
+    else
+      EXPECT_EQ(warning, "") << c.what;
+    TReportDocument doc;
+    ASSERT_TRUE(doc.Load(utf8, error)) << c.what << ": " << error;
+    EXPECT_EQ(doc.RootItem().Name, c.text) << c.what;
+  }
 }
 
 TEST(ViewerDocument, TreeShowsEveryElementButData) {
@@ -414,6 +534,126 @@ TEST(ViewerBadInput, ClearMessagesAndAnEmptyDocument) {
   EXPECT_NE(LoadError(deep).find("well-formed"), std::string::npos);
   for (int i = 0; i < 100000; ++i) deep += "</a>";
   EXPECT_NE(LoadError("<classes>" + deep + "</classes>").find("deeper"), std::string::npos);
+}
+
+// What the parser lets through must still be called not well-formed, at the right place; what
+// XML allows must still load.
+TEST(ViewerWellFormed, FaultsThePlainParserLetsThrough) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;  // "" when the text is well-formed
+    int line, column;
+  } cases[] = {
+      {"undefined entity", "<classes>\r\n  &nbsp;</classes>", "undefined entity (&nbsp;)", 2, 3},
+      {"reference to NUL", "<classes machine=\"&#0;\"/>", "does not allow (&#0;)", 1, 19},
+      {"reference to a control character", "<classes>&#x1;</classes>", "does not allow (&#x1;)", 1, 10},
+      {"reference to U+FFFE", "<classes>&#xFFFE;</classes>", "does not allow", 1, 10},
+      {"reference beyond Unicode", "<classes>&#99999999999;</classes>", "does not allow", 1, 10},
+      {"bare ampersand", "<classes>Smith & Sons</classes>", "'&' that starts no reference", 1, 16},
+      {"reference without semicolon", "<classes a=\"&amp\"/>", "'&' that starts no reference", 1, 13},
+      {"junk after the root element", "<classes/>\r\njunk", "text after the root element", 2, 1},
+      {"a second root element", "<classes></classes>\n<classes/>", "a second root element", 2, 1},
+      {"text before the root element", "x<classes/>", "text before the root element", 1, 1},
+      {"CDATA outside the root", "<classes/><![CDATA[x]]>", "CDATA section outside", 1, 11},
+      {"cut UTF-8 sequence", "<classes>\xC3</classes>", "no valid character", 1, 10},
+      {"overlong UTF-8", "<classes>\xC0\xAF</classes>", "no valid character", 1, 10},
+      {"UTF-8 surrogate", "<classes>\xC3\xA9\xED\xA0\x80</classes>", "no valid character", 1, 11},
+      {"U+FFFE", "<classes>\xEF\xBF\xBE</classes>", "does not allow (U+FFFE)", 1, 10},
+      {"NUL byte", std::string("<classes>\0</classes>", 20), "NUL", 1, 10},
+      {"'<' in an attribute value", "<classes machine=\"a<b\"/>", "'<' in an attribute value", 1, 20},
+      {"repeated attribute", "<classes machine=\"a\" os='b' machine=\"c\"/>", "second attribute \"machine\"", 1, 29},
+      {"'--' in a comment", "<classes><!-- a -- b --></classes>", "\"--\" inside a comment", 1, 17},
+      {"']]>' in text", "<classes>a]]>b</classes>", "\"]]>\" in text", 1, 11},
+      {"declaration after white space", " <?xml version=\"1.0\"?><classes/>", "not at the start", 1, 2},
+      {"declaration inside the root", "<classes><?xml version=\"1.0\"?></classes>", "not at the start", 1, 10},
+      {"document type after the root", "<classes/><!DOCTYPE classes>", "document type declaration", 1, 11},
+      {"fault of the parser comes first", "<classes><a></b>&x;</classes>", "mismatch", 1, 15},
+      {"fault of the check comes first", "<classes>&x;<a></b></classes>", "undefined entity (&x;)", 1, 10},
+      // Well-formed.
+      {"declared entity", "<!DOCTYPE classes [<!ENTITY co \"Qorvex\"><!-- & -->]><classes machine=\"&co;\"/>", "", 0, 0},
+      {"external definitions", "<!DOCTYPE classes SYSTEM \"report.dtd\"><classes>&other;</classes>", "", 0, 0},
+      {"parameter entities", "<!DOCTYPE classes [<!ENTITY % p SYSTEM \"p.ent\"> %p;]><classes>&q;</classes>", "", 0, 0},
+      {"references", "<classes machine=\"&lt;&#65;&#x42;&#x10000;&quot;&apos;&gt;&amp;\"/>", "", 0, 0},
+      {"markup that may hold anything",
+       "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet href=\"a?b&c\"?><!-- & < ] - --><classes a='\"' b=\"'\">"
+       "<![CDATA[a & b <c> ]] ]]>]</classes><!-- end --> \r\n",
+       "", 0, 0},
+      {"non-ASCII names and text", "<classes><caf\xC3\xA9 \xC3\xA9t\xC3\xA9=\"\xF0\x9F\x98\x80\"/></classes>", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    TReportDocument doc;
+    std::string error;
+    bool loaded = doc.Load(c.bytes, error);
+    if (!*c.message) {
+      EXPECT_TRUE(loaded) << c.what << ": " << error;
+      EXPECT_EQ(doc.Result(), TReportDocument::lrLoaded) << c.what;
+      continue;
+    }
+    EXPECT_FALSE(loaded) << c.what;
+    EXPECT_EQ(doc.Result(), TReportDocument::lrNotWellFormed) << c.what;
+    EXPECT_NE(error.find("not a well-formed XML report"), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    std::string where = "(line " + std::to_string(c.line) + ", column " + std::to_string(c.column) + ")";
+    EXPECT_NE(error.find(where), std::string::npos) << c.what << ": " << error;
+    // The offset is where the editor puts its caret; it agrees with line and column.
+    int line = 0, column = 0;
+    TReportDocument::LineColumn(c.bytes.data(), c.bytes.size(), doc.ErrorOffset(), line, column);
+    EXPECT_EQ(line, c.line) << c.what;
+    EXPECT_EQ(column, c.column) << c.what;
+  }
+}
+
+TEST(ViewerWellFormed, ReportsOfTheWriterLoadAndControlCharactersOnlyWarn) {
+  // Every language's encoding name, with the writer's own escapes.
+  for (unsigned language : {0x0409u, 0x0404u, 0x0405u, 0x040Du, 0x0411u, 0x0412u, 0x0419u, 0x0804u}) {
+    TReportDocument doc;
+    Loaded(doc, WriterReport(language, FullBody(), "HOST<&>\"'\xA9"));
+    EXPECT_EQ(doc.Warning(), "") << language;
+  }
+  // The writer passes control characters of the machine's texts through; XML forbids them, so
+  // the report loads with a note where the first one stands.
+  TReportDocument doc;
+  Loaded(doc, WriterReport(0x0409, {"<Software>", Data("DisplayName", "string", "Tool\x01"), "</Software>"}));
+  EXPECT_NE(doc.Warning().find("Line 4, column 44 holds a control character (code 1)"), std::string::npos)
+      << doc.Warning();
+}
+
+TEST(ViewerWellFormed, LinesAndColumnsCountAsTheEditorDoes) {
+  struct Case {
+    std::string text;
+    size_t offset;
+    int line, column;
+  } cases[] = {
+      {"ab\r\ncd", 4, 2, 1}, {"ab\r\ncd", 5, 2, 2}, {"a\rb\rc", 4, 3, 1}, {"a\n\r\nb", 4, 3, 1},
+      {"\xC3\xA9\xC3\xA9x", 4, 1, 3}, {"\xE6\x97\xA5\n\xF0\x9F\x98\x80x", 8, 2, 2}, {"abc", 99, 1, 4},
+  };
+  for (const Case& c : cases) {
+    int line = 0, column = 0;
+    TReportDocument::LineColumn(c.text.data(), c.text.size(), c.offset, line, column);
+    EXPECT_EQ(line, c.line) << testing::PrintToString(c.text) << " at " << c.offset;
+    EXPECT_EQ(column, c.column) << testing::PrintToString(c.text) << " at " << c.offset;
+  }
+}
+
+TEST(ViewerWellFormed, NotAReportIsToldApartFromNotWellFormed) {
+  struct Case {
+    std::string bytes;
+    TReportDocument::TLoadResult result;
+  } cases[] = {
+      {"", TReportDocument::lrEmpty},
+      {"<html><body/></html>", TReportDocument::lrNotReport},
+      {"<?xml version=\"1.0\"?><!-- only a comment -->", TReportDocument::lrNotWellFormed},
+      {"<html><body></html>", TReportDocument::lrNotWellFormed},
+      {"<classes/>", TReportDocument::lrLoaded},
+  };
+  for (const Case& c : cases) {
+    TReportDocument doc;
+    std::string error;
+    doc.Load(c.bytes, error);
+    EXPECT_EQ(doc.Result(), c.result) << c.bytes << ": " << error;
+    EXPECT_EQ(doc.ErrorOffset() != TReportDocument::npos, c.result == TReportDocument::lrNotWellFormed) << c.bytes;
+  }
 }
 
 TEST(ViewerFixtures, ReportsInTheFixtureFolderLoad) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -300,10 +301,11 @@ TEST_F(ViewerWindow, StatusBarFollowsThePages) {
   ASSERT_TRUE(loaded) << error;
   ShowPage(2);
   EXPECT_EQ(Status(0), L"Line: 1:  Col: 1  Char: 60  Lines: 7  Selected: 0");
-  // The gutter counts lines from 0.
-  char number[16] = {};
-  SendMessageW(Memo(), SCI_MARGINGETTEXT, 0, reinterpret_cast<LPARAM>(number));
-  EXPECT_STREQ(number, "0");
+  // The gutter numbers lines as the status bar does, from 1 (Scintilla's own line numbers), and is
+  // wide enough for the last one.
+  EXPECT_EQ(SendMessageW(Memo(), SCI_GETMARGINTYPEN, 0, 0), SC_MARGIN_NUMBER);
+  EXPECT_GE(SendMessageW(Memo(), SCI_GETMARGINWIDTHN, 0, 0),
+            SendMessageW(Memo(), SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<LPARAM>("7")));
   SendMessageW(Memo(), SCI_SETSEL, 2, 7);  // "xml v" on the first line; the caret before "e"
   host->Pump();
   EXPECT_EQ(Status(0), L"Line: 1:  Col: 8  Char: 101  Lines: 7  Selected: 5");
@@ -358,7 +360,9 @@ TEST_F(ViewerWindow, SectionsThatShareANameShowTheirOwnRows) {
   EXPECT_NE(MemoText().find("second"), std::string::npos);
 }
 
-TEST_F(ViewerWindow, FilesThatAreNotReportsGiveAMessageAndAnEmptyWindow) {
+// Files that are not reports: a message naming the file; where there is text (not well-formed,
+// or well-formed but no report) the XML Source page shows it, with the caret on the fault.
+TEST_F(ViewerWindow, FilesThatAreNotReportsGiveAMessageAndShowTheirText) {
   std::string deep = "<classes>";
   for (int i = 0; i < 5000; ++i) deep += "<section name=\"s\">";
   for (int i = 0; i < 5000; ++i) deep += "</section>";
@@ -367,27 +371,40 @@ TEST_F(ViewerWindow, FilesThatAreNotReportsGiveAMessageAndAnEmptyWindow) {
     const char* name;
     std::string bytes;
     const char* message;
+    bool shown;          // the text is on the XML Source page
+    const wchar_t* at;   // the start of the status text there
   } cases[] = {
-      {"empty.xml", "", "empty"},
-      {"binary.xml", std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xFF\xFF", 14), "not a well-formed XML report"},
-      {"text.xml", "Just some notes.\r\n", "not a well-formed XML report"},
-      {"html.xml", "<html><body>x</body></html>", "root element is <html>"},
-      {"cut.xml", Report(0x0409, "M", {"<CPU classname=\"TCPU\">"}).substr(0, 200), "line 2"},
-      {"deep.xml", deep, "deeper than"},
-      {"utf16-odd.xml", std::string("\xFF\xFE<\0c", 5), "UTF-16"},
+      {"empty.xml", "", "empty", false, nullptr},
+      {"binary.xml", std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xFF\xFF", 14), "not a well-formed XML report", true,
+       L"Line: 1:  Col: 1  Char: 77 "},
+      {"text.xml", "Just some notes.\r\n", "not a well-formed XML report", true, L"Line: 1:  Col: 1  Char: 74 "},
+      {"html.xml", "<html><body>x</body></html>", "root element is <html>", true, L"Line: 1:  Col: 1  Char: 60 "},
+      {"cut.xml", Report(0x0409, "M", {"<CPU classname=\"TCPU\">"}).substr(0, 200), "line 2", true, L"Line: 2:  "},
+      {"junk.xml", "<classes/>\r\n\r\njunk\r\n", "text after the root element (line 3, column 1)", true,
+       L"Line: 3:  Col: 1  Char: 106 "},
+      {"deep.xml", deep, "deeper than", true, L"Line: 1:  Col: 1  "},
+      {"utf16-odd.xml", std::string("\xFF\xFE<\0c", 5), "UTF-16", false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = WriteTemp(c.name, c.bytes);
     Open(path);
     EXPECT_FALSE(loaded);
+    EXPECT_EQ(error.rfind(path, 0), 0u) << error;  // the message names its file first
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     std::wstring shown = WindowText(Item(idOverview));
     EXPECT_NE(shown.find(std::wstring(error.begin(), error.end())), std::wstring::npos);
     EXPECT_EQ(TreeView_GetCount(Tree()), 0u);
-    EXPECT_EQ(SendMessageW(Memo(), SCI_GETLENGTH, 0, 0), 0);
     EXPECT_EQ(WindowText(Item(idMachine)), L"Machine name");
     EXPECT_EQ(WindowText(Item(idPC)), L"Computer type");
+    if (c.shown) {
+      EXPECT_EQ(MemoText(), c.bytes);
+      EXPECT_TRUE(IsWindowVisible(Memo()));
+      EXPECT_EQ(SendMessageW(Item(idTabs), TCM_GETCURSEL, 0, 0), 2);
+      EXPECT_EQ(Status(0).rfind(c.at, 0), 0u) << Status(0);
+    } else {
+      EXPECT_EQ(SendMessageW(Memo(), SCI_GETLENGTH, 0, 0), 0);
+    }
     EXPECT_EQ(ReadAll(path), c.bytes);
     TearDown();
     window = nullptr;
@@ -395,6 +412,84 @@ TEST_F(ViewerWindow, FilesThatAreNotReportsGiveAMessageAndAnEmptyWindow) {
   Open(TempDir() + "\\no-such-file.xml");
   EXPECT_FALSE(loaded);
   EXPECT_NE(error.find("Cannot open"), std::string::npos) << error;
+  EXPECT_NE(error.find("no-such-file.xml"), std::string::npos) << error;
+}
+
+// One numbering for lines and columns, from 1: the load message, the caret the status bar shows
+// and the gutter agree.
+TEST_F(ViewerWindow, FaultPositionAgreesInMessageStatusBarAndGutter) {
+  struct Case {
+    std::string bytes;
+    const char* where;
+    const wchar_t* status;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?>\r\n<classes>\r\n  <CPU>&nbsp;</CPU>\r\n</classes>\r\n", "(line 3, column 8)",
+       L"Line: 3:  Col: 8  Char: 38  Lines: 5  Selected: 0"},
+      {"<classes machine=\"\xC3\xA9t\xC3\xA9\"\n\tos=\"&#0;\"/>", "(line 2, column 6)",
+       L"Line: 2:  Col: 6  Char: 38  Lines: 2  Selected: 0"},
+      {"<classes>\r\n<CPU>\r\n<data name=\"\xE6\x97\xA5\" name=\"x\"/>", "(line 3, column 16)",
+       L"Line: 3:  Col: 16  Char: 110  Lines: 3  Selected: 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Open(WriteTemp("fault.xml", c.bytes));
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(error.find(c.where), std::string::npos) << error;
+    EXPECT_EQ(Status(0), c.status);
+    EXPECT_EQ(SendMessageW(Memo(), SCI_GETMARGINTYPEN, 0, 0), SC_MARGIN_NUMBER);  // Scintilla counts from 1
+    EXPECT_GT(SendMessageW(Memo(), SCI_GETMARGINWIDTHN, 0, 0), 0);
+    TearDown();
+    window = nullptr;
+  }
+}
+
+// Encoding names Windows has a code page for are decoded; any other name loads with a note.
+TEST_F(ViewerWindow, DeclaredEncodingsBeyondTheWritersNames) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    const wchar_t* text;
+    bool note;
+  } cases[] = {
+      {"EUC-JP", "\xC6\xFC\xCB\xDC", L"\u65E5\u672C", false},
+      {"ISO-8859-5", "\xBF\xE0\xD8\xD2\xD5\xE2", L"\u041F\u0440\u0438\u0432\u0435\u0442", false},
+      {"IBM866", "\x8F\xE0\xA8\xA2\xA5\xE2", L"\u041F\u0440\u0438\u0432\u0435\u0442", false},
+      {"ISO-8859-2", "\xB9\xE8", L"\u0161\u010D", false},
+      {"x-nonsense", "Caf\xE9", nullptr, true},  // shown in the system's code page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = Report(0x0409, "M", {"<Machine classname=\"TMachine\">", Data("Computer", "string", c.bytes),
+                                            "</Machine>"});
+    text.replace(text.find("iso-8859-1"), 10, c.name);
+    Open(WriteTemp("declared.xml", text));
+    ASSERT_TRUE(loaded) << error;
+    std::wstring expected = c.text ? c.text : L"";
+    if (c.note) {  // the system's code page, whichever it is
+      wchar_t buffer[64] = {};
+      MultiByteToWideChar(CP_ACP, 0, c.bytes, -1, buffer, 64);
+      expected = buffer;
+    }
+    EXPECT_EQ(WindowText(Item(idPC)), expected);
+    std::wstring overview = WindowText(Item(idOverview));
+    std::wstring name(c.name, c.name + std::strlen(c.name));
+    EXPECT_EQ(overview.find(name) != std::wstring::npos, c.note) << overview;
+    EXPECT_EQ(Status(0).find(name) != std::wstring::npos, c.note) << Status(0);
+    TearDown();
+    window = nullptr;
+  }
+  // EBCDIC: recognised from its first bytes, decoded with the code page its declaration names.
+  std::wstring wide = Utf8("<?xml version=\"1.0\" encoding=\"IBM037\"?>\r\n<classes machine=\"EBCDIC\">\r\n"
+                           "<Machine><data name=\"Computer\">Caf\xC3\xA9</data></Machine>\r\n</classes>\r\n");
+  std::string ebcdic(wide.size() * 2, '\0');
+  int n = WideCharToMultiByte(37, 0, wide.data(), static_cast<int>(wide.size()), &ebcdic[0],
+                              static_cast<int>(ebcdic.size()), nullptr, nullptr);
+  ASSERT_GT(n, 0);
+  ebcdic.resize(static_cast<size_t>(n));
+  Open(WriteTemp("ebcdic.xml", ebcdic));
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), L"EBCDIC");
+  EXPECT_EQ(WindowText(Item(idPC)), L"Caf\u00E9");
 }
 
 TEST_F(ViewerWindow, UnicodeFilesAndByteOrderMarks) {
@@ -407,6 +502,30 @@ TEST_F(ViewerWindow, UnicodeFilesAndByteOrderMarks) {
   Open(WriteTemp("utf16.xml", std::string(reinterpret_cast<const char*>(w.data()), w.size() * 2)));
   ASSERT_TRUE(loaded) << error;
   EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), L"\u65E5");
+  TearDown();
+
+  // A writer's report saved as UTF-16 without a byte-order mark, in both byte orders.
+  std::string report = Report(0x0409, "NOMARK", {"<Machine classname=\"TMachine\">",
+                                                 Data("Computer", "string", "Caf\xE9 \x80"), "</Machine>"});
+  std::wstring wide(report.size(), L'\0');
+  wide.resize(static_cast<size_t>(MultiByteToWideChar(1252, 0, report.data(), static_cast<int>(report.size()), &wide[0],
+                                                      static_cast<int>(wide.size()))));
+  for (bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+    std::string bytes;
+    for (wchar_t c : wide) {
+      char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+      bytes += bigEndian ? hi : lo;
+      bytes += bigEndian ? lo : hi;
+    }
+    Open(WriteTemp("utf16-no-mark.xml", bytes));
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), L"NOMARK");
+    EXPECT_EQ(WindowText(Item(idPC)), L"Caf\u00E9 \u20AC");
+    EXPECT_EQ(Utf8(MemoText()), wide);
+    TearDown();
+    window = nullptr;
+  }
 }
 
 // The source editor fills in the background: browsing before it is done, and closing the window
