@@ -16,6 +16,9 @@ set(HXLC_PURE_SOURCES
   collectors/cpu/HXL_CPUDecode.cpp
   collectors/cpu/HXL_CPUReport.cpp
   collectors/cpu/HXL_CPUDump.cpp
+  collectors/devices/Qorvex_StrUtils.cpp
+  collectors/devices/Qorvex_NTDDK.cpp
+  collectors/devices/HXL_DevicesData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -29,6 +32,7 @@ set(HXLC_WIN_SOURCES
   common/Qorvex_Connection.cpp
   collectors/os/HXL_OS.cpp
   collectors/cpu/HXL_CPU.cpp
+  collectors/devices/HXL_Devices.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )
@@ -52,4 +56,4 @@ set(HXL_CPU_DUMP_SOURCES
   collectors/cpu/HXL_CPUDump.cpp
 )
 # One folder per area under collectors/: its gathering, pure decoding and tables together.
-set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory system gui exports)
+set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/devices system gui exports)

@@ -1,6 +1,7 @@
 #include "HXL_Console.h"
 
 #include "HXL_CPU.h"
+#include "HXL_Devices.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
 
@@ -16,10 +17,12 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   cpu_.reset(new TCPU);
   memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
+  if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
+  devices_.reset();
   os_.reset();
   memory_.reset();
   cpu_.reset();
@@ -30,12 +33,14 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (os_) os_->SetExceptionModes(modes);
   if (cpu_) cpu_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
+  if (devices_) devices_->SetExceptionModes(modes);
 }
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
 // Windows drive's details), Machine (SMBIOS switch 1), Network, Display, Monitor, Media, Storage,
 // USB, Engines, APM, Printers, Software, Startup, ProcessList.
 void THXL::RefreshData() {
+  if (devices_) devices_->GetInfo();
   if (cpu_) cpu_->GetInfo(true, true);
   if (memory_) memory_->GetInfo();
   if (os_) os_->GetInfo();
@@ -48,6 +53,7 @@ void THXL::Report(TStringList& report) {
   if (os_) os_->Report(report, false);
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);
+  if (devices_) devices_->Report(report, false);
   WriteXMLFooter(report);
 }
 

@@ -12,6 +12,7 @@
 namespace hxl {
 
 class TCPU;
+class TDevices;
 class TMemory;
 class TOperatingSystem;
 
@@ -26,6 +27,7 @@ class THXL : public TPersistent {
   TCPU* CPU() const { return cpu_.get(); }
   TMemory* Memory() const { return memory_.get(); }
   TOperatingSystem* OS() const { return os_.get(); }
+  TDevices* Devices() const { return devices_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -37,6 +39,7 @@ class THXL : public TPersistent {
   std::unique_ptr<TCPU> cpu_;
   std::unique_ptr<TMemory> memory_;
   std::unique_ptr<TOperatingSystem> os_;
+  std::unique_ptr<TDevices> devices_;
   TExceptionModes exceptionModes_ = 0;
 };
 
