@@ -21,6 +21,9 @@ set(HXLC_PURE_SOURCES
   collectors/smbios/HXL_SMBIOSDecode.cpp
   collectors/smbios/HXL_SMBIOSReport.cpp
   collectors/smbios/HXL_SMBIOSDump.cpp
+  collectors/devices/Qorvex_StrUtils.cpp
+  collectors/devices/Qorvex_NTDDK.cpp
+  collectors/devices/HXL_DevicesData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -36,6 +39,7 @@ set(HXLC_WIN_SOURCES
   collectors/cpu/HXL_CPU.cpp
   collectors/smbios/HXL_DMA.cpp
   collectors/smbios/HXL_SMBIOS.cpp
+  collectors/devices/HXL_Devices.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )
@@ -72,4 +76,4 @@ set(HXL_SMBIOS_DUMP_SOURCES
   collectors/smbios/HXL_SMBIOSDump.cpp
 )
 # One folder per area under collectors/: its gathering, pure decoding and tables together.
-set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios system gui exports)
+set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices system gui exports)

@@ -1,6 +1,7 @@
 #include "HXL_Console.h"
 
 #include "HXL_CPU.h"
+#include "HXL_Devices.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
 #include "HXL_SMBIOS.h"
@@ -18,11 +19,13 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
   if (InSet(infoSet_, iaMachine)) smbios_.reset(new TSMBIOS);
+  if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
   smbios_.reset();
+  devices_.reset();
   os_.reset();
   memory_.reset();
   cpu_.reset();
@@ -34,12 +37,14 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (cpu_) cpu_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
   if (smbios_) smbios_->SetReaderModes(modes);
+  if (devices_) devices_->SetExceptionModes(modes);
 }
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
 // Windows drive's details), Machine (SMBIOS switch 1), Network, Display, Monitor, Media, Storage,
 // USB, Engines, APM, Printers, Software, Startup, ProcessList.
 void THXL::RefreshData() {
+  if (devices_) devices_->GetInfo();
   if (cpu_) cpu_->GetInfo(true, true);
   if (memory_) memory_->GetInfo();
   if (os_) os_->GetInfo();
@@ -54,6 +59,7 @@ void THXL::Report(TStringList& report) {
   if (os_) os_->Report(report, false);
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);
+  if (devices_) devices_->Report(report, false);
   WriteXMLFooter(report);
 }
 

@@ -12,6 +12,7 @@
 namespace hxl {
 
 class TCPU;
+class TDevices;
 class TMemory;
 class TOperatingSystem;
 class TSMBIOS;
@@ -29,6 +30,7 @@ class THXL : public TPersistent {
   TOperatingSystem* OS() const { return os_.get(); }
   // The SMBIOS tables of the machine area (until the machine collector owns them).
   TSMBIOS* SMBIOS() const { return smbios_.get(); }
+  TDevices* Devices() const { return devices_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -41,6 +43,7 @@ class THXL : public TPersistent {
   std::unique_ptr<TMemory> memory_;
   std::unique_ptr<TOperatingSystem> os_;
   std::unique_ptr<TSMBIOS> smbios_;
+  std::unique_ptr<TDevices> devices_;
   TExceptionModes exceptionModes_ = 0;
 };
 
