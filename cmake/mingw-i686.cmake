@@ -11,3 +11,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Processor baseline: the Pentium (i586). No CMOV, no MMX/SSE outside code that checks for them.
 set(CMAKE_C_FLAGS_INIT "-march=i586 -mtune=generic")
 set(CMAKE_CXX_FLAGS_INIT "-march=i586 -mtune=generic")
+# The runtime linked in statically, rebuilt for the same processor (scripts/runtime-i586.sh).
+include(${CMAKE_CURRENT_LIST_DIR}/runtime-i586.cmake)

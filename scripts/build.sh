@@ -15,7 +15,15 @@ for t in "${trees[@]}"; do
     native) args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
     fuzz) args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHXL_FUZZ=ON) ;;
     win64) args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake") ;;
-    win32) args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake") ;;
+    win32)
+      args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake")
+      # The 32-bit images link a runtime rebuilt for the Pentium; a tree configured before it
+      # existed links the prebuilt one and is configured again.
+      "$root/scripts/runtime-i586.sh"
+      if [ -f "$dir/CMakeCache.txt" ] && ! grep -q -- "-B$root/build/runtime-i586/" "$dir/CMakeCache.txt"; then
+        rm -rf "$dir"
+      fi
+      ;;
     *) echo "build.sh: unknown tree '$t' (native, fuzz, win64, win32)" >&2; exit 2 ;;
   esac
   if [ ! -f "$dir/build.ninja" ]; then

@@ -6,12 +6,13 @@
 set -euo pipefail
 image=$1 objdump=$2
 
-# Functions allowed to hold newer instructions because they check the feature first.
+# Functions allowed to hold newer instructions because they check the feature first (patterns).
 checked_first=(
+  '_x86_rdrand'  # the runtime's random_device: compiled for RDRAND, called only when CPUID reports it
 )
 
 "$objdump" -d --no-show-raw-insn "$image" | awk -v allowed="${checked_first[*]:-}" '
-  BEGIN { n = split(allowed, a, " "); for (i = 1; i <= n; i++) ok[a[i]] = 1 }
+  BEGIN { n = split(allowed, a, " ") }
   /^[0-9a-f]+ <.*>:$/ { fn = substr($2, 2, length($2) - 3); next }
   {
     line = $0
@@ -19,7 +20,9 @@ checked_first=(
     split(line, parts, /[ \t]+/); op = parts[1]
     newer = op ~ /^f?cmov/ || op ~ /^f(u)?comip?$/ || line ~ /%x?mm[0-9]/ || op ~ /^(ld|st)mxcsr$/ || op ~ /^(sfence|lfence|mfence|prefetch|movnti|clflush)/
     if (!newer) next
-    if (fn in ok) { allowedHits++; next }
+    checked = 0
+    for (i = 1; i <= n; i++) if (index(fn, a[i])) checked = 1
+    if (checked) { allowedHits++; next }
     count[fn]++; total++
   }
   END {
