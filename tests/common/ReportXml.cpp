@@ -1,5 +1,7 @@
 #include "ReportXml.h"
 
+#include "gtest/gtest.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -82,6 +84,21 @@ std::string ReadFileBytes(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string Lines(const hxl::TStringList& list) {
+  std::string text;
+  for (const std::string& l : list) text += l + "\n";
+  return text;
+}
+
+void ExpectWellFormed(const hxl::TStringList& elements, pugi::xml_document& doc, const std::string& osName) {
+  hxl::TStringList report;
+  hxl::WriteXMLHeaderWith(report, 0x409, osName, 5, 1, 2600, "HOST");
+  for (const std::string& l : elements) report.Add(l);
+  hxl::WriteXMLFooter(report);
+  std::string error;
+  ASSERT_TRUE(ParseReport(report.Text(), doc, error)) << error << "\n" << Lines(report);
 }
 
 }  // namespace hxltest

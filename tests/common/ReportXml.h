@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "HXL_Common.h"
 #include "pugixml.hpp"
 
 namespace hxltest {
@@ -15,5 +16,13 @@ std::string DeclaredEncoding(const std::string& bytes);
 bool ParseReport(const std::string& bytes, pugi::xml_document& doc, std::string& error);
 
 std::string ReadFileBytes(const std::string& path);
+
+// The list's lines, each ended by a line break (for failure messages).
+std::string Lines(const hxl::TStringList& list);
+
+// Frames report elements by the header of an English system named `osName` and the footer, and
+// parses the whole as a report; a failure is a test failure showing the lines.
+void ExpectWellFormed(const hxl::TStringList& elements, pugi::xml_document& doc,
+                      const std::string& osName = "Windows XP");
 
 }  // namespace hxltest

@@ -14,6 +14,8 @@
 #include "pugixml.hpp"
 
 using namespace hxl;
+using hxltest::ExpectWellFormed;
+using hxltest::Lines;
 
 namespace {
 
@@ -86,21 +88,6 @@ class ResourceListBuilder {
   bool countSet_ = false;
   std::vector<unsigned char> bytes_;
 };
-
-std::string Lines(const TStringList& list) {
-  std::string text;
-  for (const std::string& l : list) text += l + "\n";
-  return text;
-}
-
-void ExpectWellFormed(const TStringList& elements, pugi::xml_document& doc) {
-  TStringList report;
-  WriteXMLHeaderWith(report, 0x409, "Windows XP", 5, 1, 2600, "HOST");
-  for (const std::string& l : elements) report.Add(l);
-  WriteXMLFooter(report);
-  std::string error;
-  ASSERT_TRUE(hxltest::ParseReport(report.Text(), doc, error)) << error << "\n" << Lines(report);
-}
 
 TDevice MakeDevice(const std::string& name, const std::string& className, const std::string& classDesc) {
   TDevice d;

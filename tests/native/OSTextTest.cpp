@@ -13,6 +13,8 @@
 #include "pugixml.hpp"
 
 using namespace hxl;
+using hxltest::ExpectWellFormed;
+using hxltest::Lines;
 
 namespace {
 
@@ -28,22 +30,6 @@ std::vector<unsigned char> DigitalProductId(const std::vector<unsigned char>& ke
 // Fixed key bytes; as a base-24 number of 25 digits they spell VPVR6-B3YRK-7HB8W-QF786-FRJ3Q.
 const std::vector<unsigned char> kKeyBytes = {0x3A, 0x91, 0x07, 0xC4, 0x5E, 0x12, 0xB8, 0x6D,
                                               0x23, 0xF0, 0x4B, 0x99, 0x0E, 0x71, 0x03};
-
-std::string Lines(const TStringList& list) {
-  std::string text;
-  for (const std::string& l : list) text += l + "\n";
-  return text;
-}
-
-// Frames the elements by header and footer and parses the whole as a report.
-void ExpectWellFormed(const TStringList& elements, pugi::xml_document& doc) {
-  TStringList report;
-  WriteXMLHeaderWith(report, 0x409, "Windows XP Service Pack 2", 5, 1, 2600, "HOST");
-  for (const std::string& l : elements) report.Add(l);
-  WriteXMLFooter(report);
-  std::string error;
-  ASSERT_TRUE(hxltest::ParseReport(report.Text(), doc, error)) << error << "\n" << Lines(report);
-}
 
 std::string DataValue(const pugi::xml_node& parent, const char* name) {
   return parent.find_child_by_attribute("data", "name", name).text().get();
@@ -209,7 +195,7 @@ TEST(OSText, OperatingSystemElement) {
   EXPECT_EQ(lines[lines.Count() - 1], "</OperatingSystem>");
 
   pugi::xml_document doc;
-  ExpectWellFormed(lines, doc);
+  ExpectWellFormed(lines, doc, "Windows XP Service Pack 2");
   const pugi::xml_node el = doc.child("classes").child("OperatingSystem");
   ASSERT_TRUE(el);
   const char* kOrder[] = {"Platform", "VersionName", "MajorVersion", "MinorVersion", "Build", "CSD",
@@ -247,7 +233,7 @@ TEST(OSText, SystemTextsThatWouldBreakMarkupAreEncoded) {
   TStringList lines;
   WriteOperatingSystemElement(os, lines);
   pugi::xml_document doc;
-  ExpectWellFormed(lines, doc);
+  ExpectWellFormed(lines, doc, "Windows XP Service Pack 2");
   const pugi::xml_node el = doc.child("classes").child("OperatingSystem");
   EXPECT_EQ(DataValue(el, "CSD"), "Service Pack <1>");
   EXPECT_EQ(DataValue(el, "DVDRegion"), "1 & 2");
@@ -355,7 +341,7 @@ TEST(NTSpecificText, NTSpecificElement) {
   TStringList lines;
   WriteNTSpecificElement(nt, wvWin2003, lines);
   pugi::xml_document doc;
-  ExpectWellFormed(lines, doc);
+  ExpectWellFormed(lines, doc, "Windows XP Service Pack 2");
   const pugi::xml_node el = doc.child("classes").child("NTSpecific");
   ASSERT_TRUE(el);
   EXPECT_STREQ(el.attribute("classname").value(), "TNTSpecific");
@@ -449,7 +435,7 @@ TEST(InternetText, InternetElement) {
   TStringList lines;
   WriteInternetElement(net, lines);
   pugi::xml_document doc;
-  ExpectWellFormed(lines, doc);
+  ExpectWellFormed(lines, doc, "Windows XP Service Pack 2");
   const pugi::xml_node el = doc.child("classes").child("Internet");
   ASSERT_TRUE(el);
   EXPECT_STREQ(el.attribute("classname").value(), "TInternet");
