@@ -8,12 +8,14 @@ image=$1 objdump=$2
 
 # Functions allowed to hold newer instructions because they check the feature first (patterns).
 checked_first=(
-  '_x86_rdrand'  # the runtime's random_device: compiled for RDRAND, called only when CPUID reports it
+  '_x86_rdrand'    # the runtime's random_device: compiled for RDRAND, called only when CPUID reports it
+  'RunContained'   # saves and restores MXCSR only when CPUID and the system report SSE
 )
 
 "$objdump" -d --no-show-raw-insn "$image" | awk -v allowed="${checked_first[*]:-}" '
   BEGIN { n = split(allowed, a, " ") }
   /^[0-9a-f]+ <.*>:$/ { fn = substr($2, 2, length($2) - 3); next }
+  fn ~ /^\.gcc_except_table/ { next }  # exception tables the linker placed in the code section: data
   {
     line = $0
     sub(/^[ \t]*[0-9a-f]+:[ \t]*/, "", line)

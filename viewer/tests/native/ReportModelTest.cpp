@@ -611,10 +611,16 @@ TEST(ViewerWellFormed, ReportsOfTheWriterLoadAndControlCharactersOnlyWarn) {
     Loaded(doc, WriterReport(language, FullBody(), "HOST<&>\"'\xA9"));
     EXPECT_EQ(doc.Warning(), "") << language;
   }
-  // The writer passes control characters of the machine's texts through; XML forbids them, so
-  // the report loads with a note where the first one stands.
+  // The writer writes control characters of the machine's texts as blanks...
+  TReportDocument written;
+  Loaded(written, WriterReport(0x0409, {"<Software>", Data("DisplayName", "string", "Tool\x01"), "</Software>"}));
+  EXPECT_EQ(written.Warning(), "");
+  // ...but reports of earlier versions can hold them raw. XML forbids them, so such a report
+  // loads with a note where the first one stands.
+  std::string earlier = WriterReport(0x0409, {"<Software>", Data("DisplayName", "string", "Tool "), "</Software>"});
+  earlier.replace(earlier.find("Tool "), 5, "Tool\x01");
   TReportDocument doc;
-  Loaded(doc, WriterReport(0x0409, {"<Software>", Data("DisplayName", "string", "Tool\x01"), "</Software>"}));
+  Loaded(doc, earlier);
   EXPECT_NE(doc.Warning().find("Line 4, column 44 holds a control character (code 1)"), std::string::npos)
       << doc.Warning();
 }
