@@ -169,6 +169,14 @@ std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
   return result;
 }
 
+bool RunsOn64BitWindows() {
+  if (sizeof(void*) == 8) return true;
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  static const auto isWow64 = LoadedProc<IsWow64ProcessFn>("kernel32.dll", "IsWow64Process");
+  BOOL wow64 = FALSE;
+  return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
+}
+
 std::string ExpandEnvVars(const std::string& text) {
   TStringList env;
   ReadEnvironment(env);

@@ -114,6 +114,10 @@ std::string QueryUserName();
 void ReadEnvironment(TStringList& list);
 std::string GetSystemSearchPath();
 std::wstring GetSpecialFolder(void* ownerWindow, int folderId);
+
+// Whether the system is 64-bit Windows: always for a 64-bit process, and for a 32-bit one when it
+// runs under WOW64.
+bool RunsOn64BitWindows();
 std::string GetWindowsFolder();
 std::string GetSystemFolder();
 std::string ExpandEnvVars(const std::string& text);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "HXL_CPU.h"
+#include "Qorvex_Handles.h"
 #include "Qorvex_Threads.h"
 
 namespace hxl {
@@ -136,10 +137,7 @@ bool ProbeSSEControl() {
 #else
   if (!CPUIDAvailable() || !RegisterBit(ExecuteCPUID(CPUIDLeaf.Signature).EDX, 25)) return false;
   using TIsProcessorFeaturePresent = BOOL(WINAPI*)(DWORD);
-  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  const auto isPresent = kernel ? reinterpret_cast<TIsProcessorFeaturePresent>(
-                                      reinterpret_cast<void*>(GetProcAddress(kernel, "IsProcessorFeaturePresent")))
-                                : nullptr;
+  const auto isPresent = LoadedProc<TIsProcessorFeaturePresent>("kernel32.dll", "IsProcessorFeaturePresent");
   return isPresent && isPresent(PF_XMMI_INSTRUCTIONS_AVAILABLE);
 #endif
 }

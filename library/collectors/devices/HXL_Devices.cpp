@@ -62,12 +62,7 @@ int32_t ToNumber(const std::string& text) {
 // Partial descriptors are laid out by the running kernel: 20 bytes on 64-bit Windows, also for a
 // 32-bit program there.
 size_t KernelDescriptorSize() {
-  if (sizeof(void*) == 8) return kPartialDescriptorSize64;
-  using IsWow64ProcessProc = BOOL(WINAPI*)(HANDLE, PBOOL);
-  static const IsWow64ProcessProc isWow64 = LoadedProc<IsWow64ProcessProc>("kernel32", "IsWow64Process");
-  BOOL wow64 = FALSE;
-  if (isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64) return kPartialDescriptorSize64;
-  return kPartialDescriptorSize32;
+  return RunsOn64BitWindows() ? kPartialDescriptorSize64 : kPartialDescriptorSize32;
 }
 
 struct TClassRoot {

@@ -71,13 +71,7 @@ bool ReadPhysicalSection(uint32_t address, uint32_t count, uint32_t pageSize, st
 
 // The DOS box runs 16-bit programs only in a 32-bit process on 32-bit Windows of the NT family:
 // 64-bit Windows has none (and may show an error box for a DOS program).
-bool HasDOSBox() {
-  if (sizeof(void*) != 4) return false;
-  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, BOOL*);
-  const auto isWow64 = LoadedProc<IsWow64ProcessFn>("kernel32.dll", "IsWow64Process");
-  BOOL wow64 = FALSE;
-  return !(isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64);
-}
+bool HasDOSBox() { return !RunsOn64BitWindows(); }
 
 // Removes the dump folder and its files on every path.
 class DumpFolder {
