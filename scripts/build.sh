@@ -9,6 +9,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 trees=("$@")
 [ ${#trees[@]} -gt 0 ] || trees=(native fuzz win64 win32)
 jobs=$(nproc)
+# A compiler cache, where the machine has one, shared by every checkout of the project: paths
+# are taken relative to the build folder so two checkouts hit the same entries.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")} CCACHE_NOHASHDIR=1
+fi
 for t in "${trees[@]}"; do
   dir="$root/build/$t"
   case $t in
@@ -27,7 +34,7 @@ for t in "${trees[@]}"; do
     *) echo "build.sh: unknown tree '$t' (native, fuzz, win64, win32)" >&2; exit 2 ;;
   esac
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
+    cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" "${launcher[@]}" >/dev/null
   fi
   echo "== building $t"
   cmake --build "$dir" -j "$jobs"
