@@ -7,6 +7,7 @@
 // decoding and report code of those units statically for them.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +52,7 @@ const Area kAreas[] = {
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "Usage: hxlreport [--areas LIST | --flags N] [--time] OUTPUT.xml\n"
+               "Usage: hxlreport [--areas LIST | --flags N] [--time] [--repeat N] OUTPUT.xml\n"
                "       hxlreport --cpu-dump FILE --frequency MHZ [--time] OUTPUT.xml\n"
                "       hxlreport --smbios-dump FILE [--time] OUTPUT.xml\n"
                "\n"
@@ -59,7 +60,11 @@ void Usage(FILE* out) {
                "\n"
                "  --areas LIST      comma-separated area names, or \"all\" (default: all)\n"
                "  --flags N         the flags number itself (decimal, or hexadecimal with 0x)\n"
-               "  --time            print the time spent writing the report\n"
+               "  --time            print the time spent writing the report and, from the library, each area's\n"
+               "                    gathering, writing and saving times (on standard error), and the\n"
+               "                    process's peak private memory\n"
+               "  --repeat N        write the report N times in this process (1 to 1000; with --time, each\n"
+               "                    call's time and their median)\n"
                "  --cpu-dump FILE   instead, write the processor area (CPU, CPUFeatures, CPUCache) of\n"
                "                    a recorded CPUID dump: lines \"CPUID <leaf>: EAX-EBX-ECX-EDX\" in\n"
                "                    hexadecimal; other lines are ignored, the first line for a leaf\n"
@@ -195,6 +200,34 @@ bool WriteSMBIOS(const std::string& bytes, double, hxl::TStringList& report, std
   return hxl::WriteSMBIOSDumpReport(std::vector<uint8_t>(bytes.begin(), bytes.end()), report, error);
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The process's peak private (committed) memory, from the process-status library where the
+// system has it (NT 4 with its redistributable and later; not the 95 family).
+void PrintPeakMemory() {
+  struct Counters {
+    DWORD cb, pageFaultCount;
+    SIZE_T peakWorkingSetSize, workingSetSize, quotaPeakPagedPoolUsage, quotaPagedPoolUsage,
+        quotaPeakNonPagedPoolUsage, quotaNonPagedPoolUsage, pagefileUsage, peakPagefileUsage;
+  };
+  using GetProcessMemoryInfoFn = BOOL(WINAPI*)(HANDLE, Counters*, DWORD);
+  HMODULE psapi = LoadLibraryA("psapi.dll");
+  if (!psapi) return;
+  auto get = reinterpret_cast<GetProcessMemoryInfoFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(psapi, "GetProcessMemoryInfo")));
+  Counters c = {};
+  c.cb = sizeof c;
+  if (get && get(GetCurrentProcess(), &c, sizeof c))
+    std::printf("peak private memory: %.1f MB (peak working set %.1f MB)\n",
+                static_cast<double>(c.peakPagefileUsage) / 1048576.0,
+                static_cast<double>(c.peakWorkingSetSize) / 1048576.0);
+  FreeLibrary(psapi);
+}
+
 bool LastWrite(const std::string& file, FILETIME& t) {
   // FindFirstFile rather than GetFileAttributesEx, which the 95 family lacks; a name with
   // wildcards would find some other file.
@@ -212,6 +245,7 @@ bool LastWrite(const std::string& file, FILETIME& t) {
 int main(int argc, char** argv) {
   unsigned flags = HXLC_ALL;
   bool haveAreas = false, haveFlags = false, timeIt = false, haveFrequency = false;
+  int repeat = 1;
   std::string output, dumpFile, smbiosFile;
   double mhz = 0;
   for (int i = 1; i < argc; ++i) {
@@ -221,6 +255,13 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--time") {
       timeIt = true;
+    } else if (arg == "--repeat") {
+      if (i + 1 >= argc) return Fail("%s needs a value", arg.c_str());
+      const char* value = argv[++i];
+      char* end = nullptr;
+      const long n = std::strtol(value, &end, 10);
+      if (!*value || *end || n < 1 || n > 1000) return Fail("--repeat wants a count from 1 to 1000, not '%s'", value);
+      repeat = static_cast<int>(n);
     } else if (arg == "--areas" || arg == "--flags") {
       if (i + 1 >= argc) return Fail("%s needs a value", arg.c_str());
       const char* value = argv[++i];
@@ -275,17 +316,27 @@ int main(int argc, char** argv) {
     HXLC_Unbind();
     return 1;
   }
+  // The library prints each area's time to standard error when this is set.
+  if (timeIt) SetEnvironmentVariableA("HXLC_TIMES", "1");
   FILETIME before = {0, 0}, after = {0, 0};
   const bool existed = LastWrite(output, before);
-  LARGE_INTEGER freq, t0, t1;
+  LARGE_INTEGER freq;
   QueryPerformanceFrequency(&freq);
-  QueryPerformanceCounter(&t0);
-  GenerateXMLReport(static_cast<int>(flags), output.c_str());
-  QueryPerformanceCounter(&t1);
+  std::vector<double> times;
+  for (int call = 0; call < repeat; ++call) {
+    LARGE_INTEGER t0, t1;
+    QueryPerformanceCounter(&t0);
+    GenerateXMLReport(static_cast<int>(flags), output.c_str());
+    QueryPerformanceCounter(&t1);
+    times.push_back(1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart));
+    if (timeIt) std::printf("GenerateXMLReport: %.3f ms\n", times.back());
+    std::fflush(stdout);
+  }
   HXLC_Unbind();
-  if (timeIt)
-    std::printf("GenerateXMLReport: %.3f ms\n", 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
-                                                    static_cast<double>(freq.QuadPart));
+  if (timeIt) {
+    if (repeat > 1) std::printf("median of %d calls: %.3f ms\n", repeat, Median(times));
+    PrintPeakMemory();
+  }
   // The export has no result: a report that did not appear (or did not change) is the failure.
   if (!LastWrite(output, after) || (existed && CompareFileTime(&before, &after) == 0)) {
     std::fprintf(stderr, "hxlreport: no report was written to %s\n", output.c_str());

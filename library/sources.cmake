@@ -42,6 +42,7 @@ set(HXLC_WIN_SOURCES
   collectors/devices/HXL_Devices.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
+  exports/HXL_Gathering.cpp
 )
 # The library entry and exports (not part of test programs that link the units statically).
 set(HXLC_ENTRY_SOURCES

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Qorvex_Routines.h"
+#include "Qorvex_Threads.h"
 
 namespace hxl {
 
@@ -10,10 +11,12 @@ TNativeAPI NativeAPI;
 
 namespace {
 bool g_loadedByUs = false;  // the module came from LoadLibrary, so unloading releases it
+TCriticalSection g_binding;  // areas gathered side by side may bind at the same time
 }
 
 bool InitNativeAPI() {
   if (!IsNT) return false;
+  TLock lock(g_binding);
   HMODULE module = GetModuleHandleA("NTDLL.DLL");
   if (!module && !NativeAPI.Module) {
     module = LoadLibraryA("NTDLL.DLL");
@@ -44,6 +47,7 @@ bool InitNativeAPI() {
 }
 
 void DoneNativeAPI() {
+  TLock lock(g_binding);
   if (NativeAPI.Module && g_loadedByUs) {
     // A failed release keeps the handle; unloading goes on.
     if (!FreeLibrary(static_cast<HMODULE>(NativeAPI.Module))) return;

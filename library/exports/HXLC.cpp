@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "HXL_Boundary.h"
 #include "HXL_Console.h"
@@ -16,6 +17,31 @@ struct ReportJob {
   const char* rawName;
 };
 
+// With HXLC_TIMES set in the process's environment (the command-line host's --time sets it), the
+// time of each area, of writing the report and of saving it go to the standard error handle, so
+// anyone can see where a report's time goes. Nothing is written otherwise.
+std::string TimingLine(const std::string& name, double ms, bool completed) {
+  const long tenths = static_cast<long>(ms * 10 + 0.5);
+  std::string value = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  std::string line = "  " + name;
+  line.append(name.size() < 14 ? 14 - name.size() : 1, ' ');
+  line.append(value.size() < 9 ? 9 - value.size() : 0, ' ');
+  return line + value + " ms" + (completed ? "" : " (failed)") + "\r\n";
+}
+
+void PrintTimings(const std::vector<hxl::TAreaTiming>& areas, double writeMs, double saveMs) {
+  char flag[4];
+  if (GetEnvironmentVariableA("HXLC_TIMES", flag, sizeof flag) == 0) return;
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+  std::string text;
+  for (const auto& area : areas) text += TimingLine(area.name, area.ms, area.completed);
+  text += TimingLine("(write)", writeMs, true);
+  text += TimingLine("(save)", saveMs, true);
+  DWORD written = 0;
+  WriteFile(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
 void WriteReport(void* context) {
   const auto* job = static_cast<const ReportJob*>(context);
   // Copied here, inside the guarded work, so that a bad pointer from the host is contained too.
@@ -24,12 +50,19 @@ void WriteReport(void* context) {
   if (job->rawName)
     for (const volatile char* p = job->rawName; *p; ++p) fileName += *p;
   hxl::TStringList report;
+  std::vector<hxl::TAreaTiming> timings;
+  double writeMs = 0;
   {
     hxl::THXL aggregate(hxl::InfoSetFromFlags(job->flags));
     aggregate.RefreshData();
+    const double start = hxl::NowMs();
     aggregate.Report(report);
+    writeMs = hxl::NowMs() - start;
+    timings = aggregate.Timings();
   }
+  const double start = hxl::NowMs();
   hxl::SaveToFile(report, fileName);
+  PrintTimings(timings, writeMs, hxl::NowMs() - start);
 }
 
 }  // namespace

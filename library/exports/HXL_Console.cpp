@@ -42,13 +42,35 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
 // Windows drive's details), Machine (SMBIOS switch 1), Network, Display, Monitor, Media, Storage,
-// USB, Engines, APM, Printers, Software, Startup, ProcessList.
+// USB, Engines, APM, Printers, Software, Startup, ProcessList. Side by side, the processor's
+// clock window runs on the calling thread while the others gather on workers; an area that reads
+// the device catalogue starts when it is complete. A collector whose gathering faulted is
+// replaced by an empty one (the faulted one is left alone: its state cannot be trusted).
+template <typename T>
+static std::function<void()> Renew(std::unique_ptr<T>& collector, TExceptionModes modes) {
+  return [&collector, modes] {
+    collector.release();
+    collector.reset(new T);
+    collector->SetExceptionModes(modes);
+  };
+}
+
 void THXL::RefreshData() {
-  if (devices_) devices_->GetInfo();
-  if (cpu_) cpu_->GetInfo(true, true);
-  if (memory_) memory_->GetInfo();
-  if (os_) os_->GetInfo();
-  if (smbios_) smbios_->GetInfo(1);
+  TGathering gathering(sideBySide_);
+  if (devices_) gathering.Add("Devices", [this] { devices_->GetInfo(); }, Renew(devices_, exceptionModes_));
+  if (cpu_) gathering.AddOnCaller("CPU", [this] { cpu_->GetInfo(true, true); }, Renew(cpu_, exceptionModes_));
+  if (memory_) gathering.Add("Memory", [this] { memory_->GetInfo(); }, Renew(memory_, exceptionModes_));
+  if (os_) gathering.Add("OS", [this] { os_->GetInfo(); }, Renew(os_, exceptionModes_));
+  if (smbios_) {
+    TExceptionModes modes = exceptionModes_;
+    gathering.Add("Machine", [this] { smbios_->GetInfo(1); }, [this, modes] {
+      smbios_.release();
+      smbios_.reset(new TSMBIOS);
+      smbios_->SetReaderModes(modes);
+    });
+  }
+  gathering.Run();
+  timings_ = gathering.Timings();
 }
 
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,

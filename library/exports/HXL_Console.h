@@ -5,8 +5,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "HXL_Common.h"
+#include "HXL_Gathering.h"
 #include "HXL_InfoSet.h"
 
 namespace hxl {
@@ -34,7 +36,11 @@ class THXL : public TPersistent {
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
+  // Gathers every area: side by side (the default) or one after another on the calling thread.
   void RefreshData();
+  void SetSideBySide(bool sideBySide) { sideBySide_ = sideBySide; }
+  // What the last RefreshData spent on each area, in gathering order.
+  const std::vector<TAreaTiming>& Timings() const { return timings_; }
   virtual void Report(TStringList& report);
 
  private:
@@ -45,6 +51,8 @@ class THXL : public TPersistent {
   std::unique_ptr<TSMBIOS> smbios_;
   std::unique_ptr<TDevices> devices_;
   TExceptionModes exceptionModes_ = 0;
+  bool sideBySide_ = true;
+  std::vector<TAreaTiming> timings_;
 };
 
 }  // namespace hxl

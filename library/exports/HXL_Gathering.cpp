@@ -1,0 +1,96 @@
+#include "HXL_Gathering.h"
+
+#include <windows.h>
+
+#include "HXL_Boundary.h"
+#include "HXL_Thread.h"
+
+namespace hxl {
+
+namespace {
+
+// Enough to overlap the areas that mostly wait on the system; more only contend for the
+// registry and the processors.
+constexpr int kWorkers = 3;
+
+void RunFunction(void* context) { (*static_cast<std::function<void()>*>(context))(); }
+
+}  // namespace
+
+double NowMs() {
+  static LARGE_INTEGER frequency = {};
+  if (frequency.QuadPart == 0 && !QueryPerformanceFrequency(&frequency)) frequency.QuadPart = -1;
+  if (frequency.QuadPart <= 0) return static_cast<double>(GetTickCount());
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void TGathering::Add(const char* name, std::function<void()> work, std::function<void()> reset,
+                     const char* after) {
+  Task task;
+  task.name = name;
+  task.work = std::move(work);
+  task.reset = std::move(reset);
+  for (size_t i = 0; after && *after && i < tasks_.size(); ++i)
+    if (tasks_[i].name == after) task.after = static_cast<int>(i);
+  tasks_.push_back(std::move(task));
+}
+
+void TGathering::AddOnCaller(const char* name, std::function<void()> work, std::function<void()> reset) {
+  callerTask_ = static_cast<int>(tasks_.size());
+  Add(name, std::move(work), std::move(reset));
+}
+
+void TGathering::RunTask(size_t index) {
+  Task& task = tasks_[index];
+  if (task.after >= 0 && done_[static_cast<size_t>(task.after)])
+    WaitForSingleObject(done_[static_cast<size_t>(task.after)], INFINITE);
+  const double start = NowMs();
+  const bool ok = RunContained(RunFunction, &task.work);
+  // A collector left half-written by a fault is not touched again: its reset replaces it.
+  if (!ok && task.reset) RunContained(RunFunction, &task.reset);
+  timings_[index].ms = NowMs() - start;
+  timings_[index].completed = ok;
+  if (done_[index]) SetEvent(done_[index]);
+}
+
+void TGathering::RunWorker() {
+  for (;;) {
+    const long taken = InterlockedIncrement(const_cast<long*>(&next_)) - 1;
+    if (taken >= static_cast<long>(tasks_.size())) return;
+    if (taken == callerTask_) continue;
+    RunTask(static_cast<size_t>(taken));
+  }
+}
+
+void TGathering::Run() {
+  timings_.assign(tasks_.size(), TAreaTiming());
+  for (size_t i = 0; i < tasks_.size(); ++i) timings_[i].name = tasks_[i].name;
+  done_.assign(tasks_.size(), nullptr);
+  if (sideBySide_)
+    for (size_t i = 0; i < tasks_.size(); ++i) done_[i] = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+
+  if (!sideBySide_) {
+    for (size_t i = 0; i < tasks_.size(); ++i) RunTask(i);
+    return;
+  }
+  std::vector<std::unique_ptr<TThread>> workers;
+  {
+    for (int i = 0; i < kWorkers && i < static_cast<int>(tasks_.size()); ++i) {
+      std::unique_ptr<TThread> worker(new TThread);
+      if (!worker->Start([this] { RunWorker(); })) break;
+      workers.push_back(std::move(worker));
+    }
+  }
+  if (callerTask_ >= 0) RunTask(static_cast<size_t>(callerTask_));
+  // With no thread to be had the calling thread takes them all; otherwise it helps with what is
+  // left.
+  RunWorker();
+  for (auto& worker : workers) worker->Join();
+  for (void* event : done_)
+    if (event) CloseHandle(event);
+  done_.clear();
+}
+
+}  // namespace hxl

@@ -1,0 +1,60 @@
+// Gathers the areas of a report: the processor's clock window is mostly a sleep, so the other
+// areas run on a few worker threads while it lasts. Each area runs contained (a fault or an
+// exception costs that area only) and is timed. An area that reads another area's results
+// starts when that one has finished.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hxl {
+
+struct TAreaTiming {
+  std::string name;
+  double ms = 0;           // wall time of its gathering
+  bool completed = false;  // false: it faulted or threw, and was reset
+};
+
+class TGathering {
+ public:
+  // `sideBySide` false runs every area one after another on the calling thread, in the order
+  // they were added (the reference the side-by-side run must equal).
+  explicit TGathering(bool sideBySide) : sideBySide_(sideBySide) {}
+  TGathering(const TGathering&) = delete;
+  TGathering& operator=(const TGathering&) = delete;
+
+  // Adds an area. `after` names an area added earlier that must finish first (empty: none).
+  // `reset` runs, on the same thread, when `work` did not complete: it puts the area's
+  // collector back to an empty one.
+  void Add(const char* name, std::function<void()> work, std::function<void()> reset,
+           const char* after = "");
+  // The area that runs on the calling thread while the others gather (at most one).
+  void AddOnCaller(const char* name, std::function<void()> work, std::function<void()> reset);
+
+  // Runs every area and returns when all have ended.
+  void Run();
+  const std::vector<TAreaTiming>& Timings() const { return timings_; }
+
+ private:
+  struct Task {
+    std::string name;
+    std::function<void()> work, reset;
+    int after = -1;  // index into tasks_
+  };
+  void RunTask(size_t index);
+  void RunWorker();
+
+  bool sideBySide_;
+  std::vector<Task> tasks_;
+  int callerTask_ = -1;
+  std::vector<TAreaTiming> timings_;
+  std::vector<void*> done_;  // manual-reset events, one per task
+  volatile long next_ = 0;   // next worker task to take
+};
+
+// Milliseconds on the high-resolution counter since an arbitrary start.
+double NowMs();
+
+}  // namespace hxl

@@ -1,0 +1,114 @@
+// Gathering the areas side by side: order and dependencies kept, a faulting area costs only
+// itself, and a report gathered side by side says what one gathered one after another says.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "HXL_Console.h"
+#include "HXL_Gathering.h"
+#include "ReportXml.h"
+
+namespace {
+
+using hxl::TGathering;
+
+TEST(Gathering, OneAfterAnotherRunsOnTheCallerInTheOrderAdded) {
+  std::vector<std::string> ran;
+  std::vector<DWORD> threads;
+  TGathering gathering(false);
+  for (const char* name : {"Devices", "CPU", "Memory", "OS"}) {
+    auto work = [&ran, &threads, name] {
+      ran.push_back(name);
+      threads.push_back(GetCurrentThreadId());
+    };
+    if (std::string(name) == "CPU")
+      gathering.AddOnCaller(name, work, nullptr);
+    else
+      gathering.Add(name, work, nullptr);
+  }
+  gathering.Run();
+  EXPECT_EQ(ran, (std::vector<std::string>{"Devices", "CPU", "Memory", "OS"}));
+  for (DWORD id : threads) EXPECT_EQ(id, GetCurrentThreadId());
+  ASSERT_EQ(gathering.Timings().size(), 4u);
+  for (const auto& t : gathering.Timings()) EXPECT_TRUE(t.completed) << t.name;
+}
+
+TEST(Gathering, SideBySideOverlapsTheCallersAreaAndKeepsDependencies) {
+  // The caller's area sleeps like the clock window; the others run meanwhile. "Network" reads
+  // what "Devices" wrote, so it must start after Devices has ended, however slow that is.
+  volatile LONG devicesDone = 0, networkSawDevices = -1, othersDuringClock = 0, clockRunning = 0;
+  DWORD callerThread = 0;
+  TGathering gathering(true);
+  gathering.Add("Devices", [&] {
+    Sleep(60);
+    InterlockedExchange(&devicesDone, 1);
+  }, nullptr);
+  gathering.AddOnCaller("CPU", [&] {
+    callerThread = GetCurrentThreadId();
+    InterlockedExchange(&clockRunning, 1);
+    Sleep(150);
+    InterlockedExchange(&clockRunning, 0);
+  }, nullptr);
+  for (const char* name : {"Memory", "OS", "Disk"})
+    gathering.Add(name, [&] { if (clockRunning) InterlockedIncrement(&othersDuringClock); }, nullptr);
+  gathering.Add("Network", [&] { InterlockedExchange(&networkSawDevices, devicesDone); }, nullptr, "Devices");
+  const double start = hxl::NowMs();
+  gathering.Run();
+  const double took = hxl::NowMs() - start;
+  EXPECT_EQ(callerThread, GetCurrentThreadId());
+  EXPECT_EQ(networkSawDevices, 1);
+  EXPECT_GE(othersDuringClock, 1);
+  EXPECT_LT(took, 150 + 60 + 100) << "the areas did not overlap the clock window";
+  for (const auto& t : gathering.Timings()) EXPECT_TRUE(t.completed) << t.name;
+}
+
+TEST(Gathering, AFaultOrExceptionCostsOnlyItsArea) {
+  for (bool sideBySide : {false, true}) {
+    int resets = 0, afterFault = 0, afterThrow = 0;
+    TGathering gathering(sideBySide);
+    gathering.Add("Faults", [] { *static_cast<volatile int*>(nullptr) = 1; }, [&] { ++resets; });
+    gathering.Add("AfterFault", [&] { ++afterFault; }, nullptr, "Faults");
+    gathering.AddOnCaller("Throws", [] { throw std::runtime_error("inside"); }, [&] { ++resets; });
+    gathering.Add("AfterThrow", [&] { ++afterThrow; }, nullptr);
+    gathering.Run();
+    const auto& t = gathering.Timings();
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_FALSE(t[0].completed);
+    EXPECT_TRUE(t[1].completed);
+    EXPECT_FALSE(t[2].completed);
+    EXPECT_TRUE(t[3].completed);
+    EXPECT_EQ(resets, 2) << sideBySide;
+    EXPECT_EQ(afterFault, 1);
+    EXPECT_EQ(afterThrow, 1);
+  }
+}
+
+// Values that change between two gatherings by nature: clocks, times, counters, free amounts.
+// Each pattern matches a whole report line; its value part is blanked before comparing.
+std::string Masked(const hxl::TStringList& report) {
+  static const std::regex varying(
+      "(<(Frequency|CPUSpeed|RawFrequency|Clock|MemoryLoad|FreePhysical|AvailPhys|FreePageFile|AvailPageFile|"
+      "FreeVirtual|AvailVirtual|FreeSpace|Uptime|LastBoot|SystemUpTime|Timestamp|Handles|Threads|"
+      "GDIResources|UserResources|SystemResources)[^>]*>)[^<]*");
+  std::string text;
+  for (const auto& line : report) text += std::regex_replace(line, varying, "$1#") + "\n";
+  return text;
+}
+
+TEST(Gathering, SideBySideWritesWhatOneAfterAnotherWrites) {
+  hxl::TStringList reports[2];
+  for (int sideBySide = 0; sideBySide < 2; ++sideBySide) {
+    hxl::THXL aggregate(0xFFFFFFFFu);
+    aggregate.SetSideBySide(sideBySide != 0);
+    aggregate.RefreshData();
+    for (const auto& t : aggregate.Timings()) EXPECT_TRUE(t.completed) << t.name;
+    aggregate.Report(reports[sideBySide]);
+  }
+  EXPECT_EQ(Masked(reports[0]), Masked(reports[1]));
+  EXPECT_GT(reports[0].Count(), 20);
+}
+
+}  // namespace
