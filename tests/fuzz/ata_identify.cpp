@@ -10,7 +10,7 @@
 
 #include "HXL_StorageData.h"
 #include "Qorvex_WinIOCTLData.h"
-#include "pugixml.hpp"
+#include "storage_report.h"
 
 using namespace hxl;
 
@@ -49,12 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TDriveInfo inquiry;
     if (DecodeSerialInquiry(answer.data(), answer.size(), inquiry)) add(inquiry, TDiskGeometry());
   }
-  TStringList report;
-  WriteXMLHeaderWith(report, 0x409, "Windows XP", 5, 1, 2600, "FUZZ");
-  WriteStorageLines(devices, report);
-  WriteXMLFooter(report);
-  const std::string out = report.Text();
-  pugi::xml_document doc;
-  if (!doc.load_buffer(out.data(), out.size(), pugi::parse_default, pugi::encoding_latin1)) std::abort();
+  ExpectWellFormedStorage(devices);
   return 0;
 }

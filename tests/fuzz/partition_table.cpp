@@ -8,7 +8,7 @@
 
 #include "HXL_StorageData.h"
 #include "Qorvex_WinIOCTLData.h"
-#include "pugixml.hpp"
+#include "storage_report.h"
 
 using namespace hxl;
 
@@ -29,12 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodeGeometry(bytes.data(), bytes.size(), d.Geometry);
   d.Capacity = GeometryCapacity(d.Geometry);
   if (d.Capacity < 0) std::abort();
-  TStringList report;
-  WriteXMLHeaderWith(report, 0x409, "Windows XP", 5, 1, 2600, "FUZZ");
-  WriteStorageLines(devices, report);
-  WriteXMLFooter(report);
-  const std::string out = report.Text();
-  pugi::xml_document doc;
-  if (!doc.load_buffer(out.data(), out.size(), pugi::parse_default, pugi::encoding_latin1)) std::abort();
+  ExpectWellFormedStorage(devices);
   return 0;
 }
