@@ -17,6 +17,10 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/hxl-disk.XXXXXX")
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -f "$WINEPREFIX/dosdevices/t:" "$WINEPREFIX/dosdevices/m:"; rm -rf "$tmp"' EXIT
 ln -sfn "$tmp" "$WINEPREFIX/dosdevices/t:"
 ln -sfn "$tmp/missing" "$WINEPREFIX/dosdevices/m:"
+# Wine's mount manager reads the links when it starts: start the prefix's programs again.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+hxl_wine_ready
 # Bytes in all and bytes free for an ordinary user, as statvfs gives them.
 figures() { python3 -c 'import os,sys; s=os.statvfs(sys.argv[1]); print(s.f_blocks*s.f_frsize, s.f_bavail*s.f_frsize)' "$1"; }
 read -r c_total c_free < <(figures "$WINEPREFIX/drive_c")
