@@ -2,9 +2,12 @@
 
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
+#include "HXL_Disk.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
 #include "HXL_SMBIOS.h"
+#include "HXL_Storage.h"
+#include "Qorvex_Routines.h"
 
 namespace hxl {
 
@@ -18,14 +21,18 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   cpu_.reset(new TCPU);
   memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
+  if (InSet(infoSet_, iaDisk)) disk_.reset(new TDisk);
   if (InSet(infoSet_, iaMachine)) smbios_.reset(new TSMBIOS);
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
+  if (InSet(infoSet_, iaStorage)) storage_.reset(new TStorage);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
+  disk_.reset();
   smbios_.reset();
   devices_.reset();
+  storage_.reset();
   os_.reset();
   memory_.reset();
   cpu_.reset();
@@ -36,7 +43,9 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (os_) os_->SetExceptionModes(modes);
   if (cpu_) cpu_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
+  if (disk_) disk_->SetExceptionModes(modes);
   if (smbios_) smbios_->SetReaderModes(modes);
+  if (storage_) storage_->SetExceptionModes(modes);
   if (devices_) devices_->SetExceptionModes(modes);
 }
 
@@ -61,6 +70,11 @@ void THXL::RefreshData() {
   if (cpu_) gathering.AddOnCaller("CPU", [this] { cpu_->GetInfo(true, true); }, Renew(cpu_, exceptionModes_));
   if (memory_) gathering.Add("Memory", [this] { memory_->GetInfo(); }, Renew(memory_, exceptionModes_));
   if (os_) gathering.Add("OS", [this] { os_->GetInfo(); }, Renew(os_, exceptionModes_));
+  if (disk_)
+    gathering.Add("Disk", [this] {
+      disk_->GetInfo();
+      disk_->SetDrive(GetWindowsFolder());
+    }, Renew(disk_, exceptionModes_));
   if (smbios_) {
     TExceptionModes modes = exceptionModes_;
     gathering.Add("Machine", [this] { smbios_->GetInfo(1); }, [this, modes] {
@@ -69,6 +83,7 @@ void THXL::RefreshData() {
       smbios_->SetReaderModes(modes);
     });
   }
+  if (storage_) gathering.Add("Storage", [this] { storage_->GetInfo(); }, Renew(storage_, exceptionModes_));
   gathering.Run();
   timings_ = gathering.Timings();
 }
@@ -82,6 +97,8 @@ void THXL::Report(TStringList& report) {
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);
   if (devices_) devices_->Report(report, false);
+  if (storage_) storage_->Report(report, false);
+  if (disk_) disk_->Report(report, false);
   WriteXMLFooter(report);
 }
 

@@ -15,9 +15,11 @@ namespace hxl {
 
 class TCPU;
 class TDevices;
+class TDisk;
 class TMemory;
 class TOperatingSystem;
 class TSMBIOS;
+class TStorage;
 
 class THXL : public TPersistent {
  public:
@@ -33,6 +35,8 @@ class THXL : public TPersistent {
   // The SMBIOS tables of the machine area (until the machine collector owns them).
   TSMBIOS* SMBIOS() const { return smbios_.get(); }
   TDevices* Devices() const { return devices_.get(); }
+  TDisk* Disk() const { return disk_.get(); }
+  TStorage* Storage() const { return storage_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -50,6 +54,8 @@ class THXL : public TPersistent {
   std::unique_ptr<TOperatingSystem> os_;
   std::unique_ptr<TSMBIOS> smbios_;
   std::unique_ptr<TDevices> devices_;
+  std::unique_ptr<TDisk> disk_;
+  std::unique_ptr<TStorage> storage_;
   TExceptionModes exceptionModes_ = 0;
   bool sideBySide_ = true;
   std::vector<TAreaTiming> timings_;
