@@ -86,13 +86,11 @@ TEST(Gathering, AFaultOrExceptionCostsOnlyItsArea) {
   }
 }
 
-// Values that change between two gatherings by nature: clocks, times, counters, free amounts.
-// Each pattern matches a whole report line; its value part is blanked before comparing.
+// Values that change between two gatherings by nature (free amounts, loads, clocks, times) are
+// blanked before comparing.
 std::string Masked(const hxl::TStringList& report) {
   static const std::regex varying(
-      "(<(Frequency|CPUSpeed|RawFrequency|Clock|MemoryLoad|FreePhysical|AvailPhys|FreePageFile|AvailPageFile|"
-      "FreeVirtual|AvailVirtual|FreeSpace|Uptime|LastBoot|SystemUpTime|Timestamp|Handles|Threads|"
-      "GDIResources|UserResources|SystemResources)[^>]*>)[^<]*");
+      "(<data name=\"[A-Za-z0-9]*(Free|Load|Frequency|Clusters|UpTime|Uptime|LastBoot)[A-Za-z0-9]*\"[^>]*>)[^<]*");
   std::string text;
   for (const auto& line : report) text += std::regex_replace(line, varying, "$1#") + "\n";
   return text;
