@@ -2,9 +2,9 @@
 
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
+#include "HXL_Machine.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
-#include "HXL_SMBIOS.h"
 
 namespace hxl {
 
@@ -18,13 +18,13 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   cpu_.reset(new TCPU);
   memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
-  if (InSet(infoSet_, iaMachine)) smbios_.reset(new TSMBIOS);
+  if (InSet(infoSet_, iaMachine)) machine_.reset(new TMachine);
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
-  smbios_.reset();
+  machine_.reset();
   devices_.reset();
   os_.reset();
   memory_.reset();
@@ -36,7 +36,7 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (os_) os_->SetExceptionModes(modes);
   if (cpu_) cpu_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
-  if (smbios_) smbios_->SetReaderModes(modes);
+  if (machine_) machine_->SetExceptionModes(modes);
   if (devices_) devices_->SetExceptionModes(modes);
 }
 
@@ -48,14 +48,14 @@ void THXL::RefreshData() {
   if (cpu_) cpu_->GetInfo(true, true);
   if (memory_) memory_->GetInfo();
   if (os_) os_->GetInfo();
-  if (smbios_) smbios_->GetInfo(1);
+  if (machine_) machine_->GetInfo(1);
 }
 
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
 // Storage, USB, Engines, Disk, Printers, Software, Startup, ProcessList.
 void THXL::Report(TStringList& report) {
   WriteXMLHeader(report);
-  if (smbios_) smbios_->Report(report, false);  // right after the machine element
+  if (machine_) machine_->Report(report, false);  // its SMBIOS and BIOS elements follow it
   if (os_) os_->Report(report, false);
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);

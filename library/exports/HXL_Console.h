@@ -14,8 +14,8 @@ namespace hxl {
 class TCPU;
 class TDevices;
 class TMemory;
+class TMachine;
 class TOperatingSystem;
-class TSMBIOS;
 
 class THXL : public TPersistent {
  public:
@@ -28,8 +28,7 @@ class THXL : public TPersistent {
   TCPU* CPU() const { return cpu_.get(); }
   TMemory* Memory() const { return memory_.get(); }
   TOperatingSystem* OS() const { return os_.get(); }
-  // The SMBIOS tables of the machine area (until the machine collector owns them).
-  TSMBIOS* SMBIOS() const { return smbios_.get(); }
+  TMachine* Machine() const { return machine_.get(); }
   TDevices* Devices() const { return devices_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
@@ -42,7 +41,7 @@ class THXL : public TPersistent {
   std::unique_ptr<TCPU> cpu_;
   std::unique_ptr<TMemory> memory_;
   std::unique_ptr<TOperatingSystem> os_;
-  std::unique_ptr<TSMBIOS> smbios_;
+  std::unique_ptr<TMachine> machine_;
   std::unique_ptr<TDevices> devices_;
   TExceptionModes exceptionModes_ = 0;
 };
