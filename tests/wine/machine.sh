@@ -19,3 +19,16 @@ else
   cat "$log"
   exit 1
 fi
+# The collector as the 95 family and NT 4.0 run it: copies of the test program that the prefix
+# answers as those versions.
+for v in win98 nt40; do
+  copy=$dir/hxl_wintests_machine_$v.exe
+  cp "$tests" "$copy"
+  hxl_wine_app_version "$(basename "$copy")" "$v"
+  if (cd "$dir" && wine "$copy" --gtest_filter='MachineWin.*' >"$log" 2>&1 </dev/null); then
+    echo "$v: $(grep -E '^\[  PASSED  \]' "$log")"
+  else
+    cat "$log"
+    exit 1
+  fi
+done
