@@ -1,8 +1,9 @@
 // hxlreport: a command-line host of HXLC.DLL. It binds the library by name, as any host does,
 // and writes a report of the areas chosen by name or by flags number.
 //
-// It also writes the processor area from a recorded CPUID dump (--cpu-dump) and the SMBIOS
-// element from tables recorded with "dmidecode --dump-bin" (--smbios-dump). Such reports describe
+// It also writes the processor area from a recorded CPUID dump (--cpu-dump) and the machine area
+// (Machine, SMBIOS and BIOS elements) from tables recorded with "dmidecode --dump-bin"
+// (--smbios-dump). Such reports describe
 // another machine, so they do not go through the library's export: the host links the pure
 // decoding and report code of those units statically for them.
 #include <windows.h>
@@ -19,7 +20,7 @@
 
 #include "HXLC_Intf.h"
 #include "HXL_CPU.h"
-#include "HXL_SMBIOS.h"
+#include "HXL_MachineData.h"
 
 namespace {
 
@@ -73,10 +74,12 @@ void Usage(FILE* out) {
                "  --frequency MHZ   with --cpu-dump: the processor clock in MHz as measured (a dump\n"
                "                    cannot measure it); rounded and snapped to a typical clock as a\n"
                "                    measurement is\n"
-               "  --smbios-dump FILE  instead, write the SMBIOS element of tables recorded with\n"
+               "  --smbios-dump FILE  instead, write the machine area of tables recorded with\n"
                "                    \"dmidecode --dump-bin\" (entry point at the start of the file, the\n"
-               "                    structure table at the address it names); the addresses reported\n"
-               "                    are those of the file\n"
+               "                    structure table at the address it names): the SMBIOS element and\n"
+               "                    the BIOS texts the tables state; the addresses reported are those\n"
+               "                    of the file, the running system's values (name, user, boot time,\n"
+               "                    uptime, computer device) are left empty\n"
                "  --help            this text\n"
                "\n"
                "Areas and their flag bits:\n");
@@ -197,7 +200,7 @@ bool WriteCPU(const std::string& bytes, double mhz, hxl::TStringList& report, st
 }
 
 bool WriteSMBIOS(const std::string& bytes, double, hxl::TStringList& report, std::string& error) {
-  return hxl::WriteSMBIOSDumpReport(std::vector<uint8_t>(bytes.begin(), bytes.end()), report, error);
+  return hxl::WriteMachineDumpReport(std::vector<uint8_t>(bytes.begin(), bytes.end()), report, error);
 }
 
 double Median(std::vector<double> values) {
@@ -302,7 +305,7 @@ int main(int argc, char** argv) {
     return Fail("%s", "--cpu-dump needs --frequency MHZ (a dump cannot measure the clock)");
   if (dumpFile.empty() && haveFrequency) return Fail("%s", "--frequency goes with --cpu-dump");
   if (!smbiosFile.empty() && (haveAreas || haveFlags || !dumpFile.empty() || haveFrequency))
-    return Fail("%s", "--smbios-dump writes the SMBIOS element only; other areas and dumps do not apply");
+    return Fail("%s", "--smbios-dump writes the machine area only; other areas and dumps do not apply");
   if (output.empty()) return Fail("%s", "no output file given");
   if (!dumpFile.empty()) return WriteDumpReport("CPU", WriteCPU, dumpFile, mhz, output, timeIt);
   if (!smbiosFile.empty()) return WriteDumpReport("SMBIOS", WriteSMBIOS, smbiosFile, 0, output, timeIt);

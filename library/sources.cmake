@@ -27,6 +27,7 @@ set(HXLC_PURE_SOURCES
   collectors/disk/HXL_DiskData.cpp
   collectors/storage/Qorvex_WinIOCTLData.cpp
   collectors/storage/HXL_StorageData.cpp
+  collectors/machine/HXL_MachineData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -46,6 +47,7 @@ set(HXLC_WIN_SOURCES
   collectors/disk/HXL_Disk.cpp
   collectors/storage/Qorvex_WinIOCTL.cpp
   collectors/storage/HXL_Storage.cpp
+  collectors/machine/HXL_Machine.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
   exports/HXL_Gathering.cpp
@@ -69,8 +71,9 @@ set(HXL_CPU_DUMP_SOURCES
   collectors/cpu/HXL_CPUReport.cpp
   collectors/cpu/HXL_CPUDump.cpp
 )
-# The SMBIOS unit's pure part with the common code it needs: the command-line host links it
-# statically to write the SMBIOS element of tables recorded with "dmidecode --dump-bin".
+# The SMBIOS unit's pure part with the common code it needs, and the machine unit's: the
+# command-line host links them statically to write the machine area (Machine, SMBIOS and BIOS
+# elements) of tables recorded with "dmidecode --dump-bin".
 set(HXL_SMBIOS_DUMP_SOURCES
   common/HXL_Common.cpp
   common/Qorvex_Version.cpp
@@ -81,6 +84,8 @@ set(HXL_SMBIOS_DUMP_SOURCES
   collectors/smbios/HXL_SMBIOSDecode.cpp
   collectors/smbios/HXL_SMBIOSReport.cpp
   collectors/smbios/HXL_SMBIOSDump.cpp
+  common/Qorvex_Datetime.cpp
+  collectors/machine/HXL_MachineData.cpp
 )
 # One folder per area under collectors/: its gathering, pure decoding and tables together.
-set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/disk collectors/storage system gui exports)
+set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/disk collectors/storage collectors/machine system gui exports)

@@ -3,9 +3,9 @@
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
 #include "HXL_Disk.h"
+#include "HXL_Machine.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
-#include "HXL_SMBIOS.h"
 #include "HXL_Storage.h"
 #include "Qorvex_Routines.h"
 
@@ -22,7 +22,7 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
   if (InSet(infoSet_, iaDisk)) disk_.reset(new TDisk);
-  if (InSet(infoSet_, iaMachine)) smbios_.reset(new TSMBIOS);
+  if (InSet(infoSet_, iaMachine)) machine_.reset(new TMachine);
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
   if (InSet(infoSet_, iaStorage)) storage_.reset(new TStorage);
   SetExceptionModes(ModeSet(emExceptionStack));
@@ -30,7 +30,7 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
 
 THXL::~THXL() {
   disk_.reset();
-  smbios_.reset();
+  machine_.reset();
   devices_.reset();
   storage_.reset();
   os_.reset();
@@ -44,7 +44,7 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (cpu_) cpu_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
   if (disk_) disk_->SetExceptionModes(modes);
-  if (smbios_) smbios_->SetReaderModes(modes);
+  if (machine_) machine_->SetExceptionModes(modes);
   if (storage_) storage_->SetExceptionModes(modes);
   if (devices_) devices_->SetExceptionModes(modes);
 }
@@ -75,14 +75,7 @@ void THXL::RefreshData() {
       disk_->GetInfo();
       disk_->SetDrive(GetWindowsFolder());
     }, Renew(disk_, exceptionModes_));
-  if (smbios_) {
-    TExceptionModes modes = exceptionModes_;
-    gathering.Add("Machine", [this] { smbios_->GetInfo(1); }, [this, modes] {
-      smbios_.release();
-      smbios_.reset(new TSMBIOS);
-      smbios_->SetReaderModes(modes);
-    });
-  }
+  if (machine_) gathering.Add("Machine", [this] { machine_->GetInfo(1); }, Renew(machine_, exceptionModes_));
   if (storage_) gathering.Add("Storage", [this] { storage_->GetInfo(); }, Renew(storage_, exceptionModes_));
   gathering.Run();
   timings_ = gathering.Timings();
@@ -92,7 +85,7 @@ void THXL::RefreshData() {
 // Storage, USB, Engines, Disk, Printers, Software, Startup, ProcessList.
 void THXL::Report(TStringList& report) {
   WriteXMLHeader(report);
-  if (smbios_) smbios_->Report(report, false);  // right after the machine element
+  if (machine_) machine_->Report(report, false);  // its SMBIOS and BIOS elements follow it
   if (os_) os_->Report(report, false);
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);

@@ -17,8 +17,8 @@ class TCPU;
 class TDevices;
 class TDisk;
 class TMemory;
+class TMachine;
 class TOperatingSystem;
-class TSMBIOS;
 class TStorage;
 
 class THXL : public TPersistent {
@@ -32,8 +32,7 @@ class THXL : public TPersistent {
   TCPU* CPU() const { return cpu_.get(); }
   TMemory* Memory() const { return memory_.get(); }
   TOperatingSystem* OS() const { return os_.get(); }
-  // The SMBIOS tables of the machine area (until the machine collector owns them).
-  TSMBIOS* SMBIOS() const { return smbios_.get(); }
+  TMachine* Machine() const { return machine_.get(); }
   TDevices* Devices() const { return devices_.get(); }
   TDisk* Disk() const { return disk_.get(); }
   TStorage* Storage() const { return storage_.get(); }
@@ -52,7 +51,7 @@ class THXL : public TPersistent {
   std::unique_ptr<TCPU> cpu_;
   std::unique_ptr<TMemory> memory_;
   std::unique_ptr<TOperatingSystem> os_;
-  std::unique_ptr<TSMBIOS> smbios_;
+  std::unique_ptr<TMachine> machine_;
   std::unique_ptr<TDevices> devices_;
   std::unique_ptr<TDisk> disk_;
   std::unique_ptr<TStorage> storage_;

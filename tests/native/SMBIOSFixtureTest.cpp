@@ -302,4 +302,23 @@ TEST(SMBIOSFixtures, EveryFieldAgainstTheReference) {
   }
 }
 
+// The real tables of SMBIOS 3.1 and later carry the cache double words: they agree with the words.
+TEST(SMBIOSFixtureCaches, DoubleWordsAgreeWithTheWords) {
+  // Structures at their places in the recorded Lenovo ThinkCentre M720s table (SMBIOS 3.2.1).
+  TSMBIOS s;
+  std::string error;
+  ASSERT_TRUE(DecodeSMBIOSDump(ReadBytes(FixtureDir() + "/Lenovo-Thinkcentre-m720s.bin"), s, error)) << error;
+  int seen = 0;
+  for (const TStructEntry& e : s.Structures()) {
+    if (e.Type != 7) continue;
+    ASSERT_GE(e.Length, 0x1B);
+    const uint32_t max2 = s.TableReader().ReadDword(e.Address + 0x13);
+    const uint32_t installed2 = s.TableReader().ReadDword(e.Address + 0x17);
+    const TCacheRecord c = s.Cache(seen++);
+    EXPECT_EQ(c.MaxSize, (max2 & 0x7FFFFFFFu) * ((max2 >> 31) ? 64u : 1u)) << c.Socket;
+    EXPECT_EQ(c.InstalledSize, (installed2 & 0x7FFFFFFFu) * ((installed2 >> 31) ? 64u : 1u)) << c.Socket;
+  }
+  EXPECT_EQ(seen, 3);
+}
+
 }  // namespace

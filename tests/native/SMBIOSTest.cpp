@@ -418,3 +418,83 @@ TEST(SMBIOSDump, RefusesWhatIsNoImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cache structure of SMBIOS 3.1 (1Bh bytes) with both size words and both size double words.
+Bytes Cache31(uint16_t maxWord, uint16_t installedWord, uint32_t max2, uint32_t installed2) {
+  Bytes f(0x1B - 4, 0);
+  f[0] = 1;  // socket string
+  auto put16 = [&f](unsigned at, uint16_t v) { f[at - 4] = v & 0xFF; f[at - 3] = v >> 8; };
+  auto put32 = [&f](unsigned at, uint32_t v) { for (int i = 0; i < 4; ++i) f[at - 4 + i] = (v >> (8 * i)) & 0xFF; };
+  put16(0x07, maxWord);
+  put16(0x09, installedWord);
+  put32(0x13, max2);
+  put32(0x17, installed2);
+  return Structure(7, f, {"L3 Cache"});
+}
+
+// A memory device of SMBIOS 3.3 (5Ch bytes) with the speed word and the extended speed.
+Bytes MemoryDevice33(uint16_t speed, uint32_t extendedSpeed, uint8_t length = 0x5C) {
+  Bytes f(length - 4, 0);
+  f[0x15 - 4] = speed & 0xFF;
+  f[0x16 - 4] = speed >> 8;
+  if (length >= 0x58)
+    for (int i = 0; i < 4; ++i) f[0x54 - 4 + i] = (extendedSpeed >> (8 * i)) & 0xFF;
+  return Structure(17, f, {});
+}
+
+}  // namespace
+
+TEST(SMBIOSDecoders, CacheSizesOf2GBAndMoreAndTheirDoubleWords) {
+  struct Case {
+    const char* what;
+    Bytes cache;
+    uint32_t max, installed;
+  };
+  const Case cases[] = {
+      // A 256 MB cache in 64 KB units (beyond 16 bits of KB); the double words say the same.
+      {"word in 64 KB units", Cache31(0x8000 | 4096, 0x8000 | 4096, 0x80000000u | 4096, 0x80000000u | 4096), 262144, 262144},
+      // FFFFh: the size lies in the double word (4 GB in 64 KB units, 3 GB installed in 1 KB units).
+      {"FFFFh takes the double word", Cache31(0xFFFF, 0xFFFF, 0x80000000u | 65536, 3u << 20), 4u << 20, 3u << 20},
+      // The largest double word in 64 KB units exceeds 32 bits of KB: cut there.
+      {"a size past 32 bits of KB", Cache31(0xFFFF, 0x0000, 0xFFFFFFFFu, 0), 0xFFFFFFFFu, 0},
+  };
+  for (const Case& c : cases) {
+    TSMBIOS s;
+    DecodeRaw(s, Concat({c.cache, kEnd}), 3, 1);
+    ASSERT_EQ(s.CacheCount(), 1) << c.what;
+    EXPECT_EQ(s.Cache(0).MaxSize, c.max) << c.what;
+    EXPECT_EQ(s.Cache(0).InstalledSize, c.installed) << c.what;
+  }
+  // Before SMBIOS 3.1 the structure ends before the double words: FFFFh is read as the word.
+  Bytes old = Cache31(0xFFFF, 0x0200, 0x80000000u | 65536, 0);
+  old.erase(old.begin() + 0x13, old.begin() + 0x1B);
+  old[1] = 0x13;
+  TSMBIOS s;
+  DecodeRaw(s, Concat({old, kEnd}), 2, 8);
+  ASSERT_EQ(s.CacheCount(), 1);
+  EXPECT_EQ(s.Cache(0).MaxSize, 0x7FFFu * 64);
+  EXPECT_EQ(s.Cache(0).InstalledSize, 512u);
+  EXPECT_EQ(s.Cache(0).Socket, "L3 Cache");
+}
+
+TEST(SMBIOSDecoders, MemoryDeviceExtendedSpeed) {
+  TSMBIOS s;
+  DecodeRaw(s, Concat({MemoryDevice33(3200, 0), MemoryDevice33(0xFFFF, 70000), MemoryDevice33(0xFFFF, 70000, 0x54),
+                       kEnd}),
+            3, 3);
+  ASSERT_EQ(s.MemoryDeviceCount(), 3);
+  EXPECT_EQ(s.MemoryDevice(0).Speed, 3200u);
+  EXPECT_EQ(s.MemoryDevice(1).Speed, 70000u);  // FFFFh: the double word at 54h
+  EXPECT_EQ(s.MemoryDevice(2).Speed, 0xFFFFu);  // a 3.2 structure has no double word
+
+  TStringList report;
+  s.Report(report, false);
+  pugi::xml_document doc;
+  hxltest::ExpectWellFormed(report, doc);
+  const pugi::xml_node device = doc.document_element().child("SMBIOS")
+                                    .find_child_by_attribute("section", "name", "MemoryDevice")
+                                    .find_child_by_attribute("section", "name", "Device_1");
+  EXPECT_STREQ(device.find_child_by_attribute("data", "name", "Speed").text().get(), "70000");
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Qorvex_Handles.h"
 #include "Qorvex_Routines.h"
 #include "ReportXml.h"
+#include "WinTestMain.h"
 #include "pugixml.hpp"
 
 using namespace hxl;
@@ -28,20 +30,7 @@ const char kServices[] = "SYSTEM\\CurrentControlSet\\Services";
 const char kTapeControllerGuid[] = "{E0C3A0D1-1111-4E11-9A11-0000000000A1}";
 const char kTapeGuid[] = "{E0C3A0D1-1111-4E11-9A11-0000000000A2}";
 
-void DeleteTree(HKEY root, const std::string& path) {
-  RegKey k;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, k.Put()) != ERROR_SUCCESS) return;
-  std::vector<std::string> subs;
-  char buf[512];
-  for (DWORD i = 0;; ++i) {
-    DWORD len = sizeof buf;
-    if (RegEnumKeyExA(k.Get(), i, buf, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    subs.emplace_back(buf, len);
-  }
-  k.Reset();
-  for (const std::string& s : subs) DeleteTree(root, path + "\\" + s);
-  RegDeleteKeyA(root, path.c_str());
-}
+void DeleteTree(HKEY root, const std::string& path) { hxltest::DeleteRegistryTree(root, path); }
 
 RegKey CreateKey(const std::string& path) {
   RegKey k;
@@ -287,4 +276,106 @@ TEST_F(DevicesFixture, ReportGroupsTapeClassesAndSharesInterruptFive) {
   for (pugi::xml_node d : irq5.children("data"))
     lines.push_back(std::string(d.attribute("name").value()) + "=" + d.text().get());
   EXPECT_EQ(lines, (std::vector<std::string>{"HXL tape controller=Shared", "HXL tape drive=Shared"}));
+}
+
+namespace {
+
+// The 95 family's device walk: the active devices under HKEY_DYN_DATA\Config Manager\Enum name
+// their keys under HKLM\Enum; class keys under Services\Class link to their description keys.
+// Runs only when HXL_DEVICES_FIXTURES_95 is set: tests/wine/devices.sh runs it with the prefix
+// answering as Windows 98.
+const char kDynEnum[] = "Config Manager\\Enum";
+const char kEnum95[] = "Enum\\HXLTEST";
+const char kClass95[] = "SYSTEM\\CurrentControlSet\\Services\\Class";
+const char kTapeGuid95[] = "{E0C3A0D1-1111-4E11-9A11-0000000000B1}";
+
+class DevicesFixture95 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("HXL_DEVICES_FIXTURES_95")) GTEST_SKIP() << "writes the registry: run by tests/wine/devices.sh";
+    InitRoutines();
+    Clean();
+    // The active device list of the configuration manager.
+    auto active = [](const char* id, const char* hardwareKey) {
+      RegKey k;
+      const std::string path = std::string(kDynEnum) + "\\" + id;
+      ASSERT_EQ(RegCreateKeyExA(HKEY_DYN_DATA, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.Put(), nullptr),
+                ERROR_SUCCESS)
+          << "HKEY_DYN_DATA\\" << path;
+      if (hardwareKey)
+        ASSERT_EQ(RegSetValueExA(k.Get(), "HardwareKey", 0, REG_SZ, reinterpret_cast<const BYTE*>(hardwareKey),
+                                 static_cast<DWORD>(strlen(hardwareKey) + 1)),
+                  ERROR_SUCCESS);
+    };
+    active("HXL00001", "HXLTEST\\TAPE\\0000");
+    active("HXL00002", "HXLTEST\\TAPE\\0001");    // the same class and description: listed once
+    active("HXL00003", "HXLTEST\\NETWORK\\0000");  // network entries are left out
+    active("HXL00004", nullptr);                   // no hardware key
+    active("HXL00005", "HXLTEST\\GONE\\0000");     // its Enum key is missing
+    active("HXL00006", "HXLTEST\\NOCLASS\\0000");  // no class at all
+
+    const std::string cls = std::string(kClass95) + "\\" + kTapeGuid95;
+    SetText(cls, "Class", "Tape");
+    SetText(cls, "Link", "HXLTape");
+    SetText(std::string(kClass95) + "\\HXLTape", "", "Tape drives (95)");
+    SetText(std::string(kClass95) + "\\HXLTape", "Icon", "-7");
+    SetText(std::string(kClass95) + "\\HXLTape\\0000", "DriverDate", "5-11-1998");
+    SetText(std::string(kClass95) + "\\HXLTape\\0000", "ProviderName", "Hexlume");
+    for (const char* inst : {"TAPE\\0000", "TAPE\\0001"}) {
+      const std::string t = std::string(kEnum95) + "\\" + inst;
+      SetText(t, "ClassGUID", "{e0c3a0d1-1111-4e11-9a11-0000000000b1}");
+      SetText(t, "DeviceDesc", "HXL tape 95");
+      SetText(t, "Mfg", "Hexlume");
+      SetText(t, "Driver", "HXLTape\\0000");
+      SetValue(t, "HardwareID", REG_SZ, std::string("PCI\\VEN_10B7&DEV_9050&SUBSYS_00000000&REV_00") + '\0');
+    }
+    SetText(std::string(kEnum95) + "\\NETWORK\\0000", "Class", "Net");
+    SetText(std::string(kEnum95) + "\\NETWORK\\0000", "DeviceDesc", "HXL network 95");
+    SetText(std::string(kEnum95) + "\\NOCLASS\\0000", "DeviceDesc", "HXL without class");
+  }
+  void TearDown() override {
+    if (std::getenv("HXL_DEVICES_FIXTURES_95")) Clean();
+  }
+  static void Clean() {
+    for (const char* id : {"HXL00001", "HXL00002", "HXL00003", "HXL00004", "HXL00005", "HXL00006"})
+      RegDeleteKeyA(HKEY_DYN_DATA, (std::string(kDynEnum) + "\\" + id).c_str());
+    DeleteTree(HKEY_LOCAL_MACHINE, kEnum95);
+    DeleteTree(HKEY_LOCAL_MACHINE, std::string(kClass95) + "\\" + kTapeGuid95);
+    DeleteTree(HKEY_LOCAL_MACHINE, std::string(kClass95) + "\\HXLTape");
+  }
+};
+
+}  // namespace
+
+TEST_F(DevicesFixture95, ActiveDevicesWithLinkedClassesAndDrivers) {
+  ASSERT_FALSE(IsNT) << "runs with the prefix answering as Windows 98";
+  TDevices devices;
+  devices.GetInfo();
+  std::vector<TDevice> ours;
+  for (int i = 0; i < devices.DeviceCount(); ++i) {
+    TDevice d;
+    devices.GetDevice(i, d);
+    if (d.RegKey.find("\\HXLTEST\\") != std::string::npos) ours.push_back(d);
+  }
+  ASSERT_EQ(ours.size(), 1u);
+  const TDevice& t = ours[0];
+  EXPECT_EQ(t.RegKey, "\\Enum\\HXLTEST\\TAPE\\0000");
+  EXPECT_EQ(t.Name, "HXL tape 95");
+  EXPECT_EQ(t.GUID, kTapeGuid95);
+  EXPECT_EQ(t.ClassName, "Tape");
+  EXPECT_EQ(t.ClassDesc, "Tape drives (95)");  // from the linked key
+  EXPECT_EQ(t.ClassIcon, "-7");
+  EXPECT_EQ(t.DeviceClass, 35);
+  EXPECT_EQ(t.DriverDate, "5-11-1998");
+  EXPECT_EQ(t.DriverProvider, "Hexlume");
+  EXPECT_EQ(t.VendorID, 0x10B7u);
+  EXPECT_EQ(t.DeviceID, 0x9050u);
+
+  // The 95 family's report has no resource element.
+  TStringList report;
+  devices.Report(report, false);
+  pugi::xml_document doc;
+  hxltest::ExpectWellFormed(report, doc, "Windows 98");
+  EXPECT_TRUE(doc.document_element().child("Devices"));
+  EXPECT_FALSE(doc.document_element().child("DeviceResources"));
 }

@@ -21,6 +21,8 @@ class TempFolder {
 };
 
 bool WriteBytes(const std::string& path, const std::string& bytes);
+// Removes a registry key with all its subkeys (tests that write fixture keys).
+void DeleteRegistryTree(HKEY root, const std::string& path);
 bool FileExists(const std::string& path);
 
 }  // namespace hxltest

@@ -1,9 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Qorvex_Handles.h"
 #include "Qorvex_Routines.h"
 #include "WinTestMain.h"
 
 namespace hxltest {
+
+void DeleteRegistryTree(HKEY root, const std::string& path) {
+  hxl::RegKey k;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, k.Put()) != ERROR_SUCCESS) return;
+  std::vector<std::string> subs;
+  char buf[512];
+  for (DWORD i = 0;; ++i) {
+    DWORD len = sizeof buf;
+    if (RegEnumKeyExA(k.Get(), i, buf, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subs.emplace_back(buf, len);
+  }
+  k.Reset();
+  for (const std::string& s : subs) DeleteRegistryTree(root, path + "\\" + s);
+  RegDeleteKeyA(root, path.c_str());
+}
 
 TempFolder::TempFolder() {
   char base[MAX_PATH + 1] = {0};

@@ -19,3 +19,14 @@ else
   cat "$log"
   exit 1
 fi
+# The 95 family's walk: a copy of the test program that the prefix answers as Windows 98.
+copy=$dir/hxl_wintests_devices98.exe
+cp "$tests" "$copy"
+hxl_wine_app_version "$(basename "$copy")" win98
+log95=$dir/devices95.log
+if (cd "$dir" && HXL_DEVICES_FIXTURES_95=1 wine "$copy" --gtest_filter='DevicesFixture95.*' >"$log95" 2>&1 </dev/null); then
+  grep -E '^\[  PASSED  \]' "$log95"
+else
+  cat "$log95"
+  exit 1
+fi

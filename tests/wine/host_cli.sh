@@ -47,13 +47,22 @@ for f in a b c; do
 done
 # SMBIOS: the machine area holds the SMBIOS element (empty, or the table Wine builds from the
 # host's DMI values), and recorded tables replay into the element of the machine they come from.
+# The machine element comes first, then the SMBIOS and BIOS elements; the BIOS name is the
+# registry's identifier.
 wine "$exe" --areas machine "$wout\\m.xml" >/dev/null
 grep -q '<SMBIOS classname="TSMBIOS">' "$out/m.xml" || fail "the machine area has no SMBIOS element"
+order=$(grep -oE '^<(Machine|SMBIOS|BIOS) classname' "$out/m.xml" | tr -d '<' | cut -d' ' -f1 | tr '\n' ' ')
+[ "$order" = "Machine SMBIOS BIOS " ] || fail "machine area elements: $order"
+identifier=$(wine reg query 'HKLM\HARDWARE\DESCRIPTION\System' /v Identifier 2>/dev/null | tr -d '\r' |
+  sed -n 's/.*REG_SZ *//p')
+grep -qF "<data name=\"Name\" type=\"string\">$identifier</data>" "$out/m.xml" || fail "BIOS name is not '$identifier'"
 fixtures=$(cd "$(dirname "$0")/../fixtures/smbios" && pwd)
 wfix=$(winepath -w "$fixtures" 2>/dev/null)
 wine "$exe" --smbios-dump "$wfix\\HP-Z600.bin" "$wout\\s.xml" >/dev/null
 grep -q '<data name="Vendor" type="string">Hewlett-Packard</data>' "$out/s.xml" || fail "--smbios-dump: no BIOS vendor"
 grep -q '<data name="TableCount" type="integer">98</data>' "$out/s.xml" || fail "--smbios-dump: not 98 structures"
+grep -q '<Machine classname="TMachine">' "$out/s.xml" || fail "--smbios-dump: no machine element"
+grep -q '<data name="Copyright" type="string">Hewlett-Packard</data>' "$out/s.xml" || fail "--smbios-dump: no BIOS texts"
 expect_error "no SMBIOS entry point" --smbios-dump "$wfix\\README.md" "$wout\\x.xml"
 expect_error "cannot read the dump" --smbios-dump "$wout\\missing.bin" "$wout\\x.xml"
 expect_error "other areas and dumps do not apply" --smbios-dump "$wfix\\HP-Z600.bin" --areas cpu "$wout\\x.xml"

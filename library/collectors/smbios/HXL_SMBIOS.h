@@ -74,8 +74,8 @@ struct TMemoryModuleRecord {
 
 struct TCacheRecord {
   std::string Socket;
-  uint16_t MaxSize = 0;        // KB
-  uint16_t InstalledSize = 0;  // KB
+  uint32_t MaxSize = 0;        // KB
+  uint32_t InstalledSize = 0;  // KB
   uint8_t SRAMType = 0, CacheType = 0, Associativity = 0;
   uint8_t Speed = 0;  // ns
 };
@@ -110,7 +110,7 @@ struct TMemoryDeviceRecord {
   std::string DeviceLocator, BankLocator;
   uint8_t MemoryType = 0;
   uint16_t TypeDetail = 0;  // bit set
-  uint16_t Speed = 0;       // MHz
+  uint32_t Speed = 0;       // MHz (MT/s)
   std::string Manufacturer, SerialNumber, AssetTag, PartNumber;
 };
 

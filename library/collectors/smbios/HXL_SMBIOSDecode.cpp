@@ -312,17 +312,25 @@ void TSMBIOS::DecodeMemoryModule(const TStructure& s) {
 }
 
 namespace {
-// A cache size word: bits 0-14 in 1 KB or (bit 15) 64 KB units.
-uint16_t CacheSizeOf(uint16_t word) {
-  return static_cast<uint16_t>((word & 0x7FFFu) * ((word & 0x8000u) ? 64u : 1u));
+// A cache size word: bits 0-14 in 1 KB or (bit 15) 64 KB units, KB. FFFFh (2 GB or more) stands
+// for the double word of the same kind that SMBIOS 3.1 added (bits 0-30, bit 31 the unit), which
+// a structure of 1Bh bytes or more carries; sizes beyond 32 bits of KB are cut there.
+uint32_t CacheSizeOf(uint16_t word) { return (word & 0x7FFFu) * ((word & 0x8000u) ? 64u : 1u); }
+uint32_t CacheSize2Of(uint32_t dword) {
+  const uint64_t kb = uint64_t{dword & 0x7FFFFFFFu} * ((dword & 0x80000000u) ? 64u : 1u);
+  return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
 }
 }  // namespace
 
 void TSMBIOS::DecodeCache(const TStructure& s) {
   TCacheRecord r;
   r.Socket = s.String(0x04);
-  r.MaxSize = CacheSizeOf(s.Word(0x07));
-  r.InstalledSize = CacheSizeOf(s.Word(0x09));
+  auto size = [&s](unsigned offset, unsigned offset2) {
+    const uint16_t word = s.Word(offset);
+    return word == 0xFFFF && s.entry.Length >= 0x1B ? CacheSize2Of(s.Dword(offset2)) : CacheSizeOf(word);
+  };
+  r.MaxSize = size(0x07, 0x13);
+  r.InstalledSize = size(0x09, 0x17);
   const uint16_t sram = s.Word(0x0D);
   for (uint8_t bit = 0; bit <= 6; ++bit)
     if (IsBitOn(sram, bit)) r.SRAMType = bit;
@@ -396,7 +404,10 @@ void TSMBIOS::DecodeMemoryDevice(const TStructure& s) {
   r.MemoryType = static_cast<uint8_t>(s.Byte(0x12) - 1);
   r.TypeDetail = s.Word(0x13);
   if (Version23()) {
-    r.Speed = s.Word(0x15);  // MHz
+    // MHz (MT/s); FFFFh: the speed is 65535 or more and SMBIOS 3.3 states it in the double word
+    // at 54h.
+    r.Speed = s.Word(0x15);
+    if (r.Speed == 0xFFFF && s.entry.Length >= 0x58) r.Speed = s.Dword(0x54);
     r.Manufacturer = s.String(0x17);
     r.SerialNumber = s.String(0x18);
     r.AssetTag = s.String(0x19);
