@@ -24,6 +24,10 @@ set(HXLC_PURE_SOURCES
   collectors/devices/Qorvex_StrUtils.cpp
   collectors/devices/Qorvex_NTDDK.cpp
   collectors/devices/HXL_DevicesData.cpp
+  collectors/power/HXL_APMData.cpp
+  collectors/power/HXL_MediaData.cpp
+  collectors/usb/Qorvex_USBData.cpp
+  collectors/usb/HXL_USBData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -40,6 +44,10 @@ set(HXLC_WIN_SOURCES
   collectors/smbios/HXL_DMA.cpp
   collectors/smbios/HXL_SMBIOS.cpp
   collectors/devices/HXL_Devices.cpp
+  collectors/power/HXL_APM.cpp
+  collectors/power/HXL_Media.cpp
+  collectors/usb/Qorvex_USB.cpp
+  collectors/usb/HXL_USB.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )
@@ -76,4 +84,6 @@ set(HXL_SMBIOS_DUMP_SOURCES
   collectors/smbios/HXL_SMBIOSDump.cpp
 )
 # One folder per area under collectors/: its gathering, pure decoding and tables together.
-set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices system gui exports)
+set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices
+  collectors/power collectors/usb
+  system gui exports)

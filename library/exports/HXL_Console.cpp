@@ -1,10 +1,13 @@
 #include "HXL_Console.h"
 
+#include "HXL_APM.h"
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
+#include "HXL_Media.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
 #include "HXL_SMBIOS.h"
+#include "HXL_USB.h"
 
 namespace hxl {
 
@@ -19,13 +22,19 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
   if (InSet(infoSet_, iaMachine)) smbios_.reset(new TSMBIOS);
+  if (InSet(infoSet_, iaMedia)) media_.reset(new TMedia);
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
+  if (InSet(infoSet_, iaUSB)) usb_.reset(new TUSB);
+  if (InSet(infoSet_, iaAPM)) apm_.reset(new TAPM);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
   smbios_.reset();
+  media_.reset();
   devices_.reset();
+  usb_.reset();
+  apm_.reset();
   os_.reset();
   memory_.reset();
   cpu_.reset();
@@ -37,7 +46,10 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (cpu_) cpu_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
   if (smbios_) smbios_->SetReaderModes(modes);
+  if (media_) media_->SetExceptionModes(modes);
   if (devices_) devices_->SetExceptionModes(modes);
+  if (usb_) usb_->SetExceptionModes(modes);
+  if (apm_) apm_->SetExceptionModes(modes);
 }
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
@@ -49,6 +61,9 @@ void THXL::RefreshData() {
   if (memory_) memory_->GetInfo();
   if (os_) os_->GetInfo();
   if (smbios_) smbios_->GetInfo(1);
+  if (media_) media_->GetInfo();
+  if (usb_) usb_->GetInfo();
+  if (apm_) apm_->GetInfo();
 }
 
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
@@ -59,7 +74,10 @@ void THXL::Report(TStringList& report) {
   if (os_) os_->Report(report, false);
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);
+  if (apm_) apm_->Report(report, false);
+  if (media_) media_->Report(report, false);
   if (devices_) devices_->Report(report, false);
+  if (usb_) usb_->Report(report, false);
   WriteXMLFooter(report);
 }
 

@@ -11,11 +11,14 @@
 
 namespace hxl {
 
+class TAPM;
 class TCPU;
 class TDevices;
+class TMedia;
 class TMemory;
 class TOperatingSystem;
 class TSMBIOS;
+class TUSB;
 
 class THXL : public TPersistent {
  public:
@@ -31,6 +34,9 @@ class THXL : public TPersistent {
   // The SMBIOS tables of the machine area (until the machine collector owns them).
   TSMBIOS* SMBIOS() const { return smbios_.get(); }
   TDevices* Devices() const { return devices_.get(); }
+  TMedia* Media() const { return media_.get(); }
+  TUSB* USB() const { return usb_.get(); }
+  TAPM* APM() const { return apm_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -44,6 +50,9 @@ class THXL : public TPersistent {
   std::unique_ptr<TOperatingSystem> os_;
   std::unique_ptr<TSMBIOS> smbios_;
   std::unique_ptr<TDevices> devices_;
+  std::unique_ptr<TMedia> media_;
+  std::unique_ptr<TUSB> usb_;
+  std::unique_ptr<TAPM> apm_;
   TExceptionModes exceptionModes_ = 0;
 };
 
