@@ -16,9 +16,14 @@
 #include "Qorvex_Handles.h"
 #include "Qorvex_Routines.h"
 #include "ReportXml.h"
+#include "WinTestMain.h"
 #include "pugixml.hpp"
 
 using namespace hxl;
+using hxltest::CreateKey;
+using hxltest::DeleteTree;
+using hxltest::SetText;
+using hxltest::SetValue;
 
 namespace {
 
@@ -28,43 +33,10 @@ const char kServices[] = "SYSTEM\\CurrentControlSet\\Services";
 const char kTapeControllerGuid[] = "{E0C3A0D1-1111-4E11-9A11-0000000000A1}";
 const char kTapeGuid[] = "{E0C3A0D1-1111-4E11-9A11-0000000000A2}";
 
-void DeleteTree(HKEY root, const std::string& path) {
-  RegKey k;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, k.Put()) != ERROR_SUCCESS) return;
-  std::vector<std::string> subs;
-  char buf[512];
-  for (DWORD i = 0;; ++i) {
-    DWORD len = sizeof buf;
-    if (RegEnumKeyExA(k.Get(), i, buf, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    subs.emplace_back(buf, len);
-  }
-  k.Reset();
-  for (const std::string& s : subs) DeleteTree(root, path + "\\" + s);
-  RegDeleteKeyA(root, path.c_str());
-}
-
-RegKey CreateKey(const std::string& path) {
-  RegKey k;
-  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.Put(), nullptr),
-            ERROR_SUCCESS)
-      << path;
-  return k;
-}
-
-void SetValue(const std::string& key, const std::string& name, DWORD type, const std::string& data) {
-  RegKey k = CreateKey(key);
-  ASSERT_EQ(RegSetValueExA(k.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                           static_cast<DWORD>(data.size())),
-            ERROR_SUCCESS)
-      << key << " " << name;
-}
 std::string MultiSz(std::initializer_list<const char*> texts) {
   std::string r;
   for (const char* t : texts) r += std::string(t) + std::string(1, '\0');
   return r + std::string(1, '\0');
-}
-void SetText(const std::string& key, const std::string& name, const std::string& text) {
-  SetValue(key, name, REG_SZ, text + std::string(1, '\0'));
 }
 
 // A resource list in the layout of this (64-bit) kernel, as the system writes it.

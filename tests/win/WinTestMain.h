@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Qorvex_Handles.h"
+
 namespace hxltest {
 
 // A fresh, empty folder under the system's temporary folder; removed with its files.
@@ -22,5 +24,12 @@ class TempFolder {
 
 bool WriteBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+
+// Fixture keys under HKEY_LOCAL_MACHINE (for tests that run in a Wine prefix of their own).
+// DeleteTree removes a key with every subkey; CreateKey creates or opens one for writing.
+void DeleteTree(HKEY root, const std::string& path);
+hxl::RegKey CreateKey(const std::string& path);
+void SetValue(const std::string& key, const std::string& name, DWORD type, const std::string& data);
+void SetText(const std::string& key, const std::string& name, const std::string& text);
 
 }  // namespace hxltest
