@@ -128,7 +128,8 @@ class RecordedUSB : public hxl::TUSBDriverPort {
     if (size < hxl::kConnectionInfoHeaderSize) return false;
     std::memset(b + 4, 0, size - 4);
     if (port.status == 1) {
-      std::memcpy(b + 4, port.descriptors.data(), std::min<size_t>(18, port.descriptors.size()));
+      if (!port.descriptors.empty())
+        std::memcpy(b + 4, port.descriptors.data(), std::min<size_t>(18, port.descriptors.size()));
       b[24] = port.hubName.empty() ? 0 : 1;
       std::memcpy(b + 25, &port.address, 2);
     }
@@ -158,7 +159,7 @@ class RecordedUSB : public hxl::TUSBDriverPort {
       return Fail(error, kErrorGenFailure);
     }
     const size_t n = std::min<size_t>({answer.size(), length, size - 12});
-    std::memcpy(b + 12, answer.data(), n);
+    if (n > 0) std::memcpy(b + 12, answer.data(), n);
     returned = static_cast<uint32_t>(12 + n);
     return true;
   }

@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   device.driverKey = "key";
   device.descriptors.assign(data + 4, data + split);
   device.stringsFail = (flags & 2) != 0;
-  for (int i = 1; i < 256; ++i) device.strings[static_cast<uint8_t>(i)].assign(data + split, data + size);
+  // Every string the device descriptor names answers with the same bytes.
+  for (size_t at : {14, 15, 16})
+    if (device.descriptors.size() > at) device.strings[device.descriptors[at]].assign(data + split, data + size);
 
   RecordedUSB usb;
   usb.controllers["HCD0"] = {"hc", "root"};
