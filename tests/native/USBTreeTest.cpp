@@ -2,6 +2,7 @@
 // sections, and the bounds of the descriptor parsing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -329,4 +330,25 @@ TEST(USBDescriptors, NodeTypeTexts) {
   EXPECT_EQ(ConnectionStatusText(7), "Hub nested too deeply");
   EXPECT_EQ(ConnectionStatusText(-1), "<unknown>");
   EXPECT_EQ(ConnectionStatusText(99), "<unknown>");
+}
+
+TEST(USBTree, HubChainDeeperThanTheBusAllowsEnds) {
+  // A hub that names itself as the hub on its first port: the chain is listed to the deepest
+  // level a bus can have and not entered further.
+  RecordedUSB usb = OneDeviceTree();
+  RecordedPort loop = RecordedDevice("kinesis-keyboard-hub", 9);
+  loop.hubName = "USB#LOOP";
+  usb.hubs["USB#ROOT_HUB#4&2A8E5B7&0"].ports[1] = loop;
+  usb.hubs["USB#LOOP"].ports = {loop, RecordedEmptyPort()};
+  TUSBNodes nodes;
+  EnumUSBTree(usb, nodes);
+  EXPECT_EQ(usb.OpenHandles(), 0);
+  int32_t deepest = 0;
+  for (const TUSBNode& n : nodes) deepest = std::max(deepest, n.Level);
+  EXPECT_EQ(deepest, kUSBDeepestLevel);
+  pugi::xml_document doc;
+  const pugi::xml_node root = Section(Section(ReportOf(nodes, doc), "Host Controller 0"), "Root Hub on HC 0");
+  EXPECT_EQ(SectionNames(root), (std::vector<std::string>{"Port[1]: USB Keyboard", "Port[2]: External Hub",
+                                                          "Port[3]: No device connected",
+                                                          "Port[4]: No device connected"}));
 }
