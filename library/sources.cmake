@@ -28,6 +28,10 @@ set(HXLC_PURE_SOURCES
   collectors/storage/Qorvex_WinIOCTLData.cpp
   collectors/storage/HXL_StorageData.cpp
   collectors/machine/HXL_MachineData.cpp
+  collectors/power/HXL_APMData.cpp
+  collectors/power/HXL_MediaData.cpp
+  collectors/usb/Qorvex_USBData.cpp
+  collectors/usb/HXL_USBData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -48,6 +52,10 @@ set(HXLC_WIN_SOURCES
   collectors/storage/Qorvex_WinIOCTL.cpp
   collectors/storage/HXL_Storage.cpp
   collectors/machine/HXL_Machine.cpp
+  collectors/power/HXL_APM.cpp
+  collectors/power/HXL_Media.cpp
+  collectors/usb/Qorvex_USB.cpp
+  collectors/usb/HXL_USB.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
   exports/HXL_Gathering.cpp
@@ -89,3 +97,6 @@ set(HXL_SMBIOS_DUMP_SOURCES
 )
 # One folder per area under collectors/: its gathering, pure decoding and tables together.
 set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/disk collectors/storage collectors/machine system gui exports)
+set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices
+  collectors/power collectors/usb
+  system gui exports)

@@ -1,12 +1,15 @@
 #include "HXL_Console.h"
 
+#include "HXL_APM.h"
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
 #include "HXL_Disk.h"
 #include "HXL_Machine.h"
+#include "HXL_Media.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
 #include "HXL_Storage.h"
+#include "HXL_USB.h"
 #include "Qorvex_Routines.h"
 
 namespace hxl {
@@ -23,16 +26,22 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   os_.reset(new TOperatingSystem);
   if (InSet(infoSet_, iaDisk)) disk_.reset(new TDisk);
   if (InSet(infoSet_, iaMachine)) machine_.reset(new TMachine);
+  if (InSet(infoSet_, iaMedia)) media_.reset(new TMedia);
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
   if (InSet(infoSet_, iaStorage)) storage_.reset(new TStorage);
+  if (InSet(infoSet_, iaUSB)) usb_.reset(new TUSB);
+  if (InSet(infoSet_, iaAPM)) apm_.reset(new TAPM);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
   disk_.reset();
   machine_.reset();
+  media_.reset();
   devices_.reset();
   storage_.reset();
+  usb_.reset();
+  apm_.reset();
   os_.reset();
   memory_.reset();
   cpu_.reset();
@@ -46,7 +55,10 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (disk_) disk_->SetExceptionModes(modes);
   if (machine_) machine_->SetExceptionModes(modes);
   if (storage_) storage_->SetExceptionModes(modes);
+  if (media_) media_->SetExceptionModes(modes);
   if (devices_) devices_->SetExceptionModes(modes);
+  if (usb_) usb_->SetExceptionModes(modes);
+  if (apm_) apm_->SetExceptionModes(modes);
 }
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
@@ -64,19 +76,32 @@ static std::function<void()> Renew(std::unique_ptr<T>& collector, TExceptionMode
   };
 }
 
+// Adds a collector whose gathering is its plain GetInfo().
+template <typename T>
+static void AddArea(TGathering& gathering, const char* name, std::unique_ptr<T>& collector, TExceptionModes modes,
+                    const char* after = "") {
+  if (!collector) return;
+  T* c = collector.get();
+  gathering.Add(name, [c] { c->GetInfo(); }, Renew(collector, modes), after);
+}
+
 void THXL::RefreshData() {
   TGathering gathering(sideBySide_);
-  if (devices_) gathering.Add("Devices", [this] { devices_->GetInfo(); }, Renew(devices_, exceptionModes_));
-  if (cpu_) gathering.AddOnCaller("CPU", [this] { cpu_->GetInfo(true, true); }, Renew(cpu_, exceptionModes_));
-  if (memory_) gathering.Add("Memory", [this] { memory_->GetInfo(); }, Renew(memory_, exceptionModes_));
-  if (os_) gathering.Add("OS", [this] { os_->GetInfo(); }, Renew(os_, exceptionModes_));
+  const TExceptionModes modes = exceptionModes_;
+  AddArea(gathering, "Devices", devices_, modes);
+  if (cpu_) gathering.AddOnCaller("CPU", [this] { cpu_->GetInfo(true, true); }, Renew(cpu_, modes));
+  AddArea(gathering, "Memory", memory_, modes);
+  AddArea(gathering, "OS", os_, modes);
   if (disk_)
     gathering.Add("Disk", [this] {
       disk_->GetInfo();
       disk_->SetDrive(GetWindowsFolder());
-    }, Renew(disk_, exceptionModes_));
-  if (machine_) gathering.Add("Machine", [this] { machine_->GetInfo(1); }, Renew(machine_, exceptionModes_));
-  if (storage_) gathering.Add("Storage", [this] { storage_->GetInfo(); }, Renew(storage_, exceptionModes_));
+    }, Renew(disk_, modes));
+  if (machine_) gathering.Add("Machine", [this] { machine_->GetInfo(1); }, Renew(machine_, modes));
+  AddArea(gathering, "Media", media_, modes);
+  AddArea(gathering, "Storage", storage_, modes);
+  AddArea(gathering, "USB", usb_, modes);
+  AddArea(gathering, "APM", apm_, modes);
   gathering.Run();
   timings_ = gathering.Timings();
 }
@@ -89,8 +114,11 @@ void THXL::Report(TStringList& report) {
   if (os_) os_->Report(report, false);
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);
+  if (apm_) apm_->Report(report, false);
+  if (media_) media_->Report(report, false);
   if (devices_) devices_->Report(report, false);
   if (storage_) storage_->Report(report, false);
+  if (usb_) usb_->Report(report, false);
   if (disk_) disk_->Report(report, false);
   WriteXMLFooter(report);
 }

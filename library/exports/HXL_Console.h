@@ -13,13 +13,16 @@
 
 namespace hxl {
 
+class TAPM;
 class TCPU;
 class TDevices;
 class TDisk;
+class TMedia;
 class TMemory;
 class TMachine;
 class TOperatingSystem;
 class TStorage;
+class TUSB;
 
 class THXL : public TPersistent {
  public:
@@ -36,6 +39,9 @@ class THXL : public TPersistent {
   TDevices* Devices() const { return devices_.get(); }
   TDisk* Disk() const { return disk_.get(); }
   TStorage* Storage() const { return storage_.get(); }
+  TMedia* Media() const { return media_.get(); }
+  TUSB* USB() const { return usb_.get(); }
+  TAPM* APM() const { return apm_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -55,6 +61,9 @@ class THXL : public TPersistent {
   std::unique_ptr<TDevices> devices_;
   std::unique_ptr<TDisk> disk_;
   std::unique_ptr<TStorage> storage_;
+  std::unique_ptr<TMedia> media_;
+  std::unique_ptr<TUSB> usb_;
+  std::unique_ptr<TAPM> apm_;
   TExceptionModes exceptionModes_ = 0;
   bool sideBySide_ = true;
   std::vector<TAreaTiming> timings_;

@@ -21,6 +21,10 @@
 #include "pugixml.hpp"
 
 using namespace hxl;
+using hxltest::CreateKey;
+using hxltest::DeleteTree;
+using hxltest::SetText;
+using hxltest::SetValue;
 
 namespace {
 
@@ -30,30 +34,10 @@ const char kServices[] = "SYSTEM\\CurrentControlSet\\Services";
 const char kTapeControllerGuid[] = "{E0C3A0D1-1111-4E11-9A11-0000000000A1}";
 const char kTapeGuid[] = "{E0C3A0D1-1111-4E11-9A11-0000000000A2}";
 
-void DeleteTree(HKEY root, const std::string& path) { hxltest::DeleteRegistryTree(root, path); }
-
-RegKey CreateKey(const std::string& path) {
-  RegKey k;
-  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.Put(), nullptr),
-            ERROR_SUCCESS)
-      << path;
-  return k;
-}
-
-void SetValue(const std::string& key, const std::string& name, DWORD type, const std::string& data) {
-  RegKey k = CreateKey(key);
-  ASSERT_EQ(RegSetValueExA(k.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                           static_cast<DWORD>(data.size())),
-            ERROR_SUCCESS)
-      << key << " " << name;
-}
 std::string MultiSz(std::initializer_list<const char*> texts) {
   std::string r;
   for (const char* t : texts) r += std::string(t) + std::string(1, '\0');
   return r + std::string(1, '\0');
-}
-void SetText(const std::string& key, const std::string& name, const std::string& text) {
-  SetValue(key, name, REG_SZ, text + std::string(1, '\0'));
 }
 
 // A resource list in the layout of this (64-bit) kernel, as the system writes it.
@@ -148,11 +132,11 @@ class DevicesFixture : public ::testing::Test {
     if (std::getenv("HXL_DEVICES_FIXTURES")) Clean();
   }
   static void Clean() {
-    DeleteTree(HKEY_LOCAL_MACHINE, kEnum);
-    DeleteTree(HKEY_LOCAL_MACHINE, std::string(kClass) + "\\" + kTapeControllerGuid);
-    DeleteTree(HKEY_LOCAL_MACHINE, std::string(kClass) + "\\" + kTapeGuid);
-    DeleteTree(HKEY_LOCAL_MACHINE, std::string(kServices) + "\\hxltape");
-    DeleteTree(HKEY_LOCAL_MACHINE, std::string(kServices) + "\\HXLTEST");
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, kEnum);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(kClass) + "\\" + kTapeControllerGuid);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(kClass) + "\\" + kTapeGuid);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(kServices) + "\\hxltape");
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(kServices) + "\\HXLTEST");
   }
 
   // The fixture devices of a gathered catalogue, by device key name.
@@ -339,9 +323,9 @@ class DevicesFixture95 : public ::testing::Test {
   static void Clean() {
     for (const char* id : {"HXL00001", "HXL00002", "HXL00003", "HXL00004", "HXL00005", "HXL00006"})
       RegDeleteKeyA(HKEY_DYN_DATA, (std::string(kDynEnum) + "\\" + id).c_str());
-    DeleteTree(HKEY_LOCAL_MACHINE, kEnum95);
-    DeleteTree(HKEY_LOCAL_MACHINE, std::string(kClass95) + "\\" + kTapeGuid95);
-    DeleteTree(HKEY_LOCAL_MACHINE, std::string(kClass95) + "\\HXLTape");
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, kEnum95);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(kClass95) + "\\" + kTapeGuid95);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(kClass95) + "\\HXLTape");
   }
 };
 

@@ -109,7 +109,7 @@ TEST_F(MachineWin, ReportHoldsMachineThenSMBIOSThenBIOS) {
 const char kSystem[] = "HARDWARE\\DESCRIPTION\\System";
 const char kComputer[] = "SYSTEM\\CurrentControlSet\\Enum\\HXLTEST";
 
-void DeleteTree(HKEY root, const std::string& path) { hxltest::DeleteRegistryTree(root, path); }
+void DeleteRegistryTree(HKEY root, const std::string& path) { hxltest::DeleteRegistryTree(root, path); }
 
 void SetValue(const std::string& key, const char* name, DWORD type, const std::string& data) {
   RegKey k;
@@ -131,7 +131,7 @@ class MachineFixture : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("HXL_MACHINE_FIXTURES")) GTEST_SKIP() << "writes the registry: run by tests/wine/machine.sh";
     InitRoutines();
-    DeleteTree(HKEY_LOCAL_MACHINE, kComputer);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, kComputer);
     SetValue(kSystem, "SystemBiosVersion", REG_MULTI_SZ,
              std::string("DELL   - 7") + '\0' + "Phoenix ROM BIOS PLUS Version 1.10 A05" + '\0' + '\0');
     SetText(kSystem, "SystemBiosDate", "03/22/05");
@@ -147,7 +147,7 @@ class MachineFixture : public ::testing::Test {
     SetValue(b + "\\Control", "", REG_SZ, std::string(1, '\0'));
   }
   void TearDown() override {
-    if (std::getenv("HXL_MACHINE_FIXTURES")) DeleteTree(HKEY_LOCAL_MACHINE, kComputer);
+    if (std::getenv("HXL_MACHINE_FIXTURES")) DeleteRegistryTree(HKEY_LOCAL_MACHINE, kComputer);
   }
 };
 
@@ -172,7 +172,7 @@ TEST_F(MachineFixture, BIOSTextsAndComputerFromTheRegistry) {
                "DELL   - 7 Phoenix ROM BIOS PLUS Version 1.10 A05 ");
 
   // Without any device of that class the line stays empty.
-  DeleteTree(HKEY_LOCAL_MACHINE, kComputer);
+  DeleteRegistryTree(HKEY_LOCAL_MACHINE, kComputer);
   TMachine none;
   EXPECT_EQ(none.Computer(), "");
 }

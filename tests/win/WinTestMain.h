@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Qorvex_Handles.h"
+
 namespace hxltest {
 
 // A fresh, empty folder under the system's temporary folder; removed with its files.
@@ -24,5 +26,11 @@ bool WriteBytes(const std::string& path, const std::string& bytes);
 // Removes a registry key with all its subkeys (tests that write fixture keys).
 void DeleteRegistryTree(HKEY root, const std::string& path);
 bool FileExists(const std::string& path);
+
+// Fixture keys under HKEY_LOCAL_MACHINE (for tests that run in a Wine prefix of their own).
+// CreateKey creates or opens one for writing.
+hxl::RegKey CreateKey(const std::string& path);
+void SetValue(const std::string& key, const std::string& name, DWORD type, const std::string& data);
+void SetText(const std::string& key, const std::string& name, const std::string& text);
 
 }  // namespace hxltest

@@ -8,8 +8,10 @@
 
 namespace hxltest {
 
+using hxl::RegKey;
+
 void DeleteRegistryTree(HKEY root, const std::string& path) {
-  hxl::RegKey k;
+  RegKey k;
   if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, k.Put()) != ERROR_SUCCESS) return;
   std::vector<std::string> subs;
   char buf[512];
@@ -22,6 +24,26 @@ void DeleteRegistryTree(HKEY root, const std::string& path) {
   for (const std::string& s : subs) DeleteRegistryTree(root, path + "\\" + s);
   RegDeleteKeyA(root, path.c_str());
 }
+
+RegKey CreateKey(const std::string& path) {
+  RegKey k;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.Put(), nullptr),
+            ERROR_SUCCESS)
+      << path;
+  return k;
+}
+
+void SetValue(const std::string& key, const std::string& name, DWORD type, const std::string& data) {
+  RegKey k = CreateKey(key);
+  ASSERT_EQ(RegSetValueExA(k.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                           static_cast<DWORD>(data.size())),
+            ERROR_SUCCESS)
+      << key << " " << name;
+}
+void SetText(const std::string& key, const std::string& name, const std::string& text) {
+  SetValue(key, name, REG_SZ, text + std::string(1, '\0'));
+}
+
 
 TempFolder::TempFolder() {
   char base[MAX_PATH + 1] = {0};

@@ -6,20 +6,14 @@
 # HXL_DEVICES_WINEPREFIX names the prefix (default: wineprefix-devices beside the test program).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+bash "$here/fixture-tests.sh" devices 'DevicesFixture.*' HXL_DEVICES_FIXTURES "$1"
+# The 95 family's walk: a copy of the test program that the prefix answers as Windows 98.
 tests=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 dir=$(dirname "$tests")
 export HXL_WINEPREFIX=${HXL_DEVICES_WINEPREFIX:-$dir/wineprefix-devices}
 source "$here/../../scripts/wine-env.sh"
 hxl_wine_ready
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-log=$dir/devices.log
-if (cd "$dir" && HXL_DEVICES_FIXTURES=1 wine "$tests" --gtest_filter='DevicesFixture.*' >"$log" 2>&1 </dev/null); then
-  grep -E '^\[  PASSED  \]' "$log"
-else
-  cat "$log"
-  exit 1
-fi
-# The 95 family's walk: a copy of the test program that the prefix answers as Windows 98.
 copy=$dir/hxl_wintests_devices98.exe
 cp "$tests" "$copy"
 hxl_wine_app_version "$(basename "$copy")" win98
