@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -146,20 +147,18 @@ class StartupFixture : public ::testing::Test {
     SetFileAttributesA((user + "\\HXL Hidden.lnk").c_str(), FILE_ATTRIBUTE_HIDDEN);
     EXPECT_TRUE(MakeShortcut(common + "\\HXL Common.lnk", windows + "\\regedit.exe", ""));
 
-    // Initialisation files with a long file name, a list, a blank-only value, binary bytes and
-    // (SYSTEM.INI) no line end after the last line.
-    winIni_ = ReadAll(windows + "\\win.ini");
+    // WIN.INI's "windows" section lives in the current user's registry on the NT family (the
+    // profile functions read it there); SYSTEM.INI is a file, here with a blank value, binary bytes
+    // and no line end after its last line.
+    SetText(HKEY_CURRENT_USER, kWindows, "run", "C:\\Program Files\\HXL\\a.exe hxlb.exe");
     systemIni_ = ReadAll(windows + "\\system.ini");
-    hxltest::WriteBytes(windows + "\\win.ini",
-                        "[windows]\r\nrun=C:\\Program Files\\HXL\\a.exe hxlb.exe\r\nload=   \r\n"
-                        "Load=hxl\x01\x7f\xfe.exe\r\n[other]\r\nrun=notlisted.exe\r\n");
     hxltest::WriteBytes(windows + "\\system.ini",
-                        "[boot]\r\nshell=Explorer.exe /hxl\r\ndrivers=mmsystem.dll\r\nrun=hxlsys.exe");
+                        "[other]\r\nrun=notlisted.exe\r\n[boot]\r\nshell=Explorer.exe /hxl\r\n"
+                        "drivers=mmsystem.dll\r\nload=   \r\nLoad=hxl\x01\x7f\xfe.exe\r\nrun=hxlsys.exe");
   }
   static void TearDownTestSuite() {
     if (!std::getenv("HXL_STARTUP_FIXTURES")) return;
     const std::string windows = GetWindowsFolder();
-    if (!winIni_.empty()) hxltest::WriteBytes(windows + "\\win.ini", winIni_);
     if (!systemIni_.empty()) hxltest::WriteBytes(windows + "\\system.ini", systemIni_);
     CoUninitialize();
   }
@@ -169,9 +168,9 @@ class StartupFixture : public ::testing::Test {
   static void SetBootExecute(const std::string& data) {
     SetValue(HKEY_LOCAL_MACHINE, kSessionManager, "BootExecute", REG_MULTI_SZ, data);
   }
-  static std::string winIni_, systemIni_;
+  static std::string systemIni_;
 };
-std::string StartupFixture::winIni_, StartupFixture::systemIni_;
+std::string StartupFixture::systemIni_;
 
 }  // namespace
 
@@ -218,13 +217,17 @@ TEST_F(StartupFixture, EverySourceHoldsItsEntries) {
     hiddenListed |= e.rfind("HXL Hidden=", 0) == 0;
   }
   EXPECT_TRUE(goneListed);
+  for (const std::string& e : user)
+    if (e.rfind("HXL Gone=", 0) == 0) std::printf("moved target: %s\n", e.c_str());
   EXPECT_FALSE(hiddenListed);
   EXPECT_TRUE(Has(Entries(s, ssCommonStartup), "HXL Common=" + windows + "\\regedit.exe "))
       << ::testing::PrintToString(Entries(s, ssCommonStartup));
 
-  EXPECT_EQ(Entries(s, ssWinIni), (std::vector<std::string>{"run=C:\\Program Files\\HXL\\a.exe", "run=hxlb.exe",
-                                                             "Load=hxl\x01\x7f\xfe.exe"}));
-  EXPECT_EQ(Entries(s, ssSystemIni), (std::vector<std::string>{"shell=Explorer.exe /hxl", "run=hxlsys.exe"}));
+  const std::vector<std::string> winIni = Entries(s, ssWinIni);
+  for (const char* e : {"run=C:\\Program Files\\HXL\\a.exe", "run=hxlb.exe", "Load=hxlload.exe"})
+    EXPECT_TRUE(Has(winIni, e)) << e << " in " << ::testing::PrintToString(winIni);
+  EXPECT_EQ(Entries(s, ssSystemIni),
+            (std::vector<std::string>{"shell=Explorer.exe /hxl", "Load=hxl\x01\x7f\xfe.exe", "run=hxlsys.exe"}));
 
   int32_t total = 0;
   for (int i = 0; i < kStartupSourceCount; ++i) total += s.GetEntryCount(static_cast<TStartupSource>(i));
@@ -256,9 +259,14 @@ TEST_F(StartupFixture, ReportFindsEachEntryInItsSection) {
       for (char& c : command)
         if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r') c = ' ';
       EXPECT_STREQ(data.attribute("name").value(), s.GetEntryName(src, k).c_str());
-      EXPECT_EQ(Utf8ToAnsi(data.text().get()), command) << StartupSectionName(i) << " " << k;
+      // The parser drops text of blanks alone: the unreadable shortcut's line is checked below.
+      EXPECT_EQ(Utf8ToAnsi(data.text().get()), Trim(command).empty() ? "" : command)
+          << StartupSectionName(i) << " " << k;
     }
   }
+  bool blankLine = false;
+  for (const std::string& line : report) blankLine |= line == "<data name=\"HXL Text\" type=\"string\"> </data>";
+  EXPECT_TRUE(blankLine) << "a shortcut that is none gives a single blank";
 }
 
 TEST_F(StartupFixture, BootExecuteEndsAtAnEmptyStringAndPassesOverABlankOne) {

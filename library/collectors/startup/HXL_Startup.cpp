@@ -131,9 +131,14 @@ std::wstring WithoutTrailingBackslash(std::wstring folder) {
 void ReadStartupFolder(int folderId, TStartupEntries& entries) {
   const std::wstring folder = WithoutTrailingBackslash(GetSpecialFolder(GetDesktopWindow(), folderId));
   if (folder.empty()) return;
-  if (IsNT) {
+  // The wide find functions keep names outside the ANSI code page; the 95 family has stubs only.
+  using FindFirstFileWFn = HANDLE(WINAPI*)(LPCWSTR, LPWIN32_FIND_DATAW);
+  using FindNextFileWFn = BOOL(WINAPI*)(HANDLE, LPWIN32_FIND_DATAW);
+  static const auto findFirstW = LoadedProc<FindFirstFileWFn>("kernel32.dll", "FindFirstFileW");
+  static const auto findNextW = LoadedProc<FindNextFileWFn>("kernel32.dll", "FindNextFileW");
+  if (IsNT && findFirstW && findNextW) {
     WIN32_FIND_DATAW fd;
-    FindHandle find(FindFirstFileW((folder + L"\\*.lnk").c_str(), &fd));
+    FindHandle find(findFirstW((folder + L"\\*.lnk").c_str(), &fd));
     if (!find) return;
     do {
       if (!IsShortcutFile(fd.dwFileAttributes)) continue;
@@ -141,7 +146,7 @@ void ReadStartupFolder(int folderId, TStartupEntries& entries) {
       std::string target, arguments;
       const bool resolved = ResolveShellLink(path, target, arguments) == S_OK;
       entries.push_back(ShortcutEntry(WideToAnsi(fd.cFileName, MAX_PATH), resolved, target, arguments));
-    } while (FindNextFileW(find.Get(), &fd));
+    } while (findNextW(find.Get(), &fd));
     return;
   }
   // The 95 family has the 8-bit file functions only.
