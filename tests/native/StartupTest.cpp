@@ -227,3 +227,70 @@ TEST(StartupReport, SectionsInReportOrderWithCountsAndEncodedEntries) {
   EXPECT_STREQ(StartupSectionName(kStartupSourceCount), "");
   EXPECT_STREQ(StartupSectionName(-1), "");
 }
+
+namespace {
+
+// A shortcut file as the shell writes one: header, an item-identifier list of two items, location
+// information with a volume and a local path, the counted arguments, an extra-data block and the
+// terminal block.
+std::string ShellLinkBytes() {
+  auto le16 = [](uint32_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+  auto le32 = [&](uint32_t v) { return le16(v) + le16(v >> 16); };
+  std::string b = le32(0x4C) + std::string("\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46", 16);
+  b += le32(0x01 | 0x02 | 0x20);  // identifier list, location information, arguments
+  b += std::string(0x4C - b.size(), '\0');
+  const std::string items = le16(6) + "abcd" + le16(5) + "xyz" + le16(0);
+  b += le16(static_cast<uint32_t>(items.size())) + items;
+  const std::string volume = le32(0x10) + le32(3) + le32(0) + le32(0x10);
+  const std::string path = std::string("C:\\a.exe") + '\0';
+  std::string info = le32(0) + le32(0x1C) + le32(1) + le32(0x1C) + le32(0x1C + 0x10) + le32(0) +
+                     le32(0x1C + 0x10 + static_cast<uint32_t>(path.size()));
+  info += volume + path + std::string(1, '\0');
+  info.replace(0, 4, le32(static_cast<uint32_t>(info.size())));
+  b += info;
+  b += le16(4) + "/min";
+  b += le32(12) + le32(0xA0000003) + le32(0);  // an extra-data block
+  b += le32(0);                                 // the terminal block
+  return b;
+}
+
+bool WellFormed(const std::string& b) {
+  return IsWellFormedShellLink(reinterpret_cast<const unsigned char*>(b.data()), b.size());
+}
+
+}  // namespace
+
+TEST(StartupShortcuts, ShellLinkLayoutIsCheckedBeforeTheShellReadsIt) {
+  const std::string link = ShellLinkBytes();
+  ASSERT_TRUE(WellFormed(link));
+  // Cut anywhere: never a shortcut.
+  for (size_t n = 0; n < link.size(); ++n) EXPECT_FALSE(WellFormed(link.substr(0, n))) << n;
+  EXPECT_FALSE(IsWellFormedShellLink(nullptr, 0));
+  EXPECT_FALSE(WellFormed("this is not a shortcut\r\n"));
+  EXPECT_FALSE(WellFormed(std::string(0x60, '\0')));
+
+  const struct {
+    const char* what;
+    size_t at;
+    std::string bytes;
+  } forged[] = {
+      {"header size", 0, "\x4D"},
+      {"class identifier", 4, "\x02"},
+      {"list longer than the file", 0x4C, "\xFF\x7F"},
+      {"item past the list", 0x4E, "\x40"},
+      {"item shorter than its size field", 0x4E, "\x01"},
+      {"location size past the file", 0x4C + 2 + 13, "\xFF\xFF"},
+      {"local path offset past the location", 0x4C + 2 + 13 + 0x10, "\xF0"},
+      {"arguments longer than the file", 0x4C + 2 + 13 + 0x1C + 0x10 + 10, "\xFF\x7F"},
+      {"extra block past the file", 0x4C + 2 + 13 + 0x1C + 0x10 + 10 + 6, "\xFF"},
+  };
+  for (const auto& f : forged) {
+    std::string b = link;
+    b.replace(f.at, f.bytes.size(), f.bytes);
+    EXPECT_FALSE(WellFormed(b)) << f.what;
+  }
+  // Without the optional parts it is still a shortcut.
+  std::string bare = link.substr(0, 0x4C) + std::string(4, '\0');
+  bare[0x14] = 0;
+  EXPECT_TRUE(WellFormed(bare));
+}

@@ -214,11 +214,32 @@ HRESULT ResolveOnThisThread(const std::wstring& fileName, std::string& target, s
   return S_OK;
 }
 
+// Whether the file holds a shell link the shell's reader can be given (see IsWellFormedShellLink).
+bool IsReadableShellLink(const std::wstring& fileName) {
+  using CreateFileWFn = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+  static const auto createFileW = LoadedProc<CreateFileWFn>("kernel32.dll", "CreateFileW");
+  FileHandle file;
+  if (IsNT && createFileW)
+    file.Reset(createFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  else
+    file.Reset(CreateFileA(WideToAnsi(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  const DWORD size = GetFileSize(file.Get(), nullptr);
+  if (size == INVALID_FILE_SIZE || size > kMaxShellLinkFile) return false;
+  std::vector<unsigned char> data(size);
+  DWORD got = 0;
+  if (size && (!ReadFile(file.Get(), data.data(), size, &got, nullptr) || got != size)) return false;
+  return IsWellFormedShellLink(data.data(), data.size());
+}
+
 }  // namespace
 
 int32_t ResolveShellLink(const std::wstring& fileName, std::string& target, std::string& arguments) {
   target.clear();
   arguments.clear();
+  if (!IsReadableShellLink(fileName)) return static_cast<int32_t>(E_FAIL);
   bool changedMode = false;
   HRESULT hr = ResolveOnThisThread(fileName, target, arguments, changedMode);
   if (changedMode && FAILED(hr)) {

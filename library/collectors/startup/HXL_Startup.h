@@ -41,7 +41,8 @@ class TStartup : public TCollector {
 
 // Reads a shortcut file's target and arguments through the shell's link object, without
 // searching for a moved target, without user interface, within about a second and without
-// writing to the file. Returns the result code of the last step taken (S_OK when target and
+// writing to the file; a file without the shell-link layout throughout is not handed to the shell
+// at all (E_FAIL). Returns the result code of the last step taken (S_OK when target and
 // arguments were read); target and arguments are empty unless every step succeeded. The
 // component library is initialised for the calling thread for the call and left as it was; a
 // thread that holds it in another apartment model is served as well.

@@ -196,6 +196,89 @@ void AddProfileEntries(const std::vector<std::pair<std::string, std::string>>& l
   }
 }
 
+namespace {
+
+uint32_t Le16(const unsigned char* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// A zero byte between `from` and `end`.
+bool TerminatedWithin(const unsigned char* data, size_t from, size_t end) {
+  return from < end && std::memchr(data + from, 0, end - from) != nullptr;
+}
+
+bool WellFormedIDList(const unsigned char* data, size_t size, size_t& pos) {
+  if (size - pos < 2) return false;
+  const size_t listSize = Le16(data + pos);
+  pos += 2;
+  if (size - pos < listSize) return false;
+  const size_t end = pos + listSize;
+  size_t item = pos;
+  for (;;) {
+    if (end - item < 2) return false;
+    const size_t itemSize = Le16(data + item);
+    if (itemSize == 0) break;  // the terminator
+    if (itemSize < 2 || end - item < itemSize) return false;
+    item += itemSize;
+  }
+  pos = end;
+  return true;
+}
+
+bool WellFormedLinkInfo(const unsigned char* data, size_t size, size_t& pos) {
+  if (size - pos < 4) return false;
+  const size_t infoSize = Le32(data + pos);
+  if (infoSize < 0x1C || size - pos < infoSize) return false;
+  const unsigned char* info = data + pos;
+  const size_t headerSize = Le32(info + 4);
+  const uint32_t flags = Le32(info + 8);
+  if (headerSize < 0x1C || headerSize > infoSize) return false;
+  const size_t volume = Le32(info + 0x0C), localPath = Le32(info + 0x10), network = Le32(info + 0x14),
+               suffix = Le32(info + 0x18);
+  if (flags & 1) {  // a volume and a local path
+    if (volume < headerSize || infoSize - volume < 0x10 || Le32(info + volume) > infoSize - volume) return false;
+    if (localPath < headerSize || !TerminatedWithin(info, localPath, infoSize)) return false;
+  }
+  if (flags & 2) {  // a network location
+    if (network < headerSize || infoSize - network < 0x14 || Le32(info + network) > infoSize - network) return false;
+  }
+  if (suffix && (suffix < headerSize || !TerminatedWithin(info, suffix, infoSize))) return false;
+  pos += infoSize;
+  return true;
+}
+
+}  // namespace
+
+bool IsWellFormedShellLink(const unsigned char* data, size_t size) {
+  static const unsigned char kShellLinkClass[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                    0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+  if (!data || size < 0x4C || size > kMaxShellLinkFile || Le32(data) != 0x4C ||
+      std::memcmp(data + 4, kShellLinkClass, 16) != 0)
+    return false;
+  const uint32_t flags = Le32(data + 0x14);
+  size_t pos = 0x4C;
+  if ((flags & 0x01) && !WellFormedIDList(data, size, pos)) return false;
+  if ((flags & 0x02) && !WellFormedLinkInfo(data, size, pos)) return false;
+  const size_t charSize = (flags & 0x80) ? 2 : 1;
+  for (uint32_t text : {0x04u, 0x08u, 0x10u, 0x20u, 0x40u}) {  // name, path, folder, arguments, icon
+    if (!(flags & text)) continue;
+    if (size - pos < 2) return false;
+    const size_t bytes = Le16(data + pos) * charSize;
+    pos += 2;
+    if (size - pos < bytes) return false;
+    pos += bytes;
+  }
+  for (;;) {  // extra-data blocks, up to the terminal block
+    if (size - pos < 4) return false;
+    const size_t blockSize = Le32(data + pos);
+    if (blockSize < 4) return true;
+    if (blockSize < 8 || size - pos < blockSize) return false;
+    pos += blockSize;
+  }
+}
+
 TStartupEntry ShortcutEntry(const std::string& fileName, bool resolved, const std::string& target,
                             const std::string& arguments) {
   TStartupEntry e;

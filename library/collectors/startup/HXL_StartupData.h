@@ -91,6 +91,15 @@ void AddProfileEntries(const std::vector<std::pair<std::string, std::string>>& l
                        const std::vector<std::string>& listKeys, const std::vector<std::string>& commandKeys,
                        TStartupEntries& entries);
 
+// Whether the bytes of a file have the shell-link layout throughout: header and class
+// identifier, an item-identifier list whose items end inside it, location information whose
+// offsets and texts lie inside it, the counted texts and the extra-data blocks up to their
+// terminal block, all inside the file. The shell's own link reader is handed only such files: a
+// cut or forged one can make it read past its buffers inside the host's process.
+bool IsWellFormedShellLink(const unsigned char* data, size_t size);
+// The largest shortcut file read; larger files are no shortcuts.
+constexpr size_t kMaxShellLinkFile = 1u << 20;
+
 // A startup-folder entry: the name is the file name without its last four characters (".lnk");
 // the command the shortcut's target, one blank and its arguments, or a single blank when the
 // shortcut could not be read (`resolved` false).
