@@ -1,6 +1,6 @@
 // Registry values and initialisation-file sections the startup collector reads (run-key texts,
 // RunOnceEx commands, BootExecute data of any type, profile sections with binary bytes or cut
-// anywhere) must give entries without reading outside the data, no command longer than a
+// anywhere) and shortcut files must give entries without reading outside the data, no command longer than a
 // command line, no blank program, and always a well-formed report.
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AddProfileEntries(lines, {"run", "load"}, {}, lists[ssWinIni]);
   AddProfileEntries(lines, {"run", "load"}, {"shell"}, lists[ssSystemIni]);
   lists[ssUserStartup].push_back(ShortcutEntry(text, (type & 1) != 0, text, text));
+  IsWellFormedShellLink(data, size);
 
   TStringList report;
   WriteXMLHeaderWith(report, 0x409, "Windows XP ", 5, 1, 2600, "FUZZ");

@@ -150,6 +150,7 @@ TEST(StartupIni, ProgramLists) {
       // A comma separates even where blanks would have joined.
       {"C:\\Program, Files\\a.exe", {"C:\\Program", "Files\\a.exe"}},
       {"\"C:\\open quote\\a.exe", {"\"C:\\open quote\\a.exe"}},
+      {"a.exe \x1b b\x01.exe", {"a.exe", "b\x01.exe"}},
       {"   ", {}},
       {"", {}},
   };

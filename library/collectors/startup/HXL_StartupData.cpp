@@ -177,7 +177,7 @@ std::vector<std::string> SplitProgramList(const std::string& value) {
       }
     }
     if (program.size() > kMaxStartupCommand) program.resize(kMaxStartupCommand);
-    programs.push_back(std::move(program));
+    if (!IsBlank(program)) programs.push_back(std::move(program));  // control bytes alone name nothing
   }
   return programs;
 }

@@ -77,7 +77,8 @@ std::vector<std::string> BootExecuteCommands(uint32_t type, const unsigned char*
 // value are trimmed.
 std::vector<std::pair<std::string, std::string>> ParseProfileSection(const char* buffer, size_t size);
 
-// The programs of a "run" or "load" line: blanks, tabs and commas separate them. A name in
+// The programs of a "run" or "load" line: blanks, tabs and commas separate them; a piece of
+// control characters alone is no program. A name in
 // double quotes keeps its blanks; so does an unquoted path whose pieces only together end in a
 // file name with an extension ("C:\Program Files\a.exe" stays one program, "a.exe b.exe" are
 // two, "C:\dir\notepad calc" too). Blank values give none.
