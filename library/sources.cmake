@@ -32,6 +32,7 @@ set(HXLC_PURE_SOURCES
   collectors/power/HXL_MediaData.cpp
   collectors/usb/Qorvex_USBData.cpp
   collectors/usb/HXL_USBData.cpp
+  collectors/startup/HXL_StartupData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -56,6 +57,7 @@ set(HXLC_WIN_SOURCES
   collectors/power/HXL_Media.cpp
   collectors/usb/Qorvex_USB.cpp
   collectors/usb/HXL_USB.cpp
+  collectors/startup/HXL_Startup.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
   exports/HXL_Gathering.cpp
@@ -100,3 +102,4 @@ set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory coll
 set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices
   collectors/power collectors/usb
   system gui exports)
+set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/startup system gui exports)

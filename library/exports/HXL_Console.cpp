@@ -8,6 +8,7 @@
 #include "HXL_Media.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
+#include "HXL_Startup.h"
 #include "HXL_Storage.h"
 #include "HXL_USB.h"
 #include "Qorvex_Routines.h"
@@ -31,6 +32,7 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   if (InSet(infoSet_, iaStorage)) storage_.reset(new TStorage);
   if (InSet(infoSet_, iaUSB)) usb_.reset(new TUSB);
   if (InSet(infoSet_, iaAPM)) apm_.reset(new TAPM);
+  if (InSet(infoSet_, iaStartup)) startup_.reset(new TStartup);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
@@ -42,6 +44,7 @@ THXL::~THXL() {
   storage_.reset();
   usb_.reset();
   apm_.reset();
+  startup_.reset();
   os_.reset();
   memory_.reset();
   cpu_.reset();
@@ -59,6 +62,7 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (devices_) devices_->SetExceptionModes(modes);
   if (usb_) usb_->SetExceptionModes(modes);
   if (apm_) apm_->SetExceptionModes(modes);
+  if (startup_) startup_->SetExceptionModes(modes);
 }
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
@@ -102,6 +106,7 @@ void THXL::RefreshData() {
   AddArea(gathering, "Storage", storage_, modes);
   AddArea(gathering, "USB", usb_, modes);
   AddArea(gathering, "APM", apm_, modes);
+  AddArea(gathering, "Startup", startup_, modes);
   gathering.Run();
   timings_ = gathering.Timings();
 }
@@ -120,6 +125,7 @@ void THXL::Report(TStringList& report) {
   if (storage_) storage_->Report(report, false);
   if (usb_) usb_->Report(report, false);
   if (disk_) disk_->Report(report, false);
+  if (startup_) startup_->Report(report, false);
   WriteXMLFooter(report);
 }
 

@@ -23,6 +23,8 @@ class TMachine;
 class TOperatingSystem;
 class TStorage;
 class TUSB;
+class TSMBIOS;
+class TStartup;
 
 class THXL : public TPersistent {
  public:
@@ -42,6 +44,7 @@ class THXL : public TPersistent {
   TMedia* Media() const { return media_.get(); }
   TUSB* USB() const { return usb_.get(); }
   TAPM* APM() const { return apm_.get(); }
+  TStartup* Startup() const { return startup_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -64,6 +67,7 @@ class THXL : public TPersistent {
   std::unique_ptr<TMedia> media_;
   std::unique_ptr<TUSB> usb_;
   std::unique_ptr<TAPM> apm_;
+  std::unique_ptr<TStartup> startup_;
   TExceptionModes exceptionModes_ = 0;
   bool sideBySide_ = true;
   std::vector<TAreaTiming> timings_;
