@@ -4,6 +4,7 @@
 #include "HXL_Devices.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
+#include "HXL_Processes.h"
 #include "HXL_SMBIOS.h"
 
 namespace hxl {
@@ -20,12 +21,14 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   os_.reset(new TOperatingSystem);
   if (InSet(infoSet_, iaMachine)) smbios_.reset(new TSMBIOS);
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
+  if (InSet(infoSet_, iaProcesses)) processList_.reset(new TProcessList);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
   smbios_.reset();
   devices_.reset();
+  processList_.reset();
   os_.reset();
   memory_.reset();
   cpu_.reset();
@@ -38,6 +41,7 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (memory_) memory_->SetExceptionModes(modes);
   if (smbios_) smbios_->SetReaderModes(modes);
   if (devices_) devices_->SetExceptionModes(modes);
+  if (processList_) processList_->SetExceptionModes(modes);
 }
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
@@ -49,6 +53,7 @@ void THXL::RefreshData() {
   if (memory_) memory_->GetInfo();
   if (os_) os_->GetInfo();
   if (smbios_) smbios_->GetInfo(1);
+  if (processList_) processList_->GetInfo();
 }
 
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
@@ -60,6 +65,7 @@ void THXL::Report(TStringList& report) {
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);
   if (devices_) devices_->Report(report, false);
+  if (processList_) processList_->Report(report, false);
   WriteXMLFooter(report);
 }
 

@@ -15,6 +15,7 @@ class TCPU;
 class TDevices;
 class TMemory;
 class TOperatingSystem;
+class TProcessList;
 class TSMBIOS;
 
 class THXL : public TPersistent {
@@ -31,6 +32,7 @@ class THXL : public TPersistent {
   // The SMBIOS tables of the machine area (until the machine collector owns them).
   TSMBIOS* SMBIOS() const { return smbios_.get(); }
   TDevices* Devices() const { return devices_.get(); }
+  TProcessList* ProcessList() const { return processList_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -44,6 +46,7 @@ class THXL : public TPersistent {
   std::unique_ptr<TOperatingSystem> os_;
   std::unique_ptr<TSMBIOS> smbios_;
   std::unique_ptr<TDevices> devices_;
+  std::unique_ptr<TProcessList> processList_;
   TExceptionModes exceptionModes_ = 0;
 };
 
