@@ -127,6 +127,7 @@ TEST(ProcessCollector, FindsTheProbeWithItsParentPathModulesAndWindows) {
   Probe probe;
   ASSERT_TRUE(probe.Started()) << ProbePath();
   TProcessList list;
+  list.GetInfo();  // the first pass also loads the libraries it binds
   const DWORD start = GetTickCount();
   list.GetInfo();
   std::printf("processes area: %lu ms for %d processes, %d handles, %d services, %d windows, %d drivers\n",

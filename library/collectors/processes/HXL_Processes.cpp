@@ -34,6 +34,7 @@ struct TToolHelp {
 
 TToolHelp ToolHelp() {
   const char k[] = "kernel32.dll";
+  if (OSVersionKind == wvWinNT4) return {};  // NT 4 has none (a newer system answering as NT 4 may)
   return {LoadedProc<decltype(&CreateToolhelp32Snapshot)>(k, "CreateToolhelp32Snapshot"),
           LoadedProc<decltype(&Process32First)>(k, "Process32First"),
           LoadedProc<decltype(&Process32Next)>(k, "Process32Next"),
@@ -141,40 +142,6 @@ bool FileExists(const std::string& path) {
 
 bool SameText(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
 
-// Modules, image path and token of a process the process-status library can open (NT family).
-void FillFromProcessHandle(TProcessInfo& p) {
-  const TPSAPI& ps = PSAPI();
-  KernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, p.PID));
-  if (!process) return;
-  if (ps.EnumProcessModules && ps.GetModuleFileNameExA) {
-    std::vector<HMODULE> modules(1024);
-    DWORD needed = 0;
-    if (ps.EnumProcessModules(process.Get(), modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
-                              &needed)) {
-      const size_t count = std::min<size_t>(needed / sizeof(HMODULE), modules.size());
-      for (size_t i = 0; i < count; ++i) {
-        char path[MAX_PATH + 1] = {};
-        if (!ps.GetModuleFileNameExA(process.Get(), modules[i], path, MAX_PATH)) continue;
-        if (i == 0) p.ImageName = path;
-        TModuleInfo m;
-        m.Path = path;
-        m.Name = FileNamePart(m.Path);
-        TModuleInformation mi = {};
-        if (ps.GetModuleInformation && ps.GetModuleInformation(process.Get(), modules[i], &mi, sizeof mi)) {
-          m.ImageSize = mi.SizeOfImage;
-          m.EntryPoint = reinterpret_cast<uintptr_t>(mi.EntryPoint);
-          m.BaseAddress = reinterpret_cast<uintptr_t>(mi.lpBaseOfDll);
-        }
-        p.Modules.push_back(std::move(m));
-      }
-    }
-  }
-  std::string user, domain;
-  if (GetProcessUser(process.Get(), user, domain)) p.UserName = domain.empty() ? user : Format("%s/%s", domain, user);
-  GetProcessPrivileges(process.Get(), p.Privileges);
-  GetProcessGroups(process.Get(), p.Groups);
-}
-
 // The full path of a program found in `folder` or the system's search path; empty when absent.
 std::string SearchProgram(const std::string& folder, const std::string& file) {
   if (file.empty()) return std::string();
@@ -188,10 +155,31 @@ std::string SearchProgram(const std::string& folder, const std::string& file) {
   return m && m <= MAX_PATH ? std::string(full) : std::string(found);
 }
 
-void ReadModuleSnapshot(const TToolHelp& th, TProcessInfo& p) {
-  if (!th.ModuleFirst || !th.ModuleNext) return;
+// The entry point a module's header names, read from the process's memory; 0 when unreadable.
+uint64_t EntryPointOf(HANDLE process, uint64_t base) {
+  if (!process || !base) return 0;
+  unsigned char dos[64] = {};
+  SIZE_T got = 0;
+  if (!ReadProcessMemory(process, reinterpret_cast<LPCVOID>(static_cast<uintptr_t>(base)), dos, sizeof dos, &got) ||
+      got != sizeof dos || dos[0] != 'M' || dos[1] != 'Z')
+    return 0;
+  const uint32_t pe = static_cast<uint32_t>(dos[60] | dos[61] << 8 | dos[62] << 16 | dos[63] << 24);
+  if (pe > 0x10000) return 0;
+  unsigned char nt[44] = {};  // signature, file header, the optional header up to its entry point
+  if (!ReadProcessMemory(process, reinterpret_cast<LPCVOID>(static_cast<uintptr_t>(base + pe)), nt, sizeof nt, &got) ||
+      got != sizeof nt || std::memcmp(nt, "PE\0\0", 4) != 0)
+    return 0;
+  const uint32_t entry = static_cast<uint32_t>(nt[40] | nt[41] << 8 | nt[42] << 16 | nt[43] << 24);
+  return entry ? base + entry : 0;
+}
+
+// The modules of a process from a tool-help snapshot: one pass over the process's module list
+// (the process-status library walks it again for every module). Entry points come from the
+// modules' headers when `process` can read them. False where there is no snapshot.
+bool ReadModuleSnapshot(const TToolHelp& th, TProcessInfo& p, HANDLE process) {
+  if (!th.CreateSnapshot || !th.ModuleFirst || !th.ModuleNext) return false;
   FileHandle snap(th.CreateSnapshot(TH32CS_SNAPMODULE, p.PID));
-  if (!snap) return;
+  if (!snap) return false;
   MODULEENTRY32 me = {};
   me.dwSize = sizeof me;
   std::vector<TModuleInfo> modules;
@@ -201,10 +189,50 @@ void ReadModuleSnapshot(const TToolHelp& th, TProcessInfo& p) {
     m.Path = me.szExePath;
     m.BaseAddress = reinterpret_cast<uintptr_t>(me.modBaseAddr);
     m.ImageSize = me.modBaseSize;
+    m.EntryPoint = EntryPointOf(process, m.BaseAddress);
     modules.push_back(std::move(m));
     me.dwSize = sizeof me;
   }
-  if (!modules.empty()) p.Modules = std::move(modules);
+  if (modules.empty()) return false;
+  p.Modules = std::move(modules);
+  return true;
+}
+
+// The modules through the process-status library (NT 4 and wherever there is no snapshot).
+void ReadProcessModules(HANDLE process, TProcessInfo& p) {
+  const TPSAPI& ps = PSAPI();
+  if (!ps.EnumProcessModules || !ps.GetModuleFileNameExA) return;
+  std::vector<HMODULE> modules(1024);
+  DWORD needed = 0;
+  if (!ps.EnumProcessModules(process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed))
+    return;
+  const size_t count = std::min<size_t>(needed / sizeof(HMODULE), modules.size());
+  for (size_t i = 0; i < count; ++i) {
+    char path[MAX_PATH + 1] = {};
+    if (!ps.GetModuleFileNameExA(process, modules[i], path, MAX_PATH)) continue;
+    TModuleInfo m;
+    m.Path = path;
+    m.Name = FileNamePart(m.Path);
+    TModuleInformation mi = {};
+    if (ps.GetModuleInformation && ps.GetModuleInformation(process, modules[i], &mi, sizeof mi)) {
+      m.ImageSize = mi.SizeOfImage;
+      m.EntryPoint = reinterpret_cast<uintptr_t>(mi.EntryPoint);
+      m.BaseAddress = reinterpret_cast<uintptr_t>(mi.lpBaseOfDll);
+    }
+    p.Modules.push_back(std::move(m));
+  }
+}
+
+// Modules, image path and token of a process this process can open (NT family).
+void FillFromProcessHandle(const TToolHelp& th, TProcessInfo& p) {
+  KernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, p.PID));
+  if (!process) return;
+  if (!ReadModuleSnapshot(th, p, process.Get())) ReadProcessModules(process.Get(), p);
+  if (!p.Modules.empty()) p.ImageName = p.Modules.front().Path;  // the program comes first
+  std::string user, domain;
+  if (GetProcessUser(process.Get(), user, domain)) p.UserName = domain.empty() ? user : Format("%s/%s", domain, user);
+  GetProcessPrivileges(process.Get(), p.Privileges);
+  GetProcessGroups(process.Get(), p.Groups);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -357,13 +385,13 @@ void TProcessList::ReadToolHelp() {
     p.ThreadCount = pe.cntThreads;
     p.ParentPID = pe.th32ParentProcessID;
     p.Priority = pe.pcPriClassBase;
-    if (IsNT) FillFromProcessHandle(p);
+    if (IsNT) FillFromProcessHandle(th, p);
     const std::string exe = pe.szExeFile;
     if (!FileExists(p.ImageName)) {
       const std::string found = SearchProgram(FolderPart(exe), FileNamePart(exe));
       if (!found.empty()) p.ImageName = found;
     }
-    if (p.PID != 0 && p.Modules.size() < 2) ReadModuleSnapshot(th, p);
+    if (p.PID != 0 && p.Modules.size() < 2) ReadModuleSnapshot(th, p, nullptr);
     // Where the entry names the program without its folder and no search found it, the module
     // list still knows where it was loaded from.
     if (p.ImageName.empty())
@@ -393,7 +421,7 @@ void TProcessList::ReadNative() {
     TProcessInfo& p = ProcessOf(e.PID);
     const std::string toolHelpName = p.Name;
     ApplyNativeProcess(e, WideToAnsi(reinterpret_cast<const wchar_t*>(e.ImageName.c_str()), e.ImageName.size()), p);
-    if (!known && e.PID != 0) FillFromProcessHandle(p);  // NT 4: no tool help filled it
+    if (!known && e.PID != 0) FillFromProcessHandle(ToolHelp(), p);  // NT 4: no tool help filled it
     if (p.Name.empty()) p.Name = toolHelpName;
   }
 }
@@ -515,9 +543,9 @@ void TProcessList::ReadServices() {
     s.DisplayName = e.DisplayName;
     s.KeyName = e.KeyName;
     s.Status = e.Status;
-    ServiceGetConfig("", s.KeyName, s);
     services_.push_back(std::move(s));
   }
+  ServiceGetConfigs("", services_);
 }
 
 void TProcessList::Report(TStringList& report, bool Standalone) {

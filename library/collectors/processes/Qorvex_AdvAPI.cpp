@@ -195,10 +195,11 @@ bool ServiceGetList(const std::string& machine, DWORD serviceType, DWORD service
   return true;
 }
 
-bool ServiceGetConfig(const std::string& machine, const std::string& keyName, TServiceInfo& info) {
-  ServiceHandle manager(OpenManager(machine, SC_MANAGER_CONNECT));
+namespace {
+
+bool ConfigOf(SC_HANDLE manager, const std::string& keyName, TServiceInfo& info) {
   if (!manager || !API().OpenServiceA || !API().QueryServiceConfigA) return false;
-  ServiceHandle service(API().OpenServiceA(manager.Get(), keyName.c_str(), SERVICE_QUERY_CONFIG));
+  ServiceHandle service(API().OpenServiceA(manager, keyName.c_str(), SERVICE_QUERY_CONFIG));
   if (!service) return false;
   std::vector<unsigned char> buffer(1024);
   for (int attempt = 0;; ++attempt) {
@@ -230,6 +231,19 @@ bool ServiceGetConfig(const std::string& machine, const std::string& keyName, TS
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool ServiceGetConfig(const std::string& machine, const std::string& keyName, TServiceInfo& info) {
+  ServiceHandle manager(OpenManager(machine, SC_MANAGER_CONNECT));
+  return ConfigOf(manager.Get(), keyName, info);
+}
+
+void ServiceGetConfigs(const std::string& machine, std::vector<TServiceInfo>& services) {
+  ServiceHandle manager(OpenManager(machine, SC_MANAGER_CONNECT));
+  if (!manager) return;
+  for (TServiceInfo& s : services) ConfigOf(manager.Get(), s.KeyName, s);
 }
 
 bool EnablePrivilege(const char* name) {

@@ -34,6 +34,9 @@ bool ServiceGetList(const std::string& machine, DWORD serviceType, DWORD service
 // The configuration of one service into `service` (ImagePath ... Dependencies); false leaves it
 // untouched.
 bool ServiceGetConfig(const std::string& machine, const std::string& keyName, TServiceInfo& service);
+// The configuration of every service of the list (by KeyName) through one service manager
+// connection; a service whose configuration cannot be read keeps its fields.
+void ServiceGetConfigs(const std::string& machine, std::vector<TServiceInfo>& services);
 
 // Token routines.
 bool EnablePrivilege(const char* name);
