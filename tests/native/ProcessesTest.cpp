@@ -484,6 +484,27 @@ TEST(ProcessReport, NTProcessWithHexadecimalIdentifiers) {
   EXPECT_FALSE(s.find_child_by_attribute("data", "name", "Usage"));
 }
 
+TEST(ProcessReport, TimesAtTheEndsOfTheRange) {
+  // Counters a kernel table can hold, however unlikely: no overflow while rounding.
+  const struct {
+    int64_t time;
+    int64_t seconds;
+  } cases[] = {{0, 0}, {4999999, 0}, {5000000, 1}, {INT64_MAX, INT64_MAX / 10000000},  // .4775807 s: rounds down
+               {INT64_MIN, INT64_MIN / 10000000}, {-5000000, -1}, {15000000, 2}};
+  for (const auto& c : cases) {
+    TProcessInfo p;
+    p.UserTime = c.time;
+    TStringList lines;
+    WriteProcessLines({p}, true, lines);
+    pugi::xml_document doc;
+    ExpectWellFormed(lines, doc);
+    EXPECT_EQ(std::string(doc.child("classes").child("ProcessList").child("section")
+                              .find_child_by_attribute("data", "name", "UserTime").text().get()),
+              FormatSeconds(c.seconds, true, false, true))
+        << c.time;
+  }
+}
+
 TEST(ProcessReport, NinetyFiveFamilyWritesTheUsageInstead) {
   TProcessInfo p;
   p.PID = 0xFFF1A2B3u;  // 95-family identifiers are obfuscated pointers

@@ -326,8 +326,11 @@ THandleWalk ReadHandles(const unsigned char* buffer, size_t size, const TNativeL
 namespace {
 
 std::string Seconds(int64_t time100ns) {
-  // Rounded to whole seconds; times are never negative in practice, but keep the rounding symmetric.
-  const int64_t s = time100ns >= 0 ? (time100ns + 5000000) / 10000000 : -((-time100ns + 5000000) / 10000000);
+  // Rounded to whole seconds, half away from zero, without overflow at the ends of the range.
+  int64_t s = time100ns / 10000000;
+  const int64_t rest = time100ns % 10000000;
+  if (rest >= 5000000) ++s;
+  if (rest <= -5000000) --s;
   return FormatSeconds(s, true, false, true);
 }
 
