@@ -3,7 +3,9 @@
 // enumeration calls return. What a Windows version lacks (tool help on NT 4; handles, services and
 // tokens on the 95 family) is checked to stay empty.
 //
-// tests/wine/processes.sh runs these under several Windows versions in a prefix of their own.
+// They start a program with windows (which needs a display) and run only when HXL_PROCESS_TESTS is
+// set: tests/wine/processes.sh runs them under several Windows versions in a prefix of their own.
+// scripts/bench-processes.sh times the collector through ProcessBench.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -121,9 +124,16 @@ BOOL CALLBACK CountWindow(HWND, LPARAM n) {
   return TRUE;
 }
 
+class ProcessCollector : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("HXL_PROCESS_TESTS")) GTEST_SKIP() << "starts a windowed program: run by tests/wine/processes.sh";
+  }
+};
+
 }  // namespace
 
-TEST(ProcessCollector, FindsTheProbeWithItsParentPathModulesAndWindows) {
+TEST_F(ProcessCollector, FindsTheProbeWithItsParentPathModulesAndWindows) {
   Probe probe;
   ASSERT_TRUE(probe.Started()) << ProbePath();
   TProcessList list;
@@ -201,7 +211,7 @@ TEST(ProcessCollector, FindsTheProbeWithItsParentPathModulesAndWindows) {
   EXPECT_TRUE(found) << pid;
 }
 
-TEST(ProcessCollector, CountsAgreeWithTheSystemsOwnEnumeration) {
+TEST_F(ProcessCollector, CountsAgreeWithTheSystemsOwnEnumeration) {
   Probe probe;
   ASSERT_TRUE(probe.Started());
   TProcessList list;
@@ -244,7 +254,7 @@ TEST(ProcessCollector, CountsAgreeWithTheSystemsOwnEnumeration) {
   EXPECT_EQ(configured, static_cast<int>(s.size()));
 }
 
-TEST(ProcessCollector, HandlesOfThisAndOtherProcessesWithTypesAndNames) {
+TEST_F(ProcessCollector, HandlesOfThisAndOtherProcessesWithTypesAndNames) {
   if (!IsNT) GTEST_SKIP() << "no handle table on the 95 family";
   Probe probe;
   ASSERT_TRUE(probe.Started());
@@ -270,4 +280,23 @@ TEST(ProcessCollector, HandlesOfThisAndOtherProcessesWithTypesAndNames) {
   // Every process handle is named after the process it opens.
   for (const THandleInfo& x : h)
     if (x.TypeName == "Process" && !x.Name.empty()) EXPECT_EQ(x.Name.rfind("PID: ", 0), 0u) << x.Name;
+}
+
+// Timings of the whole gathering, printed (not checked): HXL_PROCESS_BENCH runs.
+TEST(ProcessBench, GetInfo) {
+  const char* runs = std::getenv("HXL_PROCESS_BENCH");
+  if (!runs) GTEST_SKIP() << "run by scripts/bench-processes.sh";
+  TProcessList list;
+  list.GetInfo();  // the first pass also loads the libraries it binds
+  std::vector<DWORD> times;
+  for (int i = 0; i < std::max(1, std::atoi(runs)); ++i) {
+    const DWORD start = GetTickCount();
+    list.GetInfo();
+    times.push_back(GetTickCount() - start);
+    std::printf("run %d: %lu ms\n", i + 1, static_cast<unsigned long>(times.back()));
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("processes area: median %lu ms for %d processes, %d threads, %d handles, %d services, %d windows, %d drivers\n",
+              static_cast<unsigned long>(times[times.size() / 2]), list.ProcessCount(), list.ThreadCount(),
+              list.HandleCount(), list.ServiceCount(), list.WindowCount(), list.DriverCount());
 }

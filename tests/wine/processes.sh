@@ -21,7 +21,7 @@ for personality in nt40 win2k winxp win98; do
   log=$dir/processes_$personality.log
   cp "$tests" "$dir/$exe"
   hxl_wine_app_version "$exe" "$personality"
-  if (cd "$dir" && wine "./$exe" --gtest_filter='ProcessCollector.*' >"$log" 2>&1 </dev/null); then
+  if (cd "$dir" && HXL_PROCESS_TESTS=1 wine "./$exe" --gtest_filter='ProcessCollector.*' >"$log" 2>&1 </dev/null); then
     echo "$personality: $(grep -E '^\[  PASSED  \]' "$log") $(grep -m1 -E '^processes area:' "$log" || true)"
   else
     echo "$personality: FAILED"
