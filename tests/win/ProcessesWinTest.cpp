@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "HXL_Processes.h"
+#include "Qorvex_AdvAPI.h"
 #include "Qorvex_Handles.h"
 #include "Qorvex_Routines.h"
 #include "ReportXml.h"
@@ -252,6 +253,20 @@ TEST_F(ProcessCollector, CountsAgreeWithTheSystemsOwnEnumeration) {
   int configured = 0;
   for (const TServiceInfo& x : s) configured += !x.ImagePath.empty();
   EXPECT_EQ(configured, static_cast<int>(s.size()));
+
+  // The single-service queries agree with the list; an unknown service gives the empty answers.
+  EXPECT_EQ(ServiceGetKeyName("", rpcss->DisplayName), rpcss->KeyName);
+  EXPECT_EQ(ServiceGetStatus("", rpcss->KeyName), rpcss->Status);
+  TServiceInfo config;
+  ASSERT_TRUE(ServiceGetConfig("", rpcss->KeyName, config));
+  EXPECT_EQ(config.ImagePath, rpcss->ImagePath);
+  EXPECT_EQ(config.Dependencies, rpcss->Dependencies);
+  EXPECT_EQ(ServiceGetKeyName("", "No such service display name"), "");
+  EXPECT_EQ(ServiceGetStatus("", "HexlumeNoSuchService"), -1);
+  TServiceInfo untouched;
+  untouched.ImagePath = "kept";
+  EXPECT_FALSE(ServiceGetConfig("", "HexlumeNoSuchService", untouched));
+  EXPECT_EQ(untouched.ImagePath, "kept");
 }
 
 TEST_F(ProcessCollector, HandlesOfThisAndOtherProcessesWithTypesAndNames) {
