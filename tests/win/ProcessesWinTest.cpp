@@ -315,3 +315,18 @@ TEST(ProcessBench, GetInfo) {
               static_cast<unsigned long>(times[times.size() / 2]), list.ProcessCount(), list.ThreadCount(),
               list.HandleCount(), list.ServiceCount(), list.WindowCount(), list.DriverCount());
 }
+
+TEST_F(ProcessCollector, GatheringAgainLeavesNoHandleOpen) {
+  auto handleCount = LoadedProc<BOOL(WINAPI*)(HANDLE, PDWORD)>("kernel32.dll", "GetProcessHandleCount");
+  if (!handleCount) GTEST_SKIP() << "no handle count on this system";
+  Probe probe;
+  ASSERT_TRUE(probe.Started());
+  TProcessList list;
+  list.GetInfo();  // binds the libraries
+  DWORD before = 0, after = 0;
+  ASSERT_TRUE(handleCount(GetCurrentProcess(), &before));
+  list.GetInfo();
+  list.GetInfo();
+  ASSERT_TRUE(handleCount(GetCurrentProcess(), &after));
+  EXPECT_EQ(after, before);
+}
