@@ -33,6 +33,7 @@ set(HXLC_PURE_SOURCES
   collectors/usb/Qorvex_USBData.cpp
   collectors/usb/HXL_USBData.cpp
   collectors/startup/HXL_StartupData.cpp
+  collectors/processes/HXL_ProcessesData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -58,6 +59,8 @@ set(HXLC_WIN_SOURCES
   collectors/usb/Qorvex_USB.cpp
   collectors/usb/HXL_USB.cpp
   collectors/startup/HXL_Startup.cpp
+  collectors/processes/Qorvex_AdvAPI.cpp
+  collectors/processes/HXL_Processes.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
   exports/HXL_Gathering.cpp
@@ -103,3 +106,4 @@ set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory coll
   collectors/power collectors/usb
   system gui exports)
 set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/startup system gui exports)
+  collectors/processes system gui exports)

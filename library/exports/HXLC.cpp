@@ -7,6 +7,7 @@
 #include "HXL_Boundary.h"
 #include "HXL_Console.h"
 #include "HXL_InfoSet.h"
+#include "HXL_Processes.h"
 #include "Qorvex_Native.h"
 #include "Qorvex_Routines.h"
 
@@ -88,6 +89,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     case DLL_PROCESS_DETACH:
       hxl::DoneBoundary();
       if (!reserved) hxl::DoneNativeAPI();  // at process exit the system releases it
+      if (!reserved) hxl::DoneProcessLibraries();
       hxl::DoneRoutines();
       break;
     default:

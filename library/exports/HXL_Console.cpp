@@ -8,6 +8,7 @@
 #include "HXL_Media.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
+#include "HXL_Processes.h"
 #include "HXL_Startup.h"
 #include "HXL_Storage.h"
 #include "HXL_USB.h"
@@ -33,6 +34,7 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   if (InSet(infoSet_, iaUSB)) usb_.reset(new TUSB);
   if (InSet(infoSet_, iaAPM)) apm_.reset(new TAPM);
   if (InSet(infoSet_, iaStartup)) startup_.reset(new TStartup);
+  if (InSet(infoSet_, iaProcesses)) processList_.reset(new TProcessList);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
@@ -45,6 +47,7 @@ THXL::~THXL() {
   usb_.reset();
   apm_.reset();
   startup_.reset();
+  processList_.reset();
   os_.reset();
   memory_.reset();
   cpu_.reset();
@@ -63,6 +66,7 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (usb_) usb_->SetExceptionModes(modes);
   if (apm_) apm_->SetExceptionModes(modes);
   if (startup_) startup_->SetExceptionModes(modes);
+  if (processList_) processList_->SetExceptionModes(modes);
 }
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
@@ -107,6 +111,7 @@ void THXL::RefreshData() {
   AddArea(gathering, "USB", usb_, modes);
   AddArea(gathering, "APM", apm_, modes);
   AddArea(gathering, "Startup", startup_, modes);
+  AddArea(gathering, "ProcessList", processList_, modes);
   gathering.Run();
   timings_ = gathering.Timings();
 }
@@ -126,6 +131,7 @@ void THXL::Report(TStringList& report) {
   if (usb_) usb_->Report(report, false);
   if (disk_) disk_->Report(report, false);
   if (startup_) startup_->Report(report, false);
+  if (processList_) processList_->Report(report, false);
   WriteXMLFooter(report);
 }
 

@@ -23,6 +23,7 @@ class TMachine;
 class TOperatingSystem;
 class TStorage;
 class TUSB;
+class TProcessList;
 class TSMBIOS;
 class TStartup;
 
@@ -45,6 +46,7 @@ class THXL : public TPersistent {
   TUSB* USB() const { return usb_.get(); }
   TAPM* APM() const { return apm_.get(); }
   TStartup* Startup() const { return startup_.get(); }
+  TProcessList* ProcessList() const { return processList_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -68,6 +70,7 @@ class THXL : public TPersistent {
   std::unique_ptr<TUSB> usb_;
   std::unique_ptr<TAPM> apm_;
   std::unique_ptr<TStartup> startup_;
+  std::unique_ptr<TProcessList> processList_;
   TExceptionModes exceptionModes_ = 0;
   bool sideBySide_ = true;
   std::vector<TAreaTiming> timings_;
