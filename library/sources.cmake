@@ -24,6 +24,8 @@ set(HXLC_PURE_SOURCES
   collectors/devices/Qorvex_StrUtils.cpp
   collectors/devices/Qorvex_NTDDK.cpp
   collectors/devices/HXL_DevicesData.cpp
+  collectors/engines/HXL_EnginesData.cpp
+  collectors/software/HXL_SoftwareData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -40,6 +42,11 @@ set(HXLC_WIN_SOURCES
   collectors/smbios/HXL_DMA.cpp
   collectors/smbios/HXL_SMBIOS.cpp
   collectors/devices/HXL_Devices.cpp
+  collectors/engines/HXL_ComObject.cpp
+  collectors/engines/Qorvex_WnASPI32.cpp
+  collectors/engines/HXL_Engines.cpp
+  collectors/software/HXL_Software.cpp
+  collectors/software/HXL_Printers.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )
@@ -76,4 +83,5 @@ set(HXL_SMBIOS_DUMP_SOURCES
   collectors/smbios/HXL_SMBIOSDump.cpp
 )
 # One folder per area under collectors/: its gathering, pure decoding and tables together.
-set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices system gui exports)
+set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices system gui exports
+  collectors/engines collectors/software)

@@ -2,9 +2,12 @@
 
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
+#include "HXL_Engines.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
+#include "HXL_Printers.h"
 #include "HXL_SMBIOS.h"
+#include "HXL_Software.h"
 
 namespace hxl {
 
@@ -20,12 +23,18 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   os_.reset(new TOperatingSystem);
   if (InSet(infoSet_, iaMachine)) smbios_.reset(new TSMBIOS);
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
+  if (InSet(infoSet_, iaEngines)) engines_.reset(new TEngines);
+  if (InSet(infoSet_, iaPrinters)) printers_.reset(new TPrinters);
+  if (InSet(infoSet_, iaSoftware)) software_.reset(new TSoftware);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
   smbios_.reset();
   devices_.reset();
+  engines_.reset();
+  printers_.reset();
+  software_.reset();
   os_.reset();
   memory_.reset();
   cpu_.reset();
@@ -35,9 +44,12 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   exceptionModes_ = modes;
   if (os_) os_->SetExceptionModes(modes);
   if (cpu_) cpu_->SetExceptionModes(modes);
+  if (engines_) engines_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
   if (smbios_) smbios_->SetReaderModes(modes);
   if (devices_) devices_->SetExceptionModes(modes);
+  if (printers_) printers_->SetExceptionModes(modes);
+  if (software_) software_->SetExceptionModes(modes);
 }
 
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
@@ -49,6 +61,9 @@ void THXL::RefreshData() {
   if (memory_) memory_->GetInfo();
   if (os_) os_->GetInfo();
   if (smbios_) smbios_->GetInfo(1);
+  if (engines_) engines_->GetInfo();
+  if (printers_) printers_->GetInfo();
+  if (software_) software_->GetInfo();
 }
 
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
@@ -60,6 +75,9 @@ void THXL::Report(TStringList& report) {
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);
   if (devices_) devices_->Report(report, false);
+  if (engines_) engines_->Report(report, false);
+  if (printers_) printers_->Report(report, false);
+  if (software_) software_->Report(report, false);
   WriteXMLFooter(report);
 }
 

@@ -13,9 +13,12 @@ namespace hxl {
 
 class TCPU;
 class TDevices;
+class TEngines;
 class TMemory;
 class TOperatingSystem;
+class TPrinters;
 class TSMBIOS;
+class TSoftware;
 
 class THXL : public TPersistent {
  public:
@@ -31,6 +34,9 @@ class THXL : public TPersistent {
   // The SMBIOS tables of the machine area (until the machine collector owns them).
   TSMBIOS* SMBIOS() const { return smbios_.get(); }
   TDevices* Devices() const { return devices_.get(); }
+  TEngines* Engines() const { return engines_.get(); }
+  TPrinters* Printers() const { return printers_.get(); }
+  TSoftware* Software() const { return software_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -44,6 +50,9 @@ class THXL : public TPersistent {
   std::unique_ptr<TOperatingSystem> os_;
   std::unique_ptr<TSMBIOS> smbios_;
   std::unique_ptr<TDevices> devices_;
+  std::unique_ptr<TEngines> engines_;
+  std::unique_ptr<TPrinters> printers_;
+  std::unique_ptr<TSoftware> software_;
   TExceptionModes exceptionModes_ = 0;
 };
 
