@@ -20,6 +20,7 @@
 #include "HXL_Printers.h"
 #include "HXL_Software.h"
 #include "HXL_Thread.h"
+#include "HXLC_Intf.h"
 #include "Qorvex_Handles.h"
 #include "Qorvex_Routines.h"
 #include "ReportXml.h"
@@ -198,6 +199,30 @@ TEST(PrintersWine, PrintersAreThoseOfTheSpoolersEnumeration) {
     pugi::xml_document doc;
     hxltest::ExpectWellFormed(lines, doc);
   }
+}
+
+// The areas through the library's export, as a host asks for them: their elements in report
+// order, and the library can be unloaded right after (its component-object workers are done or
+// hold their own reference).
+TEST(EnginesExport, TheReportHoldsEnginesPrintersAndSoftwareInOrder) {
+  ASSERT_NE(HXLC_Bind(), nullptr) << "HXLC.DLL beside the test program";
+  ASSERT_NE(GenerateXMLReport, nullptr);
+  hxltest::TempFolder dir;
+  const std::string file = dir.File("r.xml");
+  GenerateXMLReport(HXLC_ENGINES | HXLC_PRINTERS | HXLC_SOFTWARE, file.c_str());
+  HXLC_Unbind();
+  pugi::xml_document doc;
+  std::string error;
+  ASSERT_TRUE(hxltest::ParseReport(hxltest::ReadFileBytes(file), doc, error)) << error;
+  std::vector<std::string> order;
+  for (pugi::xml_node n : doc.child("classes").children()) {
+    const std::string name = n.name();
+    if (name == "Engines" || name == "DirectX" || name == "ASPI32" || name == "Printers" || name == "Software")
+      order.push_back(name);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Engines", "DirectX", "ASPI32", "Printers", "Software"}));
+  EXPECT_STREQ(doc.select_node("//Engines").node().attribute("classname").value(), "TEngines");
+  EXPECT_STREQ(doc.select_node("//Printers/data[@name='Count']").node().attribute("type").value(), "integer");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,7 +439,9 @@ TEST_F(EnginesFixture, ASPILayerWithAnAdapterReportsItsVersion) {
   pugi::xml_document doc;
   hxltest::ExpectWellFormed(lines, doc);
   EXPECT_STREQ(doc.select_node("//ASPI32/data[@name='Version']").node().text().get(), aspi.ASPI().c_str());
-  if (aspi.ASPI().empty()) EXPECT_EQ(lines.Count(), 2) << hxltest::Lines(lines);
+  if (aspi.ASPI().empty()) {
+    EXPECT_EQ(lines.Count(), 2) << hxltest::Lines(lines);
+  }
 }
 
 TEST_F(EnginesFixture, ASlowComponentServerCostsABoundedWait) {

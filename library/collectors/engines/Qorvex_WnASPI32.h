@@ -55,6 +55,7 @@ struct SRB_ExecSCSICmd {  // command 2
 #pragma pack(pop)
 static_assert(sizeof(SRB_HAInquiry) == 60, "host adapter inquiry block");
 static_assert(sizeof(SRB_GDEVBlock) == 12, "device type block");
+static_assert(sizeof(void*) != 4 || sizeof(SRB_ExecSCSICmd) == 80, "execute block of the 32-bit layer");
 
 using GetASPI32SupportInfoFn = DWORD(__cdecl*)();
 using SendASPI32CommandFn = DWORD(__cdecl*)(void* srb);
