@@ -173,6 +173,29 @@ TEST(EnginesWine, ComponentObjectsAnswerWhateverTheCallingThreadInitialised) {
   EXPECT_EQ(plain.ado, direct);
 }
 
+TEST(EnginesWine, AnApartmentOnAThreadInitialisedOtherwiseUsesItAndUndoesNothing) {
+  bool usable = false;
+  HRESULT after = E_FAIL;
+  IDispatch* object = nullptr;
+  TThread thread;
+  thread.Start([&] {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+      TComApartment apartment;  // asks for a single-threaded one: the thread is already in another
+      usable = apartment.Usable();
+      object = GetComObject("ADODB.Connection");
+      if (object) object->Release();
+    }
+    after = CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // still the host's apartment
+    if (SUCCEEDED(after)) CoUninitialize();
+    CoUninitialize();
+  });
+  thread.Join();
+  EXPECT_TRUE(usable);
+  EXPECT_EQ(after, S_FALSE);
+  EXPECT_NE(object, nullptr) << "Wine's connection object is created in the host's apartment";
+}
+
 TEST(PrintersWine, PrintersAreThoseOfTheSpoolersEnumeration) {
   InitRoutines();
   TPrinters printers;
