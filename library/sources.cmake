@@ -34,6 +34,8 @@ set(HXLC_PURE_SOURCES
   collectors/usb/HXL_USBData.cpp
   collectors/startup/HXL_StartupData.cpp
   collectors/processes/HXL_ProcessesData.cpp
+  collectors/engines/HXL_EnginesData.cpp
+  collectors/software/HXL_SoftwareData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -61,6 +63,11 @@ set(HXLC_WIN_SOURCES
   collectors/startup/HXL_Startup.cpp
   collectors/processes/Qorvex_AdvAPI.cpp
   collectors/processes/HXL_Processes.cpp
+  collectors/engines/HXL_ComObject.cpp
+  collectors/engines/Qorvex_WnASPI32.cpp
+  collectors/engines/HXL_Engines.cpp
+  collectors/software/HXL_Software.cpp
+  collectors/software/HXL_Printers.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
   exports/HXL_Gathering.cpp
@@ -107,3 +114,5 @@ set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory coll
   system gui exports)
 set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/startup system gui exports)
   collectors/processes system gui exports)
+set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices system gui exports
+  collectors/engines collectors/software)

@@ -107,6 +107,21 @@ inline bool QueryValue(HKEY key, const std::string& name, DWORD& type, std::vect
   return false;
 }
 
+// Reads a text value (REG_SZ or REG_EXPAND_SZ, as stored) up to its first zero byte. False when
+// the value does not exist; a value of another type exists and reads as empty text.
+inline bool QueryText(HKEY key, const std::string& name, std::string& text) {
+  DWORD type = 0;
+  std::vector<unsigned char> data;
+  if (!QueryValue(key, name, type, data)) return false;
+  text.clear();
+  if (type == REG_SZ || type == REG_EXPAND_SZ)
+    for (unsigned char c : data) {
+      if (c == 0) break;
+      text += static_cast<char>(c);
+    }
+  return true;
+}
+
 }  // namespace hxl
 
 #endif  // _WIN32

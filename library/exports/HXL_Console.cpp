@@ -4,11 +4,14 @@
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
 #include "HXL_Disk.h"
+#include "HXL_Engines.h"
 #include "HXL_Machine.h"
 #include "HXL_Media.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
+#include "HXL_Printers.h"
 #include "HXL_Processes.h"
+#include "HXL_Software.h"
 #include "HXL_Startup.h"
 #include "HXL_Storage.h"
 #include "HXL_USB.h"
@@ -32,7 +35,10 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
   if (InSet(infoSet_, iaStorage)) storage_.reset(new TStorage);
   if (InSet(infoSet_, iaUSB)) usb_.reset(new TUSB);
+  if (InSet(infoSet_, iaEngines)) engines_.reset(new TEngines);
   if (InSet(infoSet_, iaAPM)) apm_.reset(new TAPM);
+  if (InSet(infoSet_, iaPrinters)) printers_.reset(new TPrinters);
+  if (InSet(infoSet_, iaSoftware)) software_.reset(new TSoftware);
   if (InSet(infoSet_, iaStartup)) startup_.reset(new TStartup);
   if (InSet(infoSet_, iaProcesses)) processList_.reset(new TProcessList);
   SetExceptionModes(ModeSet(emExceptionStack));
@@ -45,7 +51,10 @@ THXL::~THXL() {
   devices_.reset();
   storage_.reset();
   usb_.reset();
+  engines_.reset();
   apm_.reset();
+  printers_.reset();
+  software_.reset();
   startup_.reset();
   processList_.reset();
   os_.reset();
@@ -57,6 +66,7 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   exceptionModes_ = modes;
   if (os_) os_->SetExceptionModes(modes);
   if (cpu_) cpu_->SetExceptionModes(modes);
+  if (engines_) engines_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
   if (disk_) disk_->SetExceptionModes(modes);
   if (machine_) machine_->SetExceptionModes(modes);
@@ -65,6 +75,8 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (devices_) devices_->SetExceptionModes(modes);
   if (usb_) usb_->SetExceptionModes(modes);
   if (apm_) apm_->SetExceptionModes(modes);
+  if (printers_) printers_->SetExceptionModes(modes);
+  if (software_) software_->SetExceptionModes(modes);
   if (startup_) startup_->SetExceptionModes(modes);
   if (processList_) processList_->SetExceptionModes(modes);
 }
@@ -109,7 +121,10 @@ void THXL::RefreshData() {
   AddArea(gathering, "Media", media_, modes);
   AddArea(gathering, "Storage", storage_, modes);
   AddArea(gathering, "USB", usb_, modes);
+  AddArea(gathering, "Engines", engines_, modes);
   AddArea(gathering, "APM", apm_, modes);
+  AddArea(gathering, "Printers", printers_, modes);
+  AddArea(gathering, "Software", software_, modes);
   AddArea(gathering, "Startup", startup_, modes);
   AddArea(gathering, "ProcessList", processList_, modes);
   gathering.Run();
@@ -129,7 +144,10 @@ void THXL::Report(TStringList& report) {
   if (devices_) devices_->Report(report, false);
   if (storage_) storage_->Report(report, false);
   if (usb_) usb_->Report(report, false);
+  if (engines_) engines_->Report(report, false);
   if (disk_) disk_->Report(report, false);
+  if (printers_) printers_->Report(report, false);
+  if (software_) software_->Report(report, false);
   if (startup_) startup_->Report(report, false);
   if (processList_) processList_->Report(report, false);
   WriteXMLFooter(report);

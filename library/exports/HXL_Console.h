@@ -18,6 +18,7 @@ class TCPU;
 class TDevices;
 class TDisk;
 class TMedia;
+class TEngines;
 class TMemory;
 class TMachine;
 class TOperatingSystem;
@@ -26,6 +27,8 @@ class TUSB;
 class TProcessList;
 class TSMBIOS;
 class TStartup;
+class TPrinters;
+class TSoftware;
 
 class THXL : public TPersistent {
  public:
@@ -47,6 +50,9 @@ class THXL : public TPersistent {
   TAPM* APM() const { return apm_.get(); }
   TStartup* Startup() const { return startup_.get(); }
   TProcessList* ProcessList() const { return processList_.get(); }
+  TEngines* Engines() const { return engines_.get(); }
+  TPrinters* Printers() const { return printers_.get(); }
+  TSoftware* Software() const { return software_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -71,6 +77,9 @@ class THXL : public TPersistent {
   std::unique_ptr<TAPM> apm_;
   std::unique_ptr<TStartup> startup_;
   std::unique_ptr<TProcessList> processList_;
+  std::unique_ptr<TEngines> engines_;
+  std::unique_ptr<TPrinters> printers_;
+  std::unique_ptr<TSoftware> software_;
   TExceptionModes exceptionModes_ = 0;
   bool sideBySide_ = true;
   std::vector<TAreaTiming> timings_;

@@ -6,25 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzReport.h"
 #include "HXL_OSText.h"
 #include "Qorvex_Routines.h"
-#include "pugixml.hpp"
 
 using namespace hxl;
-
-namespace {
-
-void RequireWellFormed(const TStringList& elements) {
-  TStringList report;
-  WriteXMLHeaderWith(report, 0x409, "Windows XP ", 5, 1, 2600, "FUZZ");
-  for (const std::string& l : elements) report.Add(l);
-  WriteXMLFooter(report);
-  const std::string text = report.Text();
-  pugi::xml_document doc;
-  if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_latin1)) std::abort();
-}
-
-}  // namespace
+using hxlfuzz::RequireWellFormed;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string raw(reinterpret_cast<const char*>(data), size);

@@ -32,5 +32,10 @@ bool FileExists(const std::string& path);
 hxl::RegKey CreateKey(const std::string& path);
 void SetValue(const std::string& key, const std::string& name, DWORD type, const std::string& data);
 void SetText(const std::string& key, const std::string& name, const std::string& text);
+// Writes one value, creating its key.
+bool SetRegValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data);
+inline bool SetRegText(HKEY root, const std::string& key, const std::string& name, const std::string& text) {
+  return SetRegValue(root, key, name, REG_SZ, text + std::string(1, '\0'));
+}
 
 }  // namespace hxltest

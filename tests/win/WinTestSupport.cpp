@@ -34,11 +34,7 @@ RegKey CreateKey(const std::string& path) {
 }
 
 void SetValue(const std::string& key, const std::string& name, DWORD type, const std::string& data) {
-  RegKey k = CreateKey(key);
-  ASSERT_EQ(RegSetValueExA(k.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                           static_cast<DWORD>(data.size())),
-            ERROR_SUCCESS)
-      << key << " " << name;
+  ASSERT_TRUE(SetRegValue(HKEY_LOCAL_MACHINE, key, name, type, data)) << key << " " << name;
 }
 void SetText(const std::string& key, const std::string& name, const std::string& text) {
   SetValue(key, name, REG_SZ, text + std::string(1, '\0'));
@@ -96,6 +92,16 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool SetRegValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data) {
+  HKEY k = nullptr;
+  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) != ERROR_SUCCESS)
+    return false;
+  const bool ok = RegSetValueExA(k, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                                 static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+  RegCloseKey(k);
+  return ok;
+}
 
 namespace {
 // The test program links the library's units statically: compute the globals as loading would.

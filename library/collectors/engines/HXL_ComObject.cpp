@@ -1,0 +1,116 @@
+#include "HXL_ComObject.h"
+
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <memory>
+
+#include "HXL_Thread.h"
+#include "Qorvex_Handles.h"
+#include "Qorvex_Routines.h"
+
+namespace hxl {
+
+TComApartment::TComApartment() {
+  const HRESULT hr = CoInitialize(nullptr);
+  mine_ = SUCCEEDED(hr);  // S_OK, or S_FALSE for a nested initialisation: both are undone
+  usable_ = mine_ || hr == RPC_E_CHANGED_MODE;
+}
+
+TComApartment::~TComApartment() {
+  if (mine_) CoUninitialize();
+}
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &w[0], n);
+  w.resize(static_cast<size_t>(n - 1));
+  return w;
+}
+
+}  // namespace
+
+IDispatch* GetComObject(const std::string& progId) {
+  const std::wstring id = Wide(progId);
+  CLSID clsid;
+  if (id.empty() || FAILED(CLSIDFromProgID(id.c_str(), &clsid))) return nullptr;
+  IDispatch* dispatch = nullptr;
+  IUnknown* running = nullptr;
+  if (SUCCEEDED(GetActiveObject(clsid, nullptr, &running)) && running) {
+    if (FAILED(running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) dispatch = nullptr;
+    running->Release();
+  }
+  if (!dispatch &&
+      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                              reinterpret_cast<void**>(&dispatch))))
+    dispatch = nullptr;
+  return dispatch;
+}
+
+bool ReadVersionProperty(IDispatch* object, std::string& version) {
+  if (!object) return false;
+  OLECHAR name[] = L"Version";
+  LPOLESTR names[] = {name};
+  DISPID id = 0;
+  if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  VARIANT result;
+  VariantInit(&result);
+  if (FAILED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr,
+                            nullptr)))
+    return false;
+  bool ok = false;
+  if (SUCCEEDED(VariantChangeType(&result, &result, 0, VT_BSTR)) && V_VT(&result) == VT_BSTR) {
+    const BSTR text = V_BSTR(&result);
+    version = text ? WideToAnsi(text, SysStringLen(text)) : std::string();
+    ok = true;
+  }
+  VariantClear(&result);
+  return ok;
+}
+
+// What the caller and the worker share: the caller may stop waiting and leave before the worker.
+struct TComVersionRead::TState {
+  std::vector<std::string> progIds;
+  std::string version;
+  KernelHandle done;
+  bool started = false;
+};
+
+TComVersionRead::TComVersionRead(const std::vector<std::string>& progIds)
+    : state_(std::make_shared<TState>()), started_(GetTickCount()) {
+  std::shared_ptr<TState> state = state_;
+  state->progIds = progIds;
+  state->done.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!state->done) return;
+  state->started = StartDetachedThread([state] {
+    {
+      TComApartment apartment;
+      if (apartment.Usable()) {
+        for (const std::string& progId : state->progIds) {
+          IDispatch* object = GetComObject(progId);
+          if (!object) continue;
+          std::string version;
+          if (ReadVersionProperty(object, version)) state->version = version;
+          object->Release();
+          break;
+        }
+      }
+    }
+    SetEvent(state->done.Get());
+  });
+}
+
+std::string TComVersionRead::Result(DWORD timeoutMs) {
+  if (!state_->started) return std::string();
+  const DWORD spent = GetTickCount() - started_;
+  const DWORD left = spent < timeoutMs ? timeoutMs - spent : 0;
+  if (WaitForSingleObject(state_->done.Get(), left) != WAIT_OBJECT_0) return std::string();
+  return state_->version;
+}
+
+}  // namespace hxl

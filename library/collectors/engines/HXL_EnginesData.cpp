@@ -1,0 +1,114 @@
+#include "HXL_EnginesData.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "HXL_OSText.h"
+
+namespace hxl {
+
+void TASPIDevices::Clear() {
+  for (TStringList* l : {&Adapters, &IDs, &Vendors, &Products, &Types, &Statuses, &VendorSpecific, &Revisions})
+    l->Clear();
+}
+
+std::string BrowserVersionText(const std::string& version, const std::string& minorVersion, bool hasMinorVersion) {
+  if (!hasMinorVersion) return version;
+  std::string text = minorVersion;
+  std::replace(text.begin(), text.end(), ';', ',');
+  TStringList items, kept;
+  SplitCommaText(text, items);
+  for (const std::string& item : items)
+    if (!Trim(item).empty()) kept.Add(item);
+  return Format("%s (%s)", version, CommaText(kept));
+}
+
+std::string DirectXVersionFromInstalled(const unsigned char* data, size_t size) {
+  if (!data || size < 4) return std::string();
+  auto number = [data](size_t at) {
+    return static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+           static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3];
+  };
+  return Format("%d.%d", number(0), size >= 8 ? number(4) : 0u);
+}
+
+bool NamesNetSystemLibrary(const std::string& path) {
+  std::string lower = path;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  return lower.find("system.dll") != std::string::npos;
+}
+
+std::string InquiryText(const unsigned char* data, size_t size, size_t offset, size_t length) {
+  std::string text;
+  if (!data) return text;
+  for (size_t i = offset; i < offset + length && i < size && data[i] != 0; ++i) text += static_cast<char>(data[i]);
+  return text;
+}
+
+void SetInquiryFields(const unsigned char* data, size_t size, TASPIDevices& devices) {
+  const int last = devices.Count() - 1;
+  if (last < 0) return;
+  devices.Vendors[last] = InquiryText(data, size, 8, 8);
+  devices.Products[last] = InquiryText(data, size, 16, 16);
+  devices.Revisions[last] = InquiryText(data, size, 32, 4);
+  devices.VendorSpecific[last] = InquiryText(data, size, 36, 20);
+}
+
+void WriteEnginesElement(const TEnginesData& e, TStringList& report) {
+  report.Add("<Engines classname=\"TEngines\">");
+  const struct {
+    const char* name;
+    const std::string& value;
+  } kItems[] = {
+      {"ODBC", e.ODBC}, {"BDE", e.BDE},       {"DAO", e.DAO}, {"ADO", e.ADO}, {"OpenGL", e.OpenGL},
+      {"Internet Explorer", e.IE}, {"Microsoft .NET Framework", e.NET},
+  };
+  // Version texts come from files and the registry: written so that no value can break the markup.
+  for (const auto& item : kItems)
+    if (!item.value.empty())
+      report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", item.name, ReportText(item.value)));
+  report.Add("</Engines>");
+}
+
+void WriteDirectXElement(const TDirectXData& dx, TStringList& report) {
+  report.Add("<DirectX classname=\"TDirectX\">");
+  if (!dx.Version.empty()) {
+    report.Add(Format("<data name=\"Version\" type=\"string\">%s</data>", ReportText(dx.Version)));
+    const struct {
+      const char* name;
+      const TStringList& list;
+    } kSections[] = {{"Direct3D", dx.Direct3D}, {"DirectPlay", dx.DirectPlay}, {"DirectMusic", dx.DirectMusic}};
+    for (const auto& s : kSections) {
+      report.Add(Format("<section name=\"%s\">", s.name));
+      WriteXMLList(s.list, "Count", "Device", report);
+      report.Add("</section>");
+    }
+  }
+  report.Add("</DirectX>");
+}
+
+void WriteASPI32Element(const TASPIData& aspi, TStringList& report) {
+  report.Add("<ASPI32 classname=\"TASPI32\">");
+  if (!aspi.ASPI.empty()) {
+    report.Add(Format("<data name=\"Version\" type=\"string\">%s</data>", ReportText(aspi.ASPI)));
+    const TASPIDevices& d = aspi.Devices;
+    for (int i = 0; i < d.Count(); ++i) {
+      report.Add(Format("<section name=\"Device_%d\">", i));
+      // The lists are parallel; a line missing from one of them reads as empty.
+      auto line = [i](const TStringList& l) { return i < l.Count() ? l[i] : std::string(); };
+      const struct {
+        const char* name;
+        const TStringList& list;
+      } kFields[] = {{"Vendor", d.Vendors}, {"Product", d.Products}, {"Revision", d.Revisions},
+                     {"Adapter", d.Adapters}, {"ID", d.IDs},           {"Type", d.Types},
+                     {"Status", d.Statuses}};
+      for (const auto& f : kFields)
+        report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", f.name, ReportText(line(f.list))));
+      report.Add("</section>");
+    }
+  }
+  report.Add("</ASPI32>");
+}
+
+}  // namespace hxl
