@@ -28,7 +28,7 @@
 #include "pugixml.hpp"
 
 using namespace hxl;
-using hxltest::DeleteRegTree;
+using hxltest::DeleteRegistryTree;
 using hxltest::SetRegText;
 using hxltest::SetRegValue;
 
