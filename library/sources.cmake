@@ -108,11 +108,8 @@ set(HXL_SMBIOS_DUMP_SOURCES
   collectors/machine/HXL_MachineData.cpp
 )
 # One folder per area under collectors/: its gathering, pure decoding and tables together.
-set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/disk collectors/storage collectors/machine system gui exports)
-set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices
-  collectors/power collectors/usb
+set(HXLC_INCLUDE_DIRS common
+  collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/disk
+  collectors/storage collectors/machine collectors/power collectors/usb collectors/startup
+  collectors/processes collectors/engines collectors/software
   system gui exports)
-set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/startup system gui exports)
-  collectors/processes system gui exports)
-set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices system gui exports
-  collectors/engines collectors/software)
