@@ -22,7 +22,7 @@
 
 using namespace hxl;
 using hxltest::CreateKey;
-using hxltest::DeleteTree;
+using hxltest::DeleteRegistryTree;
 using hxltest::SetText;
 using hxltest::SetValue;
 

@@ -20,7 +20,7 @@
 #include "pugixml.hpp"
 
 using namespace hxl;
-using hxltest::DeleteTree;
+using hxltest::DeleteRegistryTree;
 using hxltest::SetText;
 
 namespace {
