@@ -24,6 +24,8 @@ set(HXLC_PURE_SOURCES
   collectors/devices/Qorvex_StrUtils.cpp
   collectors/devices/Qorvex_NTDDK.cpp
   collectors/devices/HXL_DevicesData.cpp
+  collectors/display/HXL_DisplayData.cpp
+  collectors/display/HXL_MonitorData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -40,6 +42,8 @@ set(HXLC_WIN_SOURCES
   collectors/smbios/HXL_DMA.cpp
   collectors/smbios/HXL_SMBIOS.cpp
   collectors/devices/HXL_Devices.cpp
+  collectors/display/HXL_Display.cpp
+  collectors/display/HXL_Monitor.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )
@@ -77,3 +81,4 @@ set(HXL_SMBIOS_DUMP_SOURCES
 )
 # One folder per area under collectors/: its gathering, pure decoding and tables together.
 set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices system gui exports)
+list(APPEND HXLC_INCLUDE_DIRS collectors/display)

@@ -2,6 +2,8 @@
 
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
+#include "HXL_Display.h"
+#include "HXL_Monitor.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
 #include "HXL_SMBIOS.h"
@@ -19,12 +21,16 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
   if (InSet(infoSet_, iaMachine)) smbios_.reset(new TSMBIOS);
+  if (InSet(infoSet_, iaDisplay)) display_.reset(new TDisplay);
+  if (InSet(infoSet_, iaMonitor)) monitor_.reset(new TMonitor);
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
   smbios_.reset();
+  display_.reset();
+  monitor_.reset();
   devices_.reset();
   os_.reset();
   memory_.reset();
@@ -37,6 +43,8 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (cpu_) cpu_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
   if (smbios_) smbios_->SetReaderModes(modes);
+  if (display_) display_->SetExceptionModes(modes);
+  if (monitor_) monitor_->SetExceptionModes(modes);
   if (devices_) devices_->SetExceptionModes(modes);
 }
 
@@ -49,6 +57,8 @@ void THXL::RefreshData() {
   if (memory_) memory_->GetInfo();
   if (os_) os_->GetInfo();
   if (smbios_) smbios_->GetInfo(1);
+  if (display_) display_->GetInfo();
+  if (monitor_) monitor_->GetInfo();
 }
 
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
@@ -59,6 +69,8 @@ void THXL::Report(TStringList& report) {
   if (os_) os_->Report(report, false);
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);
+  if (display_) display_->Report(report, false);
+  if (monitor_) monitor_->Report(report, false);
   if (devices_) devices_->Report(report, false);
   WriteXMLFooter(report);
 }

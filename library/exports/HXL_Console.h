@@ -13,6 +13,8 @@ namespace hxl {
 
 class TCPU;
 class TDevices;
+class TDisplay;
+class TMonitor;
 class TMemory;
 class TOperatingSystem;
 class TSMBIOS;
@@ -31,6 +33,8 @@ class THXL : public TPersistent {
   // The SMBIOS tables of the machine area (until the machine collector owns them).
   TSMBIOS* SMBIOS() const { return smbios_.get(); }
   TDevices* Devices() const { return devices_.get(); }
+  TDisplay* Display() const { return display_.get(); }
+  TMonitor* Monitor() const { return monitor_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -44,6 +48,8 @@ class THXL : public TPersistent {
   std::unique_ptr<TOperatingSystem> os_;
   std::unique_ptr<TSMBIOS> smbios_;
   std::unique_ptr<TDevices> devices_;
+  std::unique_ptr<TDisplay> display_;
+  std::unique_ptr<TMonitor> monitor_;
   TExceptionModes exceptionModes_ = 0;
 };
 
