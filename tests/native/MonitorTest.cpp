@@ -404,3 +404,21 @@ TEST(MonitorReport, EveryMonitorIsASectionTitledByItsDeviceName) {
   EXPECT_EQ(value(sections[2], "SerialNumber"), "00000000");
   EXPECT_EQ(value(sections[2], "Year"), "0");
 }
+
+TEST(EDIDFile, TheReportOfAFileNamesTheMonitorByItsBlock) {
+  TStringList report;
+  std::string error;
+  ASSERT_TRUE(WriteEDIDFileReport(ReadText(FixtureDir() + "/lcd.dell-U2415"), report, error)) << error;
+  pugi::xml_document doc;
+  ASSERT_TRUE(hxltest::ParseReport(report.Text(), doc, error)) << error;
+  const pugi::xml_node section = doc.document_element().child("Monitor").child("section");
+  EXPECT_STREQ(section.attribute("name").value(), "DELL U2415");
+  EXPECT_STREQ(section.find_child_by_attribute("data", "name", "Modul").text().get(), "DELA0B9");
+  EXPECT_FALSE(WriteEDIDFileReport("hello", report, error));
+  EXPECT_FALSE(error.empty());
+  // Letter codes outside A-Z in a damaged block.
+  TMonitorRecord m;
+  m.ManufacturerCode = 0x0000;
+  m.ProductCode = 0x12AB;
+  EXPECT_EQ(EDIDPnPID(m), "???12AB");
+}

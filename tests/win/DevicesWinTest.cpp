@@ -16,6 +16,7 @@
 #include "Qorvex_Handles.h"
 #include "Qorvex_Routines.h"
 #include "ReportXml.h"
+#include "WinTestMain.h"
 #include "pugixml.hpp"
 
 using namespace hxl;
@@ -28,20 +29,7 @@ const char kServices[] = "SYSTEM\\CurrentControlSet\\Services";
 const char kTapeControllerGuid[] = "{E0C3A0D1-1111-4E11-9A11-0000000000A1}";
 const char kTapeGuid[] = "{E0C3A0D1-1111-4E11-9A11-0000000000A2}";
 
-void DeleteTree(HKEY root, const std::string& path) {
-  RegKey k;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, k.Put()) != ERROR_SUCCESS) return;
-  std::vector<std::string> subs;
-  char buf[512];
-  for (DWORD i = 0;; ++i) {
-    DWORD len = sizeof buf;
-    if (RegEnumKeyExA(k.Get(), i, buf, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    subs.emplace_back(buf, len);
-  }
-  k.Reset();
-  for (const std::string& s : subs) DeleteTree(root, path + "\\" + s);
-  RegDeleteKeyA(root, path.c_str());
-}
+void DeleteTree(HKEY root, const std::string& path) { hxltest::DeleteRegistryTree(root, path); }
 
 RegKey CreateKey(const std::string& path) {
   RegKey k;
@@ -58,11 +46,7 @@ void SetValue(const std::string& key, const std::string& name, DWORD type, const
             ERROR_SUCCESS)
       << key << " " << name;
 }
-std::string MultiSz(std::initializer_list<const char*> texts) {
-  std::string r;
-  for (const char* t : texts) r += std::string(t) + std::string(1, '\0');
-  return r + std::string(1, '\0');
-}
+using hxltest::MultiSz;
 void SetText(const std::string& key, const std::string& name, const std::string& text) {
   SetValue(key, name, REG_SZ, text + std::string(1, '\0'));
 }

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace hxltest {
@@ -22,5 +23,11 @@ class TempFolder {
 
 bool WriteBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+
+// Registry fixtures: a key with everything below it removed; a value written (its key created),
+// false when that fails; the bytes of a REG_MULTI_SZ value of the given texts.
+void DeleteRegistryTree(HKEY root, const std::string& path);
+bool SetRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data);
+std::string MultiSz(std::initializer_list<const char*> texts);
 
 }  // namespace hxltest

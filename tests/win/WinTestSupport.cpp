@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Qorvex_Routines.h"
 #include "WinTestMain.h"
 
@@ -56,6 +58,37 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void DeleteRegistryTree(HKEY root, const std::string& path) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
+  std::vector<std::string> subs;
+  char buf[512];
+  for (DWORD i = 0;; ++i) {
+    DWORD len = sizeof buf;
+    if (RegEnumKeyExA(k, i, buf, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subs.emplace_back(buf, len);
+  }
+  RegCloseKey(k);
+  for (const std::string& s : subs) DeleteRegistryTree(root, path + "\\" + s);
+  RegDeleteKeyA(root, path.c_str());
+}
+
+bool SetRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data) {
+  HKEY k = nullptr;
+  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) != ERROR_SUCCESS)
+    return false;
+  const LONG rc = RegSetValueExA(k, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                                 static_cast<DWORD>(data.size()));
+  RegCloseKey(k);
+  return rc == ERROR_SUCCESS;
+}
+
+std::string MultiSz(std::initializer_list<const char*> texts) {
+  std::string r;
+  for (const char* t : texts) r += std::string(t) + std::string(1, '\0');
+  return r + std::string(1, '\0');
+}
 
 namespace {
 // The test program links the library's units statically: compute the globals as loading would.

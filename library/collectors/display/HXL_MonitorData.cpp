@@ -185,4 +185,30 @@ bool ParseEDIDFile(const std::string& content, std::vector<uint8_t>& bytes) {
   return true;
 }
 
+std::string EDIDPnPID(const TMonitorRecord& record) {
+  const unsigned v = static_cast<unsigned>((record.ManufacturerCode & 0xFF) << 8 | record.ManufacturerCode >> 8);
+  std::string id;
+  for (int shift : {10, 5, 0}) {
+    const unsigned letter = (v >> shift) & 0x1F;
+    id += letter >= 1 && letter <= 26 ? static_cast<char>('A' - 1 + letter) : '?';
+  }
+  return id + Format("%4.4x", record.ProductCode);
+}
+
+bool WriteEDIDFileReport(const std::string& content, TStringList& report, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!ParseEDIDFile(content, bytes)) {
+    error = "no EDID block (binary, or hexadecimal text) in the file";
+    return false;
+  }
+  TMonitorRecord m;
+  DecodeEDID(bytes.data(), bytes.size(), m);
+  m.Name = m.MonitorName;
+  m.Model = EDIDPnPID(m);
+  WriteXMLHeader(report);
+  WriteMonitorLines({m}, report);
+  WriteXMLFooter(report);
+  return true;
+}
+
 }  // namespace hxl

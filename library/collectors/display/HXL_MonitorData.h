@@ -65,4 +65,13 @@ void WriteMonitorLines(const std::vector<TMonitorRecord>& monitors, TStringList&
 // binary block nor hex text of at least one block.
 bool ParseEDIDFile(const std::string& content, std::vector<uint8_t>& bytes);
 
+// The Plug and Play identifier the system names a monitor by: the three manufacturer letters and
+// the product code in four hexadecimal digits ("DEL4014"); a letter code outside A-Z gives '?'.
+std::string EDIDPnPID(const TMonitorRecord& record);
+
+// A standalone report with the Monitor element of one block read from an EDID file (see
+// ParseEDIDFile): its section is titled by the monitor's name, its model is the Plug and Play
+// identifier. False, with `error` saying why, when the file holds no block.
+bool WriteEDIDFileReport(const std::string& content, TStringList& report, std::string& error);
+
 }  // namespace hxl
