@@ -86,6 +86,14 @@ TEST(DisplayTechnology, CodesAndCodesOutsideTheTable) {
   EXPECT_EQ(TechnologyText(-1), "");
 }
 
+TEST(DisplayRefreshRate, TheHardwaresDefaultRateIsNoRate) {
+  EXPECT_EQ(RefreshRateFromCaps(0), 0u);
+  EXPECT_EQ(RefreshRateFromCaps(1), 0u);
+  EXPECT_EQ(RefreshRateFromCaps(-5), 0u);
+  EXPECT_EQ(RefreshRateFromCaps(2), 2u);
+  EXPECT_EQ(RefreshRateFromCaps(75), 75u);
+}
+
 TEST(DisplayModes, ModesThatDifferOnlyInRefreshRateAppearOnce) {
   struct Mode {
     uint32_t w, h, bpp;

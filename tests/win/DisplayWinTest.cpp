@@ -27,6 +27,8 @@ const char kVideoID[] = "{0C4F2C71-8E1D-4B5A-9D77-4858C0000001}";
 const char kVideoKey[] = "SYSTEM\\CurrentControlSet\\Control\\Video\\{0C4F2C71-8E1D-4B5A-9D77-4858C0000001}";
 const char kServiceKey[] = "SYSTEM\\CurrentControlSet\\Services\\hxlvideo";
 const char kClass9x[] = "System\\CurrentControlSet\\Services\\Class\\Display\\0099";
+const char kAdapterKey[] = "SYSTEM\\CurrentControlSet\\Enum\\HXLVIDEO\\VEN_1002&DEV_5246\\1";
+const char kDisplayGuid[] = "{4d36e968-e325-11ce-bfc1-08002be10318}";
 
 std::string UTF16(const std::string& ascii, bool terminated = true) {
   std::string r;
@@ -62,6 +64,14 @@ class DisplayFixture : public ::testing::Test {
     Set(i, "ChipType", REG_SZ, std::string("Mach64 GX") + '\0');
     Set(i, "DacType", REG_SZ, std::string("ATI68860") + '\0');
     Set(i, "VideoMemory", REG_BINARY, DWordBytes(2u << 20));
+    // A present display adapter (it has a Control key) with its video identifier.
+    const std::string a = kAdapterKey;
+    Set(a, "ClassGUID", REG_SZ, std::string(kDisplayGuid) + '\0');
+    Set(a, "Class", REG_SZ, std::string("Display") + '\0');
+    Set(a, "DeviceDesc", REG_SZ, std::string("HXL RAGE 128 PRO") + '\0');
+    Set(a, "Service", REG_SZ, std::string("hxlvideo") + '\0');
+    Set(a + "\\Control", "ActiveService", REG_SZ, std::string("hxlvideo") + '\0');
+    Set(a + "\\Device Parameters", "VideoID", REG_SZ, std::string(kVideoID) + '\0');
   }
   void TearDown() override {
     if (std::getenv("HXL_DISPLAY_FIXTURES")) Clean();
@@ -70,6 +80,7 @@ class DisplayFixture : public ::testing::Test {
     hxltest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, kVideoKey);
     hxltest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, kServiceKey);
     hxltest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, kClass9x);
+    hxltest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\HXLVIDEO");
   }
 };
 
@@ -110,6 +121,28 @@ TEST_F(DisplayFixture, KeysThatDoNotExistLeaveEverythingEmpty) {
   EXPECT_EQ(info.Memory, 0u);
 }
 
+// The adapter comes from the device catalogue (Wine's own adapter has no Control key, so it is
+// not a present device there): its video identifier names the key, and without one its
+// service's Device0 key is read.
+TEST_F(DisplayFixture, TheCataloguesAdapterAndItsRegistryInformation) {
+  if (!IsNT) GTEST_SKIP() << "the NT family's keys";
+  {
+    TDisplay display;
+    display.GetInfo();
+    EXPECT_EQ(display.Adapter(), "HXL RAGE 128 PRO");
+    EXPECT_EQ(display.Chipset(), "RAGE 128 PRO AGP 4X");
+    EXPECT_EQ(display.BIOSString(), "113-65704-102");
+    EXPECT_EQ(display.Memory(), 32 << 20);
+  }
+  hxltest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(kAdapterKey) + "\\Device Parameters");
+  TDisplay display;
+  display.GetInfo();
+  EXPECT_EQ(display.Adapter(), "HXL RAGE 128 PRO");
+  EXPECT_EQ(display.Chipset(), "S3 Trio64V2");
+  EXPECT_EQ(display.BIOSString(), "");
+  EXPECT_EQ(display.Memory(), 4 << 20);
+}
+
 // What the X server states (tests/wine/display.sh reads it with xdpyinfo and xrandr): the
 // screen's size, the bits per pixel of its depth, the current refresh rate and the sizes xrandr
 // offers ("WxH WxH ...").
@@ -122,8 +155,8 @@ TEST(DisplayScreen, ResolutionDepthRefreshAndModesAreTheXServers) {
   EXPECT_EQ(display.VertRes(), std::atoi(std::getenv("HXL_X_HEIGHT")));
   EXPECT_EQ(display.ColorDepth(), std::atoi(std::getenv("HXL_X_BPP")));
   EXPECT_EQ(display.Technology(), "Raster Display");
-  if (IsNT) EXPECT_EQ(display.VerticalRefreshRate(), static_cast<uint32_t>(std::atoi(std::getenv("HXL_X_REFRESH"))));
-  else EXPECT_EQ(display.VerticalRefreshRate(), 0u);
+  const uint32_t refresh = IsNT ? static_cast<uint32_t>(std::atoi(std::getenv("HXL_X_REFRESH"))) : 0;
+  EXPECT_EQ(display.VerticalRefreshRate(), refresh);
   // Every size the server offers is a mode at the current depth, and no mode has another size.
   std::istringstream sizes(std::getenv("HXL_X_SIZES"));
   std::vector<std::string> offered;

@@ -80,17 +80,15 @@ class MonitorFixture : public ::testing::Test {
     if (std::getenv("HXL_MONITOR_FIXTURES")) hxltest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, kEnum);
   }
 
-  // Our monitors, in list order, with their positions in the whole list.
-  static std::vector<size_t> Ours(const TMonitor& monitors, std::vector<TMonitorRecord>& ours) {
-    std::vector<size_t> at;
+  // Our monitor at the given instance path, or a record with an empty RegKey when it is not listed.
+  static TMonitorRecord Ours(const TMonitor& monitors, const std::string& instance) {
+    const std::string regKey = "\\" + std::string(kEnum) + "\\" + instance;
     for (uint32_t i = 0; i < monitors.Count(); ++i) {
       TMonitorRecord m;
       monitors.GetMonitor(static_cast<int>(i), m);
-      if (m.RegKey.find("\\HXLMON\\") == std::string::npos) continue;
-      ours.push_back(m);
-      at.push_back(i);
+      if (m.RegKey == regKey) return m;
     }
-    return at;
+    return TMonitorRecord();
   }
 
   std::string u2410_, u2415_;
@@ -99,9 +97,17 @@ class MonitorFixture : public ::testing::Test {
 TEST_F(MonitorFixture, EveryMonitorDeviceIsListedWithItsDecodedBlock) {
   TMonitor monitors;
   monitors.GetInfo();
-  std::vector<TMonitorRecord> ours;
-  Ours(monitors, ours);
-  ASSERT_EQ(ours.size(), 5u);
+  uint32_t listed = 0;
+  for (uint32_t i = 0; i < monitors.Count(); ++i) {
+    TMonitorRecord m;
+    monitors.GetMonitor(static_cast<int>(i), m);
+    if (m.RegKey.find("\\HXLMON\\") != std::string::npos) ++listed;
+  }
+  EXPECT_EQ(listed, 5u);
+  const TMonitorRecord ours[] = {Ours(monitors, "DELF015\\1&2"), Ours(monitors, "DELF015\\1&3"),
+                                 Ours(monitors, "DELA0B9\\1&4"), Ours(monitors, "Default_Monitor\\1&5"),
+                                 Ours(monitors, "HXL0001\\1&6")};
+  for (const TMonitorRecord& m : ours) ASSERT_FALSE(m.RegKey.empty());
   for (int i : {0, 1}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ours[i].Name, "Dell U2410(Digital)");
@@ -114,11 +120,9 @@ TEST_F(MonitorFixture, EveryMonitorDeviceIsListedWithItsDecodedBlock) {
     EXPECT_EQ(ours[i].Year, 2011);
     EXPECT_EQ(ours[i].EDIDVersion, "1.3");
   }
-  EXPECT_NE(ours[0].RegKey, ours[1].RegKey);
-  EXPECT_EQ(ours[0].RegKey, "\\SYSTEM\\CurrentControlSet\\Enum\\HXLMON\\DELF015\\1&2");
   EXPECT_EQ(ours[2].Model, "DELA0B9");
   EXPECT_EQ(ours[2].MonitorName, "DELL U2415");
-  EXPECT_EQ(ours[2].EDIDVersion, "1.3");
+  EXPECT_EQ(ours[2].EDIDVersion, "1.4");
   for (int i : {3, 4}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ours[i].MonitorName, "");

@@ -76,8 +76,11 @@ void DeleteRegistryTree(HKEY root, const std::string& path) {
 
 bool SetRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data) {
   HKEY k = nullptr;
-  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) != ERROR_SUCCESS)
-    return false;
+  LONG created = RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+  // Keys the system keeps in memory only (Wine's video keys) take only such keys below them.
+  if (created == ERROR_CHILD_MUST_BE_VOLATILE)
+    created = RegCreateKeyExA(root, key.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+  if (created != ERROR_SUCCESS) return false;
   const LONG rc = RegSetValueExA(k, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
                                  static_cast<DWORD>(data.size()));
   RegCloseKey(k);

@@ -59,9 +59,10 @@ wwork=$(winepath -w "$work" 2>/dev/null)
 value() { # file name
   sed -n "s|.*<data name=\"$2\" type=\"[a-z]*\"[^>]*>\(.*\)</data>.*|\1|p" "$1" | head -1
 }
-check_report() { # exe expected-refresh
+check_report() { # exe expected-refresh os-name
   local exe=$1 expect_refresh=$2 out=$work/$1.xml
   (cd "$work" && wine "$exe" --areas display,monitor "$wwork\\$exe.xml" >/dev/null 2>&1 </dev/null) || fail "$exe wrote no report"
+  grep -q " os=\"$3 " "$out" || fail "$exe: the report is not one of $3"
   grep -q '<Display classname="TDisplay">' "$out" || fail "$exe: no Display element"
   grep -q '<Monitor classname="TMonitor">' "$out" || fail "$exe: no Monitor element"
   [ "$(value "$out" HorizontalResolution)" = "$width" ] || fail "$exe: width $(value "$out" HorizontalResolution), X says $width"
@@ -69,19 +70,25 @@ check_report() { # exe expected-refresh
   [ "$(value "$out" ColorDepth)" = "$bpp" ] || fail "$exe: colour depth $(value "$out" ColorDepth), X says $bpp"
   [ "$(value "$out" VerticalRefreshRate)" = "$expect_refresh" ] ||
     fail "$exe: refresh rate $(value "$out" VerticalRefreshRate), expected $expect_refresh"
-  local modes n=0
-  modes=$(sed -n 's|.*<data name="Mode\[[0-9]*\]" type="string">\(.*\)</data>.*|\1|p' "$out")
-  [ "$(value "$out" Count)" = "$(echo "$modes" | grep -c .)" ] || fail "$exe: the mode count is not the number of modes"
+  local modes section
+  section=$work/$exe.modes
+  sed -n '/<section name="VideoModes">/,/<\/section>/p' "$out" >"$section"
+  modes=$(sed -n 's|.*<data name="Mode\[[0-9]*\]" type="string">\(.*\)</data>.*|\1|p' "$section")
+  [ "$(value "$section" Count)" = "$(echo "$modes" | grep -c .)" ] || fail "$exe: the mode count is not the number of modes"
   [ "$(echo "$modes" | sort | uniq -d)" = "" ] || fail "$exe: a mode is listed twice"
   for size in $sizes; do
     echo "$modes" | grep -qx "${size/x/ x } - $bpp bit" || fail "$exe: X offers $size at $bpp bits, the report does not"
-    n=$((n + 1))
   done
   while read -r mode; do
     [[ " $sizes " == *" $(echo "$mode" | sed 's/ x /x/; s/ - .*//') "* ]] || fail "$exe: mode '$mode' is not one X offers"
   done <<<"$modes"
   echo "$exe: ${width}x${height} at $bpp bits, $expect_refresh Hz, $(echo "$modes" | grep -c .) modes"
 }
-check_report hxlreport.exe "$refresh"
-check_report hxlrep95.exe 0
+check_report hxlreport.exe "$refresh" "Windows XP"
+check_report hxlrep95.exe 0 "Windows 95"
+# The collector itself as the 95 family.
+cp "$tests" "$work/hxltst95.exe"
+hxl_wine_app_version hxltst95.exe win95
+tests=$work/hxltst95.exe
+run_tests screen-95 'DisplayScreen.*' "${x_env[@]}"
 echo "display ok"

@@ -130,7 +130,7 @@ void TDisplay::GetScreenCaps() {
   v_.PixelHeight = GetDeviceCaps(h, ASPECTY);
   v_.PixelDiagonal = GetDeviceCaps(h, ASPECTXY);
   v_.FontResolution = static_cast<uint32_t>(GetDeviceCaps(h, LOGPIXELSY));
-  v_.VerticalRefreshRate = IsNT ? static_cast<uint32_t>(GetDeviceCaps(h, VREFRESH)) : 0;
+  v_.VerticalRefreshRate = IsNT ? RefreshRateFromCaps(GetDeviceCaps(h, VREFRESH)) : 0;
   v_.Technology = TechnologyText(GetDeviceCaps(h, TECHNOLOGY));
   auto word = [h](int index) { return static_cast<uint32_t>(GetDeviceCaps(h, index)); };
   v_.CurveCaps = CurveCapsFromWord(word(CURVECAPS));

@@ -157,6 +157,8 @@ std::string TechnologyText(int32_t technology) {
   return technology >= 0 && technology < n ? kTechnologies[technology] : std::string();
 }
 
+uint32_t RefreshRateFromCaps(int32_t vrefresh) { return vrefresh > 1 ? static_cast<uint32_t>(vrefresh) : 0; }
+
 void AddVideoMode(TStringList& modes, uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
   const std::string mode = Format("%d x %d - %d bit", width, height, bitsPerPixel);
   const std::string key = UpperCase(mode);

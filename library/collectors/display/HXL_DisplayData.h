@@ -64,6 +64,10 @@ void GetColorMgmtCapsText(TColorMgmtCaps caps, TStringList& list);
 // The TECHNOLOGY value as text; empty for a value outside the table.
 std::string TechnologyText(int32_t technology);
 
+// The refresh rate of a VREFRESH answer in Hz: 0 and 1 both stand for the hardware's default
+// rate, which the system does not know, and give 0.
+uint32_t RefreshRateFromCaps(int32_t vrefresh);
+
 // Adds "W x H - B bit" to the mode list unless the list already holds it (case-insensitive), so
 // that modes differing only in refresh rate appear once, in the order first seen.
 void AddVideoMode(TStringList& modes, uint32_t width, uint32_t height, uint32_t bitsPerPixel);
