@@ -1,9 +1,10 @@
 // hxlreport: a command-line host of HXLC.DLL. It binds the library by name, as any host does,
 // and writes a report of the areas chosen by name or by flags number.
 //
-// It also writes the processor area from a recorded CPUID dump (--cpu-dump) and the machine area
+// It also writes the processor area from a recorded CPUID dump (--cpu-dump), the machine area
 // (Machine, SMBIOS and BIOS elements) from tables recorded with "dmidecode --dump-bin"
-// (--smbios-dump). Such reports describe
+// (--smbios-dump), and the Monitor element of an EDID block from a file (--edid). Such reports
+// describe
 // another machine, so they do not go through the library's export: the host links the pure
 // decoding and report code of those units statically for them.
 #include <windows.h>
@@ -21,6 +22,7 @@
 #include "HXLC_Intf.h"
 #include "HXL_CPU.h"
 #include "HXL_MachineData.h"
+#include "HXL_MonitorData.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ void Usage(FILE* out) {
                "Usage: hxlreport [--areas LIST | --flags N] [--time] [--repeat N] OUTPUT.xml\n"
                "       hxlreport --cpu-dump FILE --frequency MHZ [--time] OUTPUT.xml\n"
                "       hxlreport --smbios-dump FILE [--time] OUTPUT.xml\n"
+               "       hxlreport --edid FILE [--time] OUTPUT.xml\n"
                "\n"
                "Writes a report of this machine through HXLC.DLL.\n"
                "\n"
@@ -80,6 +83,9 @@ void Usage(FILE* out) {
                "                    the BIOS texts the tables state; the addresses reported are those\n"
                "                    of the file, the running system's values (name, user, boot time,\n"
                "                    uptime, computer device) are left empty\n"
+               "  --edid FILE       instead, write the Monitor element of a monitor's EDID block:\n"
+               "                    the binary block (128 bytes, extensions ignored), or the\n"
+               "                    hexadecimal text that tools print of it\n"
                "  --help            this text\n"
                "\n"
                "Areas and their flag bits:\n");
@@ -231,6 +237,10 @@ void PrintPeakMemory() {
   FreeLibrary(psapi);
 }
 
+bool WriteEDID(const std::string& bytes, double, hxl::TStringList& report, std::string& error) {
+  return hxl::WriteEDIDFileReport(bytes, report, error);
+}
+
 bool LastWrite(const std::string& file, FILETIME& t) {
   // FindFirstFile rather than GetFileAttributesEx, which the 95 family lacks; a name with
   // wildcards would find some other file.
@@ -249,7 +259,7 @@ int main(int argc, char** argv) {
   unsigned flags = HXLC_ALL;
   bool haveAreas = false, haveFlags = false, timeIt = false, haveFrequency = false;
   int repeat = 1;
-  std::string output, dumpFile, smbiosFile;
+  std::string output, dumpFile, smbiosFile, edidFile;
   double mhz = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -290,6 +300,10 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return Fail("%s needs a value", arg.c_str());
       smbiosFile = argv[++i];
       if (smbiosFile.empty()) return Fail("%s", "--smbios-dump needs a file name");
+    } else if (arg == "--edid") {
+      if (i + 1 >= argc) return Fail("%s needs a value", arg.c_str());
+      edidFile = argv[++i];
+      if (edidFile.empty()) return Fail("%s", "--edid needs a file name");
     } else if (!arg.empty() && arg[0] == '-') {
       return Fail("unknown option '%s'", arg.c_str());
     } else if (output.empty()) {
@@ -306,9 +320,12 @@ int main(int argc, char** argv) {
   if (dumpFile.empty() && haveFrequency) return Fail("%s", "--frequency goes with --cpu-dump");
   if (!smbiosFile.empty() && (haveAreas || haveFlags || !dumpFile.empty() || haveFrequency))
     return Fail("%s", "--smbios-dump writes the machine area only; other areas and dumps do not apply");
+  if (!edidFile.empty() && (haveAreas || haveFlags || !dumpFile.empty() || haveFrequency || !smbiosFile.empty()))
+    return Fail("%s", "--edid writes the Monitor element only; other areas and dumps do not apply");
   if (output.empty()) return Fail("%s", "no output file given");
   if (!dumpFile.empty()) return WriteDumpReport("CPU", WriteCPU, dumpFile, mhz, output, timeIt);
   if (!smbiosFile.empty()) return WriteDumpReport("SMBIOS", WriteSMBIOS, smbiosFile, 0, output, timeIt);
+  if (!edidFile.empty()) return WriteDumpReport("EDID", WriteEDID, edidFile, 0, output, timeIt);
 
   if (!HXLC_Bind()) {
     std::fprintf(stderr, "hxlreport: cannot load HXLC.DLL (error %lu)\n", GetLastError());

@@ -36,6 +36,8 @@ set(HXLC_PURE_SOURCES
   collectors/processes/HXL_ProcessesData.cpp
   collectors/engines/HXL_EnginesData.cpp
   collectors/software/HXL_SoftwareData.cpp
+  collectors/display/HXL_DisplayData.cpp
+  collectors/display/HXL_MonitorData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -68,6 +70,8 @@ set(HXLC_WIN_SOURCES
   collectors/engines/HXL_Engines.cpp
   collectors/software/HXL_Software.cpp
   collectors/software/HXL_Printers.cpp
+  collectors/display/HXL_Display.cpp
+  collectors/display/HXL_Monitor.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
   exports/HXL_Gathering.cpp
@@ -111,5 +115,5 @@ set(HXL_SMBIOS_DUMP_SOURCES
 set(HXLC_INCLUDE_DIRS common
   collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/disk
   collectors/storage collectors/machine collectors/power collectors/usb collectors/startup
-  collectors/processes collectors/engines collectors/software
+  collectors/processes collectors/engines collectors/software collectors/display
   system gui exports)

@@ -10,7 +10,7 @@ third="$here/build/third_party"
 packages=(
   cmake ninja-build g++ clang
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  wine64 wine fonts-wine xvfb xauth imagemagick x11-utils
+  wine64 wine fonts-wine xvfb xauth imagemagick x11-utils x11-xserver-utils
   dpkg-dev libpugixml-dev googletest
   xz-utils file
 )

@@ -4,10 +4,12 @@
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
 #include "HXL_Disk.h"
+#include "HXL_Display.h"
 #include "HXL_Engines.h"
 #include "HXL_Machine.h"
 #include "HXL_Media.h"
 #include "HXL_Memory.h"
+#include "HXL_Monitor.h"
 #include "HXL_OS.h"
 #include "HXL_Printers.h"
 #include "HXL_Processes.h"
@@ -31,6 +33,8 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   os_.reset(new TOperatingSystem);
   if (InSet(infoSet_, iaDisk)) disk_.reset(new TDisk);
   if (InSet(infoSet_, iaMachine)) machine_.reset(new TMachine);
+  if (InSet(infoSet_, iaDisplay)) display_.reset(new TDisplay);
+  if (InSet(infoSet_, iaMonitor)) monitor_.reset(new TMonitor);
   if (InSet(infoSet_, iaMedia)) media_.reset(new TMedia);
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
   if (InSet(infoSet_, iaStorage)) storage_.reset(new TStorage);
@@ -47,6 +51,8 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
 THXL::~THXL() {
   disk_.reset();
   machine_.reset();
+  display_.reset();
+  monitor_.reset();
   media_.reset();
   devices_.reset();
   storage_.reset();
@@ -71,6 +77,8 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (disk_) disk_->SetExceptionModes(modes);
   if (machine_) machine_->SetExceptionModes(modes);
   if (storage_) storage_->SetExceptionModes(modes);
+  if (display_) display_->SetExceptionModes(modes);
+  if (monitor_) monitor_->SetExceptionModes(modes);
   if (media_) media_->SetExceptionModes(modes);
   if (devices_) devices_->SetExceptionModes(modes);
   if (usb_) usb_->SetExceptionModes(modes);
@@ -118,6 +126,8 @@ void THXL::RefreshData() {
       disk_->SetDrive(GetWindowsFolder());
     }, Renew(disk_, modes));
   if (machine_) gathering.Add("Machine", [this] { machine_->GetInfo(1); }, Renew(machine_, modes));
+  AddArea(gathering, "Display", display_, modes);
+  AddArea(gathering, "Monitor", monitor_, modes);
   AddArea(gathering, "Media", media_, modes);
   AddArea(gathering, "Storage", storage_, modes);
   AddArea(gathering, "USB", usb_, modes);
@@ -139,6 +149,8 @@ void THXL::Report(TStringList& report) {
   if (os_) os_->Report(report, false);
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);
+  if (display_) display_->Report(report, false);
+  if (monitor_) monitor_->Report(report, false);
   if (apm_) apm_->Report(report, false);
   if (media_) media_->Report(report, false);
   if (devices_) devices_->Report(report, false);

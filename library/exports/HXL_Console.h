@@ -19,6 +19,8 @@ class TDevices;
 class TDisk;
 class TMedia;
 class TEngines;
+class TDisplay;
+class TMonitor;
 class TMemory;
 class TMachine;
 class TOperatingSystem;
@@ -53,6 +55,8 @@ class THXL : public TPersistent {
   TEngines* Engines() const { return engines_.get(); }
   TPrinters* Printers() const { return printers_.get(); }
   TSoftware* Software() const { return software_.get(); }
+  TDisplay* Display() const { return display_.get(); }
+  TMonitor* Monitor() const { return monitor_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -80,6 +84,8 @@ class THXL : public TPersistent {
   std::unique_ptr<TEngines> engines_;
   std::unique_ptr<TPrinters> printers_;
   std::unique_ptr<TSoftware> software_;
+  std::unique_ptr<TDisplay> display_;
+  std::unique_ptr<TMonitor> monitor_;
   TExceptionModes exceptionModes_ = 0;
   bool sideBySide_ = true;
   std::vector<TAreaTiming> timings_;

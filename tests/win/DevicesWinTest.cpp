@@ -23,6 +23,7 @@
 using namespace hxl;
 using hxltest::CreateKey;
 using hxltest::DeleteRegistryTree;
+using hxltest::MultiSz;
 using hxltest::SetText;
 using hxltest::SetValue;
 
@@ -33,12 +34,6 @@ const char kClass[] = "SYSTEM\\CurrentControlSet\\Control\\Class";
 const char kServices[] = "SYSTEM\\CurrentControlSet\\Services";
 const char kTapeControllerGuid[] = "{E0C3A0D1-1111-4E11-9A11-0000000000A1}";
 const char kTapeGuid[] = "{E0C3A0D1-1111-4E11-9A11-0000000000A2}";
-
-std::string MultiSz(std::initializer_list<const char*> texts) {
-  std::string r;
-  for (const char* t : texts) r += std::string(t) + std::string(1, '\0');
-  return r + std::string(1, '\0');
-}
 
 // A resource list in the layout of this (64-bit) kernel, as the system writes it.
 class ResourceList {
@@ -272,7 +267,6 @@ const char kDynEnum[] = "Config Manager\\Enum";
 const char kEnum95[] = "Enum\\HXLTEST";
 const char kClass95[] = "SYSTEM\\CurrentControlSet\\Services\\Class";
 const char kTapeGuid95[] = "{E0C3A0D1-1111-4E11-9A11-0000000000B1}";
-
 class DevicesFixture95 : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -29,8 +29,8 @@
 
 using namespace hxl;
 using hxltest::DeleteRegistryTree;
-using hxltest::SetRegText;
-using hxltest::SetRegValue;
+using hxltest::SetRegistryText;
+using hxltest::SetRegistryValue;
 
 namespace {
 
@@ -260,19 +260,19 @@ class SoftwareFixture : public ::testing::Test {
     if (!FixturesOn()) GTEST_SKIP() << "writes the registry: run by tests/wine/software.sh";
     Clean();
     const std::string u = kUninstall;
-    SetRegText(HKEY_LOCAL_MACHINE, u + "\\HxlTool", "DisplayName", "Hexlume Fixture Tool");
-    SetRegText(HKEY_LOCAL_MACHINE, u + "\\HxlTool", "DisplayVersion", "1.2.3");
-    SetRegText(HKEY_LOCAL_MACHINE, u + "\\HxlTool", "UninstallString", "\"C:\\Program Files\\Tool\\uninst.exe\" /S");
-    SetRegText(HKEY_LOCAL_MACHINE, u + "\\HxlToolCopy", "DisplayName", "Hexlume Fixture Tool");
-    SetRegText(HKEY_LOCAL_MACHINE, u + "\\HxlToolCopy", "UninstallString", "MsiExec.exe /X{0000-HXL}");
-    SetRegText(HKEY_LOCAL_MACHINE, u + "\\HxlNoName", "UninstallString", "nothing.exe");
-    SetRegValue(HKEY_LOCAL_MACHINE, u + "\\HxlDwordName", "DisplayName", REG_DWORD, std::string("\x01\x02\x03\x04", 4));
-    SetRegText(HKEY_LOCAL_MACHINE, u + "\\HxlDwordName", "UninstallString", "dword.exe");
-    SetRegText(HKEY_LOCAL_MACHINE, u + "\\HxlLong", "DisplayName", "Hexlume Long " + std::string(9000, 'L'));
-    SetRegValue(HKEY_LOCAL_MACHINE, u + "\\HxlLong", "DisplayVersion", REG_BINARY, std::string("\x05\x00", 2));
-    SetRegText(HKEY_LOCAL_MACHINE, u + "\\HxlLong", "UninstallString", std::string(70000, 'u'));
-    SetRegText(HKEY_LOCAL_MACHINE, u + "\\HxlLast", "DisplayName", "Hexlume Last");
-    SetRegText(HKEY_LOCAL_MACHINE, u + "\\HxlLast", "DisplayVersion", "9");
+    SetRegistryText(HKEY_LOCAL_MACHINE, u + "\\HxlTool", "DisplayName", "Hexlume Fixture Tool");
+    SetRegistryText(HKEY_LOCAL_MACHINE, u + "\\HxlTool", "DisplayVersion", "1.2.3");
+    SetRegistryText(HKEY_LOCAL_MACHINE, u + "\\HxlTool", "UninstallString", "\"C:\\Program Files\\Tool\\uninst.exe\" /S");
+    SetRegistryText(HKEY_LOCAL_MACHINE, u + "\\HxlToolCopy", "DisplayName", "Hexlume Fixture Tool");
+    SetRegistryText(HKEY_LOCAL_MACHINE, u + "\\HxlToolCopy", "UninstallString", "MsiExec.exe /X{0000-HXL}");
+    SetRegistryText(HKEY_LOCAL_MACHINE, u + "\\HxlNoName", "UninstallString", "nothing.exe");
+    SetRegistryValue(HKEY_LOCAL_MACHINE, u + "\\HxlDwordName", "DisplayName", REG_DWORD, std::string("\x01\x02\x03\x04", 4));
+    SetRegistryText(HKEY_LOCAL_MACHINE, u + "\\HxlDwordName", "UninstallString", "dword.exe");
+    SetRegistryText(HKEY_LOCAL_MACHINE, u + "\\HxlLong", "DisplayName", "Hexlume Long " + std::string(9000, 'L'));
+    SetRegistryValue(HKEY_LOCAL_MACHINE, u + "\\HxlLong", "DisplayVersion", REG_BINARY, std::string("\x05\x00", 2));
+    SetRegistryText(HKEY_LOCAL_MACHINE, u + "\\HxlLong", "UninstallString", std::string(70000, 'u'));
+    SetRegistryText(HKEY_LOCAL_MACHINE, u + "\\HxlLast", "DisplayName", "Hexlume Last");
+    SetRegistryText(HKEY_LOCAL_MACHINE, u + "\\HxlLast", "DisplayVersion", "9");
   }
   void TearDown() override {
     if (FixturesOn()) Clean();
@@ -362,8 +362,8 @@ TEST_F(EnginesFixture, EnginesWhoseSourceHasGoneAreNoLongerReported) {
   ASSERT_FALSE(expected.empty());
   ASSERT_TRUE(CopyFileA(source.c_str(), folder_.File("IDAPI32.DLL").c_str(), FALSE));
   ASSERT_TRUE(CopyFileA(SystemFile("opengl32.dll").c_str(), folder_.File("odbc32.dll").c_str(), FALSE));
-  SetRegText(HKEY_LOCAL_MACHINE, kBDE, "DLLPATH", folder_.Path());
-  SetRegText(HKEY_LOCAL_MACHINE, kODBCFiles, "ODBC32.DLL", folder_.File("odbc32.dll"));
+  SetRegistryText(HKEY_LOCAL_MACHINE, kBDE, "DLLPATH", folder_.Path());
+  SetRegistryText(HKEY_LOCAL_MACHINE, kODBCFiles, "ODBC32.DLL", folder_.File("odbc32.dll"));
 
   TEngines engines;
   engines.GetInfo();
@@ -372,7 +372,7 @@ TEST_F(EnginesFixture, EnginesWhoseSourceHasGoneAreNoLongerReported) {
 
   // The file list names a file that is gone: no ODBC version; the engine's key is gone: no BDE.
   DeleteRegistryTree(HKEY_LOCAL_MACHINE, kBDE);
-  SetRegText(HKEY_LOCAL_MACHINE, kODBCFiles, "ODBC32.DLL", folder_.File("gone.dll"));
+  SetRegistryText(HKEY_LOCAL_MACHINE, kODBCFiles, "ODBC32.DLL", folder_.File("gone.dll"));
   engines.GetInfo();
   EXPECT_EQ(engines.BDE(), "");
   EXPECT_EQ(engines.ODBC(), "");
@@ -384,8 +384,8 @@ TEST_F(EnginesFixture, EnginesWhoseSourceHasGoneAreNoLongerReported) {
   }
 
   // Values of another type than text: empty versions, the rest still read.
-  SetRegValue(HKEY_LOCAL_MACHINE, kBDE, "DLLPATH", REG_DWORD, std::string("\x01\x00\x00\x00", 4));
-  SetRegValue(HKEY_LOCAL_MACHINE, kODBCFiles, "ODBC32.DLL", REG_BINARY, std::string("C:\\", 3));
+  SetRegistryValue(HKEY_LOCAL_MACHINE, kBDE, "DLLPATH", REG_DWORD, std::string("\x01\x00\x00\x00", 4));
+  SetRegistryValue(HKEY_LOCAL_MACHINE, kODBCFiles, "ODBC32.DLL", REG_BINARY, std::string("C:\\", 3));
   engines.GetInfo();
   EXPECT_EQ(engines.BDE(), "");
   EXPECT_EQ(engines.ODBC(), "");
@@ -393,9 +393,9 @@ TEST_F(EnginesFixture, EnginesWhoseSourceHasGoneAreNoLongerReported) {
 }
 
 TEST_F(EnginesFixture, DirectXListsTheDescriptionsOfItsDrivers) {
-  SetRegText(HKEY_LOCAL_MACHINE, std::string(kDirect3D) + "\\HxlDriver", "Description", "Hexlume Test Driver");
-  SetRegText(HKEY_LOCAL_MACHINE, std::string(kDirectMusic) + "\\HxlSynth", "Description", "Hexlume Synth <1>");
-  SetRegValue(HKEY_LOCAL_MACHINE, std::string(kDirectMusic) + "\\HxlOdd", "Description", REG_DWORD,
+  SetRegistryText(HKEY_LOCAL_MACHINE, std::string(kDirect3D) + "\\HxlDriver", "Description", "Hexlume Test Driver");
+  SetRegistryText(HKEY_LOCAL_MACHINE, std::string(kDirectMusic) + "\\HxlSynth", "Description", "Hexlume Synth <1>");
+  SetRegistryValue(HKEY_LOCAL_MACHINE, std::string(kDirectMusic) + "\\HxlOdd", "Description", REG_DWORD,
               std::string("\x07\x00\x00\x00", 4));
   TDirectX dx;
   dx.GetInfo();
@@ -428,7 +428,7 @@ TEST_F(EnginesFixture, DirectXVersionFromTheInstalledVersionDataWhenTheTextIsMis
   }
   TDirectX dx;
   dx.GetInfo();
-  SetRegText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", "Version", text);
+  SetRegistryText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", "Version", text);
   EXPECT_EQ(dx.Version(), "9.0");
 }
 
@@ -449,9 +449,9 @@ TEST_F(EnginesFixture, ASPILayerWithAnAdapterReportsItsVersion) {
         << key;
     if (disposition == REG_CREATED_NEW_KEY) created.push_back(key);
   }
-  SetRegText(HKEY_LOCAL_MACHINE, key, "UnixDeviceName", "/dev/null");
-  SetRegText(HKEY_LOCAL_MACHINE, key, "Type", "CdRomPeripheral");
-  SetRegText(HKEY_LOCAL_MACHINE, key, "Identifier", "HXL TEST");
+  SetRegistryText(HKEY_LOCAL_MACHINE, key, "UnixDeviceName", "/dev/null");
+  SetRegistryText(HKEY_LOCAL_MACHINE, key, "Type", "CdRomPeripheral");
+  SetRegistryText(HKEY_LOCAL_MACHINE, key, "Identifier", "HXL TEST");
   TASPI32 aspi;
   aspi.GetInfo();
   for (auto it = created.rbegin(); it != created.rend(); ++it) RegDeleteKeyA(HKEY_LOCAL_MACHINE, it->c_str());
@@ -470,8 +470,8 @@ TEST_F(EnginesFixture, ASPILayerWithAnAdapterReportsItsVersion) {
 TEST_F(EnginesFixture, ASlowComponentServerCostsABoundedWait) {
   // "DAO.DBEngine.36" names a local server that never offers its class.
   const std::string clsid = "{6C7E0A11-5D3B-4B51-9E61-0D0B1E55A0E1}";
-  SetRegText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\DAO.DBEngine.36\\CLSID", "", clsid);
-  SetRegText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\CLSID\\" + clsid + "\\LocalServer32", "",
+  SetRegistryText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\DAO.DBEngine.36\\CLSID", "", clsid);
+  SetRegistryText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\CLSID\\" + clsid + "\\LocalServer32", "",
              SystemFile("cmd.exe") + " /c exit");
   TEngines engines;
   const DWORD start = GetTickCount();

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "Qorvex_Handles.h"
@@ -23,19 +24,21 @@ class TempFolder {
 };
 
 bool WriteBytes(const std::string& path, const std::string& bytes);
-// Removes a registry key with all its subkeys (tests that write fixture keys).
-void DeleteRegistryTree(HKEY root, const std::string& path);
 bool FileExists(const std::string& path);
 
-// Fixture keys under HKEY_LOCAL_MACHINE (for tests that run in a Wine prefix of their own).
-// CreateKey creates or opens one for writing.
+// Registry fixtures: a key with everything below it removed; a value written (its key created),
+// false when that fails; the bytes of a REG_MULTI_SZ value of the given texts.
+void DeleteRegistryTree(HKEY root, const std::string& path);
+bool SetRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data);
+inline bool SetRegistryText(HKEY root, const std::string& key, const std::string& name, const std::string& text) {
+  return SetRegistryValue(root, key, name, REG_SZ, text + std::string(1, '\0'));
+}
+std::string MultiSz(std::initializer_list<const char*> texts);
+
+// The same under HKEY_LOCAL_MACHINE as test expectations (for tests that run in a Wine prefix of
+// their own). CreateKey creates or opens a key for writing.
 hxl::RegKey CreateKey(const std::string& path);
 void SetValue(const std::string& key, const std::string& name, DWORD type, const std::string& data);
 void SetText(const std::string& key, const std::string& name, const std::string& text);
-// Writes one value, creating its key.
-bool SetRegValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data);
-inline bool SetRegText(HKEY root, const std::string& key, const std::string& name, const std::string& text) {
-  return SetRegValue(root, key, name, REG_SZ, text + std::string(1, '\0'));
-}
 
 }  // namespace hxltest

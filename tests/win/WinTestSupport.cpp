@@ -25,6 +25,18 @@ void DeleteRegistryTree(HKEY root, const std::string& path) {
   RegDeleteKeyA(root, path.c_str());
 }
 
+bool SetRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data) {
+  RegKey k;
+  LONG created = RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.Put(), nullptr);
+  // Keys the system keeps in memory only (Wine's video keys) take only such keys below them.
+  if (created == ERROR_CHILD_MUST_BE_VOLATILE)
+    created = RegCreateKeyExA(root, key.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, k.Put(),
+                              nullptr);
+  if (created != ERROR_SUCCESS) return false;
+  return RegSetValueExA(k.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                        static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+}
+
 RegKey CreateKey(const std::string& path) {
   RegKey k;
   EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.Put(), nullptr),
@@ -34,12 +46,12 @@ RegKey CreateKey(const std::string& path) {
 }
 
 void SetValue(const std::string& key, const std::string& name, DWORD type, const std::string& data) {
-  ASSERT_TRUE(SetRegValue(HKEY_LOCAL_MACHINE, key, name, type, data)) << key << " " << name;
+  ASSERT_TRUE(SetRegistryValue(HKEY_LOCAL_MACHINE, key, name, type, data)) << key << " " << name;
 }
+
 void SetText(const std::string& key, const std::string& name, const std::string& text) {
   SetValue(key, name, REG_SZ, text + std::string(1, '\0'));
 }
-
 
 TempFolder::TempFolder() {
   char base[MAX_PATH + 1] = {0};
@@ -93,14 +105,10 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool SetRegValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data) {
-  HKEY k = nullptr;
-  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) != ERROR_SUCCESS)
-    return false;
-  const bool ok = RegSetValueExA(k, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                                 static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
-  RegCloseKey(k);
-  return ok;
+std::string MultiSz(std::initializer_list<const char*> texts) {
+  std::string r;
+  for (const char* t : texts) r += std::string(t) + std::string(1, '\0');
+  return r + std::string(1, '\0');
 }
 
 namespace {

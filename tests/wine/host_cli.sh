@@ -66,4 +66,17 @@ grep -q '<data name="Copyright" type="string">Hewlett-Packard</data>' "$out/s.xm
 expect_error "no SMBIOS entry point" --smbios-dump "$wfix\\README.md" "$wout\\x.xml"
 expect_error "cannot read the dump" --smbios-dump "$wout\\missing.bin" "$wout\\x.xml"
 expect_error "other areas and dumps do not apply" --smbios-dump "$wfix\\HP-Z600.bin" --areas cpu "$wout\\x.xml"
+# EDID: a monitor's block from a file, binary or as the hex text a tool printed of it.
+edid=$(cd "$(dirname "$0")/../fixtures/edid" && pwd)
+wedid=$(winepath -w "$edid" 2>/dev/null)
+for form in lcd.dell-U2410 lcd.dell-U2410.edid-decode.txt; do
+  wine "$exe" --edid "$wedid\\$form" "$wout\\e.xml" >/dev/null
+  grep -q '<section name="DELL U2410">' "$out/e.xml" || fail "--edid $form: no monitor section"
+  grep -q '<data name="ProductNumber" type="string">F525M1AGAP6L</data>' "$out/e.xml" || fail "--edid $form: serial text"
+  grep -q '<data name="Modul" type="string">DELF015</data>' "$out/e.xml" || fail "--edid $form: model"
+  grep -q '<data name="Year" type="integer">2011</data>' "$out/e.xml" || fail "--edid $form: year"
+done
+expect_error "no EDID block" --edid "$wedid\\README.md" "$wout\\x.xml"
+expect_error "cannot read the dump" --edid "$wout\\missing.bin" "$wout\\x.xml"
+expect_error "other areas and dumps do not apply" --edid "$wedid\\lcd.dell-U2410" --areas cpu "$wout\\x.xml"
 echo "host ok"
