@@ -24,6 +24,7 @@ set(HXLC_PURE_SOURCES
   collectors/devices/Qorvex_StrUtils.cpp
   collectors/devices/Qorvex_NTDDK.cpp
   collectors/devices/HXL_DevicesData.cpp
+  collectors/network/HXL_NetworkData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -40,6 +41,7 @@ set(HXLC_WIN_SOURCES
   collectors/smbios/HXL_DMA.cpp
   collectors/smbios/HXL_SMBIOS.cpp
   collectors/devices/HXL_Devices.cpp
+  collectors/network/HXL_Network.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
 )
@@ -76,4 +78,4 @@ set(HXL_SMBIOS_DUMP_SOURCES
   collectors/smbios/HXL_SMBIOSDump.cpp
 )
 # One folder per area under collectors/: its gathering, pure decoding and tables together.
-set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices system gui exports)
+set(HXLC_INCLUDE_DIRS common collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/network system gui exports)

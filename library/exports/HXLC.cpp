@@ -6,6 +6,7 @@
 #include "HXL_Boundary.h"
 #include "HXL_Console.h"
 #include "HXL_InfoSet.h"
+#include "HXL_Network.h"
 #include "Qorvex_Native.h"
 #include "Qorvex_Routines.h"
 
@@ -55,6 +56,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     case DLL_PROCESS_DETACH:
       hxl::DoneBoundary();
       if (!reserved) hxl::DoneNativeAPI();  // at process exit the system releases it
+      if (!reserved) hxl::DoneIpHlpAPI();
       hxl::DoneRoutines();
       break;
     default:

@@ -3,6 +3,7 @@
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
 #include "HXL_Memory.h"
+#include "HXL_Network.h"
 #include "HXL_OS.h"
 #include "HXL_SMBIOS.h"
 
@@ -19,12 +20,14 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
   if (InSet(infoSet_, iaMachine)) smbios_.reset(new TSMBIOS);
+  if (InSet(infoSet_, iaNetwork)) network_.reset(new TNetwork);
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
 THXL::~THXL() {
   smbios_.reset();
+  network_.reset();
   devices_.reset();
   os_.reset();
   memory_.reset();
@@ -34,6 +37,7 @@ THXL::~THXL() {
 void THXL::SetExceptionModes(TExceptionModes modes) {
   exceptionModes_ = modes;
   if (os_) os_->SetExceptionModes(modes);
+  if (network_) network_->SetExceptionModes(modes);
   if (cpu_) cpu_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
   if (smbios_) smbios_->SetReaderModes(modes);
@@ -49,6 +53,7 @@ void THXL::RefreshData() {
   if (memory_) memory_->GetInfo();
   if (os_) os_->GetInfo();
   if (smbios_) smbios_->GetInfo(1);
+  if (network_) network_->GetInfo();
 }
 
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
@@ -59,6 +64,7 @@ void THXL::Report(TStringList& report) {
   if (os_) os_->Report(report, false);
   if (cpu_) cpu_->Report(report, false);
   if (memory_) memory_->Report(report, false);
+  if (network_) network_->Report(report, false);
   if (devices_) devices_->Report(report, false);
   WriteXMLFooter(report);
 }

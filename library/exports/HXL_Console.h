@@ -14,6 +14,7 @@ namespace hxl {
 class TCPU;
 class TDevices;
 class TMemory;
+class TNetwork;
 class TOperatingSystem;
 class TSMBIOS;
 
@@ -31,6 +32,7 @@ class THXL : public TPersistent {
   // The SMBIOS tables of the machine area (until the machine collector owns them).
   TSMBIOS* SMBIOS() const { return smbios_.get(); }
   TDevices* Devices() const { return devices_.get(); }
+  TNetwork* Network() const { return network_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -44,6 +46,7 @@ class THXL : public TPersistent {
   std::unique_ptr<TOperatingSystem> os_;
   std::unique_ptr<TSMBIOS> smbios_;
   std::unique_ptr<TDevices> devices_;
+  std::unique_ptr<TNetwork> network_;
   TExceptionModes exceptionModes_ = 0;
 };
 

@@ -1,0 +1,499 @@
+#include "HXL_Network.h"
+
+#include <windows.h>
+#include <iptypes.h>
+#include <nb30.h>
+#include <winsock.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "HXL_Devices.h"
+#include "HXL_OSText.h"
+#include "Qorvex_Handles.h"
+#include "Qorvex_Registry.h"
+#include "Qorvex_Routines.h"
+#include "Qorvex_StrUtils.h"
+
+namespace hxl {
+
+// The pure walks read the records at these offsets: they must be the system's.
+constexpr const TIpHelperLayout& kLayout = sizeof(void*) == 8 ? kIpHelperLayout64 : kIpHelperLayout32;
+static_assert(kLayout.PointerSize == sizeof(void*), "layout for this pointer size");
+static_assert(sizeof(IP_ADDR_STRING) == kLayout.AddrStringSize, "IP_ADDR_STRING size");
+static_assert(offsetof(IP_ADDR_STRING, IpAddress) == kLayout.AddrIpAddress, "IP_ADDR_STRING.IpAddress");
+static_assert(offsetof(IP_ADDR_STRING, IpMask) == kLayout.AddrIpMask, "IP_ADDR_STRING.IpMask");
+static_assert(offsetof(IP_ADAPTER_INFO, Description) == kLayout.AdapterDescription, "Description");
+static_assert(offsetof(IP_ADAPTER_INFO, AddressLength) == kLayout.AdapterAddressLength, "AddressLength");
+static_assert(offsetof(IP_ADAPTER_INFO, Address) == kLayout.AdapterAddress, "Address");
+static_assert(offsetof(IP_ADAPTER_INFO, Type) == kLayout.AdapterType, "Type");
+static_assert(offsetof(IP_ADAPTER_INFO, DhcpEnabled) == kLayout.AdapterDhcpEnabled, "DhcpEnabled");
+static_assert(offsetof(IP_ADAPTER_INFO, IpAddressList) == kLayout.AdapterIpAddressList, "IpAddressList");
+static_assert(offsetof(IP_ADAPTER_INFO, GatewayList) == kLayout.AdapterGatewayList, "GatewayList");
+static_assert(offsetof(IP_ADAPTER_INFO, DhcpServer) == kLayout.AdapterDhcpServer, "DhcpServer");
+static_assert(offsetof(IP_ADAPTER_INFO, HaveWins) == kLayout.AdapterHaveWins, "HaveWins");
+static_assert(offsetof(IP_ADAPTER_INFO, PrimaryWinsServer) == kLayout.AdapterPrimaryWins, "PrimaryWinsServer");
+static_assert(offsetof(IP_ADAPTER_INFO, SecondaryWinsServer) == kLayout.AdapterSecondaryWins, "SecondaryWinsServer");
+static_assert(offsetof(IP_ADAPTER_INFO, LeaseObtained) == kLayout.AdapterRecordSize, "end of the WINS chains");
+static_assert(sizeof(IP_ADAPTER_INFO::Description) == kAdapterDescriptionSize, "Description size");
+static_assert(offsetof(FIXED_INFO, DomainName) == kLayout.FixedDomainName, "DomainName");
+static_assert(offsetof(FIXED_INFO, CurrentDnsServer) == kLayout.FixedCurrentDnsServer, "CurrentDnsServer");
+static_assert(offsetof(FIXED_INFO, DnsServerList) == kLayout.FixedDnsServerList, "DnsServerList");
+static_assert(offsetof(FIXED_INFO, NodeType) == kLayout.FixedNodeType, "NodeType");
+static_assert(offsetof(FIXED_INFO, ScopeId) == kLayout.FixedScopeId, "ScopeId");
+static_assert(offsetof(FIXED_INFO, EnableRouting) == kLayout.FixedEnableRouting, "EnableRouting");
+static_assert(offsetof(FIXED_INFO, EnableProxy) == kLayout.FixedEnableProxy, "EnableProxy");
+static_assert(offsetof(FIXED_INFO, EnableDns) == kLayout.FixedEnableDns, "EnableDns");
+static_assert(sizeof(FIXED_INFO) == kLayout.FixedInfoSize, "FIXED_INFO size");
+static_assert(sizeof(ADAPTER_STATUS) + 16 * sizeof(NAME_BUFFER) == 348, "adapter status answer");
+
+namespace {
+
+// Time limits of the calls that may wait on the network.
+constexpr DWORD kHostLookupMs = 2000;
+constexpr DWORD kNetBIOSStatusMs = 1000;   // one adapter status
+constexpr DWORD kNetBIOSTotalMs = 2500;    // all of them
+constexpr DWORD kNetBIOSCancelMs = 500;
+// A size answer that keeps growing ends the asking.
+constexpr int kMaxSizeQuestions = 8;
+constexpr DWORD kMaxAnswerSize = 4u << 20;
+
+const char kWinsockFailed[] = "Winsock cannot be initialized.";
+const char kNetworkCards[] = "\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
+const char kTcpipParametersNT[] = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
+const char kTcpipParameters95[] = "System\\CurrentControlSet\\Services\\VxD\\MSTCP";
+const char kNetworkClassRootNT5[] = "\\SYSTEM\\CurrentControlSet\\Control\\Network";
+
+using GetAdaptersInfoFn = DWORD(WINAPI*)(PIP_ADAPTER_INFO, PULONG);
+using GetNetworkParamsFn = DWORD(WINAPI*)(PFIXED_INFO, PULONG);
+using NetbiosFn = UCHAR(APIENTRY*)(PNCB);
+using WSAStartupFn = int(PASCAL*)(WORD, LPWSADATA);
+using WSACleanupFn = int(PASCAL*)();
+using GethostnameFn = int(PASCAL*)(char*, int);
+using WSAAsyncGetHostByNameFn = HANDLE(PASCAL*)(HWND, u_int, const char*, char*, int);
+using WSACancelAsyncRequestFn = int(PASCAL*)(HANDLE);
+
+struct TIpHlpAPI {
+  HMODULE module = nullptr;
+  bool loadedByUs = false;
+  GetAdaptersInfoFn getAdaptersInfo = nullptr;
+  GetNetworkParamsFn getNetworkParams = nullptr;
+} g_ipHlp;
+
+template <typename Fn>
+Fn Proc(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+// An optional library: the loaded module, else a fresh load released at the end unless kept.
+class TOptionalLibrary {
+ public:
+  explicit TOptionalLibrary(const char* name) {
+    module_ = GetModuleHandleA(name);
+    if (!module_) {
+      module_ = LoadLibraryA(name);
+      loaded_.Reset(module_);
+    }
+  }
+  HMODULE Get() const { return module_; }
+  // A call into the library may still be running: it stays loaded.
+  void Keep() { loaded_.Release(); }
+
+ private:
+  HMODULE module_ = nullptr;
+  ModuleHandle loaded_;
+};
+
+// Asks a size-taking function until the buffer is large enough: ERROR_BUFFER_OVERFLOW grows it
+// to the size asked for plus `extra`, a bounded number of times. The buffer is 8-byte aligned.
+template <typename Call>
+DWORD AskGrowing(Call call, ULONG initial, ULONG extra, std::vector<uint64_t>& buffer, ULONG& size) {
+  size = initial;
+  DWORD rc = ERROR_BUFFER_OVERFLOW;
+  for (int i = 0; i < kMaxSizeQuestions && rc == ERROR_BUFFER_OVERFLOW; ++i) {
+    buffer.assign(size / 8 + 1, 0);
+    ULONG asked = size;
+    rc = call(buffer.data(), &asked);
+    if (rc != ERROR_BUFFER_OVERFLOW) break;
+    ULONG next = asked + extra;
+    if (next <= size) next = size + (extra ? extra : 64);
+    if (next > kMaxAnswerSize) return rc;
+    size = next;
+  }
+  return rc;
+}
+
+const uint8_t* Bytes(const std::vector<uint64_t>& buffer) { return reinterpret_cast<const uint8_t*>(buffer.data()); }
+uint64_t BaseOf(const std::vector<uint64_t>& buffer) { return reinterpret_cast<uintptr_t>(buffer.data()); }
+
+// A text value read as text; empty when the key or value is missing or holds no text.
+std::string RegText(TRegistry& reg, const std::string& name) {
+  try {
+    return reg.ReadString(name);
+  } catch (const ERegistryError&) {
+    return std::string();
+  }
+}
+
+TStringList SubkeysOf(const std::string& path) {
+  TStringList names;
+  TRegistry reg(HKEY_LOCAL_MACHINE);
+  if (reg.OpenKeyReadOnly(path)) reg.GetKeyNames(names);
+  return names;
+}
+
+std::string ReadRegistryString(const std::string& path, const std::string& valueName) {
+  TRegistry reg(HKEY_LOCAL_MACHINE);
+  return reg.OpenKeyReadOnly(path) ? RegText(reg, valueName) : std::string();
+}
+
+// A fixed character field up to its first zero.
+std::string FieldText(const char* field, size_t size) {
+  const void* zero = std::memchr(field, 0, size);
+  return std::string(field, zero ? static_cast<const char*>(zero) - field : size);
+}
+
+bool IsKeyName(const std::string& name) { return !name.empty() && name.find('\\') == std::string::npos; }
+
+// Values of `valueName` of every subkey of `path`, without repeats.
+void AddSubkeyValues(const std::string& path, const std::string& valueName, TStringList& list) {
+  const TStringList instances = SubkeysOf(path);
+  for (const std::string& i : instances) {
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    if (!IsKeyName(i) || !reg.OpenKeyReadOnly(path + "\\" + i) || !reg.ValueExists(valueName)) continue;
+    AddUnique(list, RegText(reg, valueName));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows Sockets, bound by name.
+class TWinsockLibrary {
+ public:
+  TWinsockLibrary() : library_("wsock32.dll") {
+    HMODULE m = library_.Get();
+    startup_ = Proc<WSAStartupFn>(m, "WSAStartup");
+    cleanup_ = Proc<WSACleanupFn>(m, "WSACleanup");
+    gethostname_ = Proc<GethostnameFn>(m, "gethostname");
+    asyncGetHostByName_ = Proc<WSAAsyncGetHostByNameFn>(m, "WSAAsyncGetHostByName");
+    cancelAsync_ = Proc<WSACancelAsyncRequestFn>(m, "WSACancelAsyncRequest");
+  }
+  ~TWinsockLibrary() {
+    if (started_ && cleanup_) cleanup_();
+  }
+  bool Start(WSADATA& data) {
+    if (!startup_ || !cleanup_) return false;
+    started_ = startup_(MAKEWORD(1, 1), &data) == 0;
+    return started_;
+  }
+  std::string ResolveHost();
+
+ private:
+  TOptionalLibrary library_;
+  WSAStartupFn startup_ = nullptr;
+  WSACleanupFn cleanup_ = nullptr;
+  GethostnameFn gethostname_ = nullptr;
+  WSAAsyncGetHostByNameFn asyncGetHostByName_ = nullptr;
+  WSACancelAsyncRequestFn cancelAsync_ = nullptr;
+  bool started_ = false;
+};
+
+struct WindowTraits {
+  static HWND Invalid() { return nullptr; }
+  static void Close(HWND w) { DestroyWindow(w); }
+};
+using WindowHandle = UniqueHandle<HWND, WindowTraits>;
+
+// The host's addresses. The lookup runs asynchronously and is waited for up to kHostLookupMs; a
+// lookup still running then is cancelled, and where the system does not confirm that, its answer
+// buffer and the library stay with it.
+std::string TWinsockLibrary::ResolveHost() {
+  if (!gethostname_ || !asyncGetHostByName_) return std::string();
+  char name[64] = {};
+  if (gethostname_(name, sizeof name - 1) != 0) return std::string();
+  const UINT kDone = WM_APP + 0x4E;
+  WindowHandle window(CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+  if (!window) return std::string();
+  std::unique_ptr<char[]> answer(new char[MAXGETHOSTSTRUCT]());
+  HANDLE request = asyncGetHostByName_(window.Get(), kDone, name, answer.get(), MAXGETHOSTSTRUCT);
+  if (!request) return std::string();
+  const DWORD start = GetTickCount();
+  MSG msg;
+  bool done = false;
+  for (;;) {
+    if (PeekMessageA(&msg, window.Get(), kDone, kDone, PM_REMOVE)) {
+      done = true;
+      break;
+    }
+    const DWORD spent = GetTickCount() - start;
+    if (spent >= kHostLookupMs) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kHostLookupMs - spent, QS_POSTMESSAGE);
+  }
+  if (!done) {
+    if (!cancelAsync_ || cancelAsync_(request) != 0) {
+      answer.release();  // the lookup may still write its answer there
+      library_.Keep();
+      started_ = false;  // and it needs the sockets layer
+    }
+    return std::string();
+  }
+  if (WSAGETASYNCERROR(msg.lParam) != 0) return std::string();
+  const hostent* host = reinterpret_cast<const hostent*>(answer.get());
+  std::string joined;
+  if (host->h_length != 4 || !host->h_addr_list) return joined;
+  for (char** a = host->h_addr_list; *a; ++a) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(*a);
+    if (!joined.empty()) joined += ',';
+    joined += Format("%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
+  }
+  return joined;
+}
+
+// ---------------------------------------------------------------------------------------------
+// NetBIOS, bound by name.
+
+// One command issued asynchronously with its answer buffer; it lives on the heap so that a
+// command the system does not give back can keep it.
+struct TNetBIOSCommand {
+  NCB ncb;
+  uint8_t answer[348];
+};
+
+bool Pending(const NCB& ncb) { return *static_cast<volatile const UCHAR*>(&ncb.ncb_cmd_cplt) == NRC_PENDING; }
+
+bool WaitDone(const NCB& ncb, DWORD limitMs) {
+  const DWORD start = GetTickCount();
+  while (Pending(ncb)) {
+    if (GetTickCount() - start >= limitMs) return false;
+    Sleep(5);
+  }
+  return true;
+}
+
+// The adapter status of one LANA within `limitMs`; empty when it fails or takes longer.
+// `stuck` is set when a command could not be taken back (its memory and the library stay).
+std::string AdapterStatus(NetbiosFn netbios, UCHAR lana, const std::string& callName, DWORD limitMs, bool& stuck) {
+  std::unique_ptr<TNetBIOSCommand> cmd(new TNetBIOSCommand());
+  NCB& ncb = cmd->ncb;
+  ncb.ncb_command = NCBASTAT | ASYNCH;
+  ncb.ncb_lana_num = lana;
+  std::memcpy(ncb.ncb_callname, callName.data(), NCBNAMSZ);
+  ncb.ncb_buffer = cmd->answer;
+  ncb.ncb_length = sizeof cmd->answer;
+  if (netbios(&ncb) != NRC_GOODRET && !Pending(ncb)) return std::string();
+  if (!WaitDone(ncb, limitMs)) {
+    NCB cancel = {};
+    cancel.ncb_command = NCBCANCEL;
+    cancel.ncb_lana_num = lana;
+    cancel.ncb_buffer = reinterpret_cast<PUCHAR>(&ncb);
+    netbios(&cancel);
+    if (!WaitDone(ncb, kNetBIOSCancelMs)) {
+      cmd.release();
+      stuck = true;
+    }
+    return std::string();
+  }
+  // A status with more names than fit still holds the adapter address.
+  if (ncb.ncb_cmd_cplt != NRC_GOODRET && ncb.ncb_cmd_cplt != NRC_INCOMP) return std::string();
+  return AdapterStatusMAC(cmd->answer, ncb.ncb_length);
+}
+
+}  // namespace
+
+bool InitIpHlpAPI() {
+  if (!g_ipHlp.module) {
+    g_ipHlp.module = GetModuleHandleA("iphlpapi.dll");
+    if (!g_ipHlp.module) {
+      g_ipHlp.module = LoadLibraryA("iphlpapi.dll");
+      g_ipHlp.loadedByUs = g_ipHlp.module != nullptr;
+    }
+    g_ipHlp.getAdaptersInfo = Proc<GetAdaptersInfoFn>(g_ipHlp.module, "GetAdaptersInfo");
+    g_ipHlp.getNetworkParams = Proc<GetNetworkParamsFn>(g_ipHlp.module, "GetNetworkParams");
+  }
+  return g_ipHlp.module && g_ipHlp.getAdaptersInfo;
+}
+
+void DoneIpHlpAPI() {
+  // A failed release keeps the handle; unloading goes on.
+  if (g_ipHlp.module && g_ipHlp.loadedByUs && !FreeLibrary(g_ipHlp.module)) return;
+  g_ipHlp = TIpHlpAPI();
+}
+
+int GetMACAddresses(const std::string& machineName, TStringList& list) {
+  list.Clear();
+  TOptionalLibrary library("netapi32.dll");
+  NetbiosFn netbios = Proc<NetbiosFn>(library.Get(), "Netbios");
+  if (!netbios) return -1;
+  LANA_ENUM lanas = {};
+  NCB ncb = {};
+  ncb.ncb_command = NCBENUM;
+  ncb.ncb_buffer = reinterpret_cast<PUCHAR>(&lanas);
+  ncb.ncb_length = sizeof lanas;
+  if (netbios(&ncb) != NRC_GOODRET) return -1;
+  const std::vector<uint8_t> numbers = LanaNumbers(reinterpret_cast<const uint8_t*>(&lanas), sizeof lanas);
+  const std::string callName = NetBIOSCallName(machineName);
+  const DWORD start = GetTickCount();
+  bool stuck = false;
+  for (uint8_t lana : numbers) {
+    const DWORD spent = GetTickCount() - start;
+    if (stuck || spent >= kNetBIOSTotalMs) break;  // the rest would wait on the same stack
+    NCB reset = {};
+    reset.ncb_command = NCBRESET;
+    reset.ncb_lana_num = lana;
+    if (netbios(&reset) != NRC_GOODRET) continue;
+    const DWORD left = kNetBIOSTotalMs - spent;
+    const std::string mac = AdapterStatus(netbios, lana, callName, left < kNetBIOSStatusMs ? left : kNetBIOSStatusMs, stuck);
+    if (!mac.empty()) list.Add(mac);
+  }
+  if (stuck) library.Keep();
+  return static_cast<int>(numbers.size());
+}
+
+std::string GetIPAddresses() {
+  TWinsockLibrary winsock;
+  WSADATA data;
+  if (!winsock.Start(data)) return std::string();
+  return winsock.ResolveHost();
+}
+
+void ReadClassDevices(const std::string& classRoot, const std::string& className, const std::string& valueName,
+                      std::string& classKeyName, TStringList& list) {
+  list.Clear();
+  classKeyName.clear();
+  if (!IsNT) {
+    AddSubkeyValues(classRoot + "\\" + className, valueName, list);
+    return;
+  }
+  for (const std::string& k : SubkeysOf(classRoot)) {
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    if (!IsKeyName(k) || !reg.OpenKeyReadOnly(classRoot + "\\" + k)) continue;
+    if (UpperCase(RegText(reg, "Class")) != UpperCase(className)) continue;
+    classKeyName = k;
+    AddSubkeyValues(classRoot + "\\" + k, valueName, list);
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+void TWinsock::GetInfo() {
+  TWinsockLibrary winsock;
+  WSADATA data = {};
+  if (!winsock.Start(data)) {
+    data_.Status = kWinsockFailed;
+    return;
+  }
+  data_.Description = FieldText(data.szDescription, sizeof data.szDescription);
+  data_.Status = FieldText(data.szSystemStatus, sizeof data.szSystemStatus);
+  data_.MajorVersion = LOBYTE(data.wHighVersion);
+  data_.MinorVersion = HIBYTE(data.wHighVersion);
+}
+
+// ---------------------------------------------------------------------------------------------
+TTCPIP::TTCPIP() { SetExceptionModes(ModeSet(emExceptionStack)); }
+
+TTCPIP::~TTCPIP() { ClearAdapters(); }
+
+void TTCPIP::ClearAdapters() { data_.Adapters.clear(); }
+
+void TTCPIP::GetAdapter(int index, TAdapter& adapter) const {
+  adapter = TAdapter();
+  if (index < 0 || index >= static_cast<int>(data_.Adapters.size())) return;
+  adapter = data_.Adapters[static_cast<size_t>(index)];
+}
+
+void TTCPIP::GetInfo() {
+  try {
+    ClearAdapters();
+    if (!InitIpHlpAPI()) return;
+    GetAdapters();
+    GetParams();
+  } catch (...) {
+    // What was read before stays.
+  }
+}
+
+void TTCPIP::GetAdapters() {
+  std::vector<uint64_t> buffer;
+  ULONG size = 0;
+  const DWORD rc = AskGrowing(
+      [](uint64_t* b, ULONG* s) { return g_ipHlp.getAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(b), s); }, 640,
+      640, buffer, size);
+  if (rc != ERROR_SUCCESS) return;
+  WalkAdaptersInfo(Bytes(buffer), size, BaseOf(buffer), sizeof(void*), data_.Adapters);
+}
+
+void TTCPIP::GetParams() {
+  if (!g_ipHlp.getNetworkParams) return;
+  std::vector<uint64_t> buffer;
+  ULONG size = 0;
+  const DWORD rc = AskGrowing(
+      [](uint64_t* b, ULONG* s) { return g_ipHlp.getNetworkParams(reinterpret_cast<PFIXED_INFO>(b), s); }, 584, 0,
+      buffer, size);
+  TNetworkParams p;
+  if (rc != ERROR_SUCCESS || !ParseNetworkParams(Bytes(buffer), size, BaseOf(buffer), sizeof(void*), p)) return;
+  data_.NodeType = p.NodeType;
+  data_.DHCPScopeName = p.DHCPScopeName;
+  // The primary DNS suffix is the domain the system names for this computer.
+  data_.PrimaryDNSSuffix = p.DomainName;
+  data_.DNSServers = p.DNSServers;
+  data_.DNSSuffixes.Clear();
+  SplitSearchList(ReadRegistryString(IsNT ? kTcpipParametersNT : kTcpipParameters95, "SearchList"), data_.DNSSuffixes);
+  data_.HostName = p.HostName;
+  data_.DomainName = p.DomainName;
+  data_.EnableProxy = p.EnableProxy;
+  data_.EnableRouting = p.EnableRouting;
+  data_.EnableDNS = p.EnableDNS;
+}
+
+void TTCPIP::Report(TStringList& report, bool Standalone) {
+  if (Standalone) WriteXMLHeader(report);
+  WriteTCPIPElement(data_, report);
+  if (Standalone) WriteXMLFooter(report);
+}
+
+// ---------------------------------------------------------------------------------------------
+TNetwork::TNetwork() {
+  AddSubCollector(&tcpip_);
+  SetExceptionModes(ModeSet(emExceptionStack));
+  TDevices devices;
+  devices.GetInfo();
+  ClassifyNetworkAdapters(devices.Devices(), lists_.PhysicalAdapters, lists_.VirtualAdapters);
+}
+
+TNetwork::~TNetwork() = default;
+
+void TNetwork::SetExceptionModes(TExceptionModes modes) {
+  TCollector::SetExceptionModes(modes);
+  winsock_.SetExceptionModes(modes);
+}
+
+void TNetwork::GetInfo() {
+  winsock_.GetInfo();
+  tcpip_.GetInfo();
+  if (IsNT) {
+    for (const std::string& card : SubkeysOf(kNetworkCards)) {
+      if (!IsKeyName(card)) continue;
+      const std::string description = ReadRegistryString(std::string(kNetworkCards) + "\\" + card, "Description");
+      if (!IsBlank(description)) AddUnique(lists_.PhysicalAdapters, description);
+    }
+  }
+  SplitCommaText(GetIPAddresses(), lists_.IPAddresses);
+  const std::string root = IsNT5 ? kNetworkClassRootNT5 : ClassKey;
+  const std::string value = IsNT5 ? "Description" : "DriverDesc";
+  std::string classKey;
+  ReadClassDevices(root, "NetTrans", value, classKey, lists_.Protocols);
+  ReadClassDevices(root, "NetService", value, classKey, lists_.Services);
+  ReadClassDevices(root, "NetClient", value, classKey, lists_.Clients);
+  GetMACAddresses(MachineName, lists_.MACAddresses);
+}
+
+void TNetwork::Report(TStringList& report, bool Standalone) {
+  if (Standalone) WriteXMLHeader(report);
+  WriteNetworkElement(lists_, report);
+  WriteWinsockElement(winsock_.Data(), report);
+  tcpip_.Report(report, false);
+  if (Standalone) WriteXMLFooter(report);
+}
+
+}  // namespace hxl
