@@ -29,10 +29,10 @@ facts=$dir/network-linux.txt
 } >"$facts"
 
 run() { # log-name filter [env...]
-  local log=$dir/$1.log filter=$2
+  local name=$1 log=$dir/$1.log filter=$2
   shift 2
   if (cd "$dir" && env "$@" wine "$tests" --gtest_filter="$filter" >"$log" 2>&1 </dev/null); then
-    echo "$1: $(grep -E '^\[  PASSED  \]' "$log")"
+    echo "$name: $(grep -E '^\[  PASSED  \]' "$log")"
   else
     cat "$log"
     exit 1

@@ -16,6 +16,7 @@
 #include "Qorvex_Registry.h"
 #include "Qorvex_Routines.h"
 #include "Qorvex_StrUtils.h"
+#include "Qorvex_Threads.h"
 
 namespace hxl {
 
@@ -53,9 +54,7 @@ namespace {
 
 // Time limits of the calls that may wait on the network.
 constexpr DWORD kHostLookupMs = 2000;
-constexpr DWORD kNetBIOSStatusMs = 1000;   // one adapter status
-constexpr DWORD kNetBIOSTotalMs = 2500;    // all of them
-constexpr DWORD kNetBIOSCancelMs = 500;
+constexpr DWORD kNetBIOSTotalMs = 2500;
 // A size answer that keeps growing ends the asking.
 constexpr int kMaxSizeQuestions = 8;
 constexpr DWORD kMaxAnswerSize = 4u << 20;
@@ -253,52 +252,87 @@ std::string TWinsockLibrary::ResolveHost() {
 // ---------------------------------------------------------------------------------------------
 // NetBIOS, bound by name.
 
-// One command issued asynchronously with its answer buffer; it lives on the heap so that a
-// command the system does not give back can keep it.
-struct TNetBIOSCommand {
-  NCB ncb;
-  uint8_t answer[348];
+// NetBIOS commands may wait on a broken network stack, and a reset waits for every command still
+// queued on its adapter: they run on a worker thread of their own, waited for up to
+// kNetBIOSTotalMs. A worker still running then is left to finish: it holds the library loaded
+// (released as it ends), shares its results through a counted block, and no second worker starts
+// while it runs.
+struct TMACJob {
+  LONG refs = 2;
+  std::string callName;
+  std::vector<std::string> macs;  // under g_macLock
+  int lanaCount = -1;             // under g_macLock
+  HMODULE pinned = nullptr;       // this code's module, loaded again for the worker
 };
+TCriticalSection g_macLock;
+LONG g_macWorkerRunning = 0;
 
-bool Pending(const NCB& ncb) { return *static_cast<volatile const UCHAR*>(&ncb.ncb_cmd_cplt) == NRC_PENDING; }
-
-bool WaitDone(const NCB& ncb, DWORD limitMs) {
-  const DWORD start = GetTickCount();
-  while (Pending(ncb)) {
-    if (GetTickCount() - start >= limitMs) return false;
-    Sleep(5);
-  }
-  return true;
+void ReleaseJob(TMACJob* job) {
+  if (InterlockedDecrement(&job->refs) == 0) delete job;
 }
 
-// The adapter status of one LANA within `limitMs`; empty when it fails or takes longer.
-// `stuck` is set when a command could not be taken back (its memory and the library stay).
-std::string AdapterStatus(NetbiosFn netbios, UCHAR lana, const std::string& callName, DWORD limitMs, bool& stuck) {
-  std::unique_ptr<TNetBIOSCommand> cmd(new TNetBIOSCommand());
-  NCB& ncb = cmd->ncb;
-  ncb.ncb_command = NCBASTAT | ASYNCH;
-  ncb.ncb_lana_num = lana;
-  std::memcpy(ncb.ncb_callname, callName.data(), NCBNAMSZ);
-  ncb.ncb_buffer = cmd->answer;
-  ncb.ncb_length = sizeof cmd->answer;
-  if (netbios(&ncb) != NRC_GOODRET && !Pending(ncb)) return std::string();
-  if (!WaitDone(ncb, limitMs)) {
-    NCB cancel = {};
-    cancel.ncb_command = NCBCANCEL;
-    cancel.ncb_lana_num = lana;
-    cancel.ncb_buffer = reinterpret_cast<PUCHAR>(&ncb);
-    netbios(&cancel);
-    if (!WaitDone(ncb, kNetBIOSCancelMs)) {
-      cmd.release();
-      stuck = true;
-    }
-    return std::string();
+void QueryAdapterStatus(TMACJob& job) {
+  TOptionalLibrary library("netapi32.dll");
+  NetbiosFn netbios = Proc<NetbiosFn>(library.Get(), "Netbios");
+  if (!netbios) return;
+  LANA_ENUM lanas = {};
+  NCB ncb = {};
+  ncb.ncb_command = NCBENUM;
+  ncb.ncb_buffer = reinterpret_cast<PUCHAR>(&lanas);
+  ncb.ncb_length = sizeof lanas;
+  if (netbios(&ncb) != NRC_GOODRET) return;
+  const std::vector<uint8_t> numbers = LanaNumbers(reinterpret_cast<const uint8_t*>(&lanas), sizeof lanas);
+  {
+    TLock lock(g_macLock);
+    job.lanaCount = static_cast<int>(numbers.size());
   }
-  // A status with more names than fit still holds the adapter address.
-  if (ncb.ncb_cmd_cplt != NRC_GOODRET && ncb.ncb_cmd_cplt != NRC_INCOMP) return std::string();
-  return AdapterStatusMAC(cmd->answer, ncb.ncb_length);
+  for (uint8_t lana : numbers) {
+    NCB reset = {};
+    reset.ncb_command = NCBRESET;
+    reset.ncb_lana_num = lana;
+    if (netbios(&reset) != NRC_GOODRET) continue;
+    uint8_t answer[348] = {};
+    NCB status = {};
+    status.ncb_command = NCBASTAT;
+    status.ncb_lana_num = lana;
+    std::memcpy(status.ncb_callname, job.callName.data(), NCBNAMSZ);
+    status.ncb_buffer = answer;
+    status.ncb_length = sizeof answer;
+    const UCHAR rc = netbios(&status);
+    // A status with more names than fit still holds the adapter address.
+    if (rc != NRC_GOODRET && rc != NRC_INCOMP) continue;
+    const std::string mac = AdapterStatusMAC(answer, status.ncb_length);
+    if (mac.empty()) continue;
+    TLock lock(g_macLock);
+    job.macs.push_back(mac);
+  }
 }
 
+DWORD WINAPI MACWorker(LPVOID arg) {
+  TMACJob* job = static_cast<TMACJob*>(arg);
+  const HMODULE pinned = job->pinned;
+  try {
+    QueryAdapterStatus(*job);
+  } catch (...) {
+    // Nothing raised here may end the host.
+  }
+  ReleaseJob(job);
+  InterlockedExchange(&g_macWorkerRunning, 0);
+  if (pinned) FreeLibraryAndExitThread(pinned, 0);
+  return 0;
+}
+
+// This code's module loaded once more (a library; nothing for a program's own image).
+HMODULE PinOwnModule() {
+  MEMORY_BASIC_INFORMATION info = {};
+  if (!VirtualQuery(reinterpret_cast<void*>(&MACWorker), &info, sizeof info) || !info.AllocationBase) return nullptr;
+  const HMODULE self = static_cast<HMODULE>(info.AllocationBase);
+  if (self == GetModuleHandleA(nullptr)) return nullptr;
+  char path[MAX_PATH + 1] = {};
+  const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  return LoadLibraryA(path);
+}
 }  // namespace
 
 bool InitIpHlpAPI() {
@@ -322,32 +356,28 @@ void DoneIpHlpAPI() {
 
 int GetMACAddresses(const std::string& machineName, TStringList& list) {
   list.Clear();
-  TOptionalLibrary library("netapi32.dll");
-  NetbiosFn netbios = Proc<NetbiosFn>(library.Get(), "Netbios");
-  if (!netbios) return -1;
-  LANA_ENUM lanas = {};
-  NCB ncb = {};
-  ncb.ncb_command = NCBENUM;
-  ncb.ncb_buffer = reinterpret_cast<PUCHAR>(&lanas);
-  ncb.ncb_length = sizeof lanas;
-  if (netbios(&ncb) != NRC_GOODRET) return -1;
-  const std::vector<uint8_t> numbers = LanaNumbers(reinterpret_cast<const uint8_t*>(&lanas), sizeof lanas);
-  const std::string callName = NetBIOSCallName(machineName);
-  const DWORD start = GetTickCount();
-  bool stuck = false;
-  for (uint8_t lana : numbers) {
-    const DWORD spent = GetTickCount() - start;
-    if (stuck || spent >= kNetBIOSTotalMs) break;  // the rest would wait on the same stack
-    NCB reset = {};
-    reset.ncb_command = NCBRESET;
-    reset.ncb_lana_num = lana;
-    if (netbios(&reset) != NRC_GOODRET) continue;
-    const DWORD left = kNetBIOSTotalMs - spent;
-    const std::string mac = AdapterStatus(netbios, lana, callName, left < kNetBIOSStatusMs ? left : kNetBIOSStatusMs, stuck);
-    if (!mac.empty()) list.Add(mac);
+  if (InterlockedExchange(&g_macWorkerRunning, 1) != 0) return -1;  // the last one has not ended
+  TMACJob* job = new TMACJob();
+  job->callName = NetBIOSCallName(machineName);
+  job->pinned = PinOwnModule();
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, &MACWorker, job, 0, &id);
+  if (!thread) {
+    if (job->pinned) FreeLibrary(job->pinned);
+    delete job;
+    InterlockedExchange(&g_macWorkerRunning, 0);
+    return -1;
   }
-  if (stuck) library.Keep();
-  return static_cast<int>(numbers.size());
+  WaitForSingleObject(thread, kNetBIOSTotalMs);
+  CloseHandle(thread);
+  int count = -1;
+  {
+    TLock lock(g_macLock);
+    for (const std::string& mac : job->macs) list.Add(mac);
+    count = job->lanaCount;
+  }
+  ReleaseJob(job);
+  return count;
 }
 
 std::string GetIPAddresses() {
