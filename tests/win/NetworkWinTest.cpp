@@ -60,6 +60,7 @@ bool ReadFacts(const char* path, LinuxFacts& f) {
     l >> kind >> a >> b;
     if (kind == "host") f.host = a;
     else if (kind == "dns") f.dns.push_back(a);
+
     else if (kind == "mac") f.macOf[a] = Lower(b);
     else if (kind == "inet") {
       const size_t slash = b.find('/');
@@ -126,6 +127,16 @@ TEST(NetworkLinux, ReportAgreesWithLinux) {
     ++compared;
   }
   EXPECT_GT(compared, 0) << "no Linux interface with an IPv4 address and a hardware address";
+
+  // The machine's own name resolves to the addresses of its interfaces other than loopback.
+  std::set<std::string> interfaceAddresses;
+  for (const auto& iface : facts.v4) {
+    const auto mac = facts.macOf.find(iface.first);
+    if (mac == facts.macOf.end() || mac->second == "00:00:00:00:00:00") continue;
+    for (const auto& am : iface.second) interfaceAddresses.insert(am.first);
+  }
+  const std::vector<std::string> ip = Items(network.IPAddresses());
+  EXPECT_EQ(std::set<std::string>(ip.begin(), ip.end()), interfaceAddresses);
 
   // The sockets layer started and named itself.
   EXPECT_NE(network.WinSock()->Status(), "Winsock cannot be initialized.");

@@ -71,8 +71,7 @@ using NetbiosFn = UCHAR(APIENTRY*)(PNCB);
 using WSAStartupFn = int(PASCAL*)(WORD, LPWSADATA);
 using WSACleanupFn = int(PASCAL*)();
 using GethostnameFn = int(PASCAL*)(char*, int);
-using WSAAsyncGetHostByNameFn = HANDLE(PASCAL*)(HWND, u_int, const char*, char*, int);
-using WSACancelAsyncRequestFn = int(PASCAL*)(HANDLE);
+using GethostbynameFn = hostent*(PASCAL*)(const char*);
 
 struct TIpHlpAPI {
   HMODULE module = nullptr;
@@ -97,8 +96,6 @@ class TOptionalLibrary {
     }
   }
   HMODULE Get() const { return module_; }
-  // A call into the library may still be running: it stays loaded.
-  void Keep() { loaded_.Release(); }
 
  private:
   HMODULE module_ = nullptr;
@@ -175,8 +172,7 @@ class TWinsockLibrary {
     startup_ = Proc<WSAStartupFn>(m, "WSAStartup");
     cleanup_ = Proc<WSACleanupFn>(m, "WSACleanup");
     gethostname_ = Proc<GethostnameFn>(m, "gethostname");
-    asyncGetHostByName_ = Proc<WSAAsyncGetHostByNameFn>(m, "WSAAsyncGetHostByName");
-    cancelAsync_ = Proc<WSACancelAsyncRequestFn>(m, "WSACancelAsyncRequest");
+    gethostbyname_ = Proc<GethostbynameFn>(m, "gethostbyname");
   }
   ~TWinsockLibrary() {
     if (started_ && cleanup_) cleanup_();
@@ -193,54 +189,18 @@ class TWinsockLibrary {
   WSAStartupFn startup_ = nullptr;
   WSACleanupFn cleanup_ = nullptr;
   GethostnameFn gethostname_ = nullptr;
-  WSAAsyncGetHostByNameFn asyncGetHostByName_ = nullptr;
-  WSACancelAsyncRequestFn cancelAsync_ = nullptr;
+  GethostbynameFn gethostbyname_ = nullptr;
   bool started_ = false;
 };
 
-struct WindowTraits {
-  static HWND Invalid() { return nullptr; }
-  static void Close(HWND w) { DestroyWindow(w); }
-};
-using WindowHandle = UniqueHandle<HWND, WindowTraits>;
-
-// The host's addresses. The lookup runs asynchronously and is waited for up to kHostLookupMs; a
-// lookup still running then is cancelled, and where the system does not confirm that, its answer
-// buffer and the library stay with it.
+// The host's addresses, joined with ","; empty when the name does not resolve.
 std::string TWinsockLibrary::ResolveHost() {
-  if (!gethostname_ || !asyncGetHostByName_) return std::string();
+  if (!gethostname_ || !gethostbyname_) return std::string();
   char name[64] = {};
   if (gethostname_(name, sizeof name - 1) != 0) return std::string();
-  const UINT kDone = WM_APP + 0x4E;
-  WindowHandle window(CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
-  if (!window) return std::string();
-  std::unique_ptr<char[]> answer(new char[MAXGETHOSTSTRUCT]());
-  HANDLE request = asyncGetHostByName_(window.Get(), kDone, name, answer.get(), MAXGETHOSTSTRUCT);
-  if (!request) return std::string();
-  const DWORD start = GetTickCount();
-  MSG msg;
-  bool done = false;
-  for (;;) {
-    if (PeekMessageA(&msg, window.Get(), kDone, kDone, PM_REMOVE)) {
-      done = true;
-      break;
-    }
-    const DWORD spent = GetTickCount() - start;
-    if (spent >= kHostLookupMs) break;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, kHostLookupMs - spent, QS_POSTMESSAGE);
-  }
-  if (!done) {
-    if (!cancelAsync_ || cancelAsync_(request) != 0) {
-      answer.release();  // the lookup may still write its answer there
-      library_.Keep();
-      started_ = false;  // and it needs the sockets layer
-    }
-    return std::string();
-  }
-  if (WSAGETASYNCERROR(msg.lParam) != 0) return std::string();
-  const hostent* host = reinterpret_cast<const hostent*>(answer.get());
+  const hostent* host = gethostbyname_(name);
   std::string joined;
-  if (host->h_length != 4 || !host->h_addr_list) return joined;
+  if (!host || host->h_length != 4 || !host->h_addr_list) return joined;
   for (char** a = host->h_addr_list; *a; ++a) {
     const uint8_t* b = reinterpret_cast<const uint8_t*>(*a);
     if (!joined.empty()) joined += ',';
@@ -252,26 +212,93 @@ std::string TWinsockLibrary::ResolveHost() {
 // ---------------------------------------------------------------------------------------------
 // NetBIOS, bound by name.
 
-// NetBIOS commands may wait on a broken network stack, and a reset waits for every command still
-// queued on its adapter: they run on a worker thread of their own, waited for up to
-// kNetBIOSTotalMs. A worker still running then is left to finish: it holds the library loaded
-// (released as it ends), shares its results through a counted block, and no second worker starts
-// while it runs.
-struct TMACJob {
-  LONG refs = 2;
-  std::string callName;
-  std::vector<std::string> macs;  // under g_macLock
-  int lanaCount = -1;             // under g_macLock
-  HMODULE pinned = nullptr;       // this code's module, loaded again for the worker
-};
-TCriticalSection g_macLock;
-LONG g_macWorkerRunning = 0;
+// Calls that may wait on a broken network stack (a host name lookup, NetBIOS commands, of
+// which a reset waits for every command still queued on its adapter) run on a worker thread of
+// their own and are waited for up to a fixed time. A worker still running then is left to
+// finish: it holds this code's module loaded (released as it ends), shares its results through
+// a counted block, and no second worker of its kind starts while it runs.
+TCriticalSection g_workerLock;  // guards the results of every job
 
-void ReleaseJob(TMACJob* job) {
+struct TWorkerJob {
+  virtual ~TWorkerJob() = default;
+  virtual void Run() = 0;
+  LONG refs = 2;
+  HMODULE pinned = nullptr;
+  LONG* running = nullptr;
+};
+
+void ReleaseJob(TWorkerJob* job) {
   if (InterlockedDecrement(&job->refs) == 0) delete job;
 }
 
-void QueryAdapterStatus(TMACJob& job) {
+DWORD WINAPI RunWorker(LPVOID arg) {
+  TWorkerJob* job = static_cast<TWorkerJob*>(arg);
+  const HMODULE pinned = job->pinned;
+  LONG* running = job->running;
+  try {
+    job->Run();
+  } catch (...) {
+    // Nothing raised here may end the host.
+  }
+  ReleaseJob(job);
+  InterlockedExchange(running, 0);
+  if (pinned) FreeLibraryAndExitThread(pinned, 0);
+  return 0;
+}
+
+// This code's module loaded once more (a library; nothing for a program's own image).
+HMODULE PinOwnModule() {
+  MEMORY_BASIC_INFORMATION info = {};
+  if (!VirtualQuery(reinterpret_cast<void*>(&RunWorker), &info, sizeof info) || !info.AllocationBase) return nullptr;
+  const HMODULE self = static_cast<HMODULE>(info.AllocationBase);
+  if (self == GetModuleHandleA(nullptr)) return nullptr;
+  char path[MAX_PATH + 1] = {};
+  const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  return LoadLibraryA(path);
+}
+
+// Runs the job (which the call owns) on a worker and waits up to `limitMs`; false, with the job
+// not run, when one of its kind (`running`) has not ended or no thread starts. The caller reads
+// the results under g_workerLock and releases its share with ReleaseJob.
+bool StartBounded(TWorkerJob* job, LONG& running, DWORD limitMs) {
+  if (InterlockedExchange(&running, 1) != 0) return false;
+  job->running = &running;
+  job->pinned = PinOwnModule();
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, &RunWorker, job, 0, &id);
+  if (!thread) {
+    if (job->pinned) FreeLibrary(job->pinned);
+    InterlockedExchange(&running, 0);
+    return false;
+  }
+  WaitForSingleObject(thread, limitMs);
+  CloseHandle(thread);
+  return true;
+}
+
+struct TMACJob : TWorkerJob {
+  std::string callName;
+  std::vector<std::string> macs;  // under g_workerLock
+  int lanaCount = -1;             // under g_workerLock
+  void Run() override;
+};
+LONG g_macWorkerRunning = 0;
+
+struct THostJob : TWorkerJob {
+  std::string addresses;  // under g_workerLock
+  void Run() override {
+    TWinsockLibrary winsock;
+    WSADATA data;
+    if (!winsock.Start(data)) return;
+    const std::string resolved = winsock.ResolveHost();
+    TLock lock(g_workerLock);
+    addresses = resolved;
+  }
+};
+LONG g_hostWorkerRunning = 0;
+
+void TMACJob::Run() {
   TOptionalLibrary library("netapi32.dll");
   NetbiosFn netbios = Proc<NetbiosFn>(library.Get(), "Netbios");
   if (!netbios) return;
@@ -283,8 +310,8 @@ void QueryAdapterStatus(TMACJob& job) {
   if (netbios(&ncb) != NRC_GOODRET) return;
   const std::vector<uint8_t> numbers = LanaNumbers(reinterpret_cast<const uint8_t*>(&lanas), sizeof lanas);
   {
-    TLock lock(g_macLock);
-    job.lanaCount = static_cast<int>(numbers.size());
+    TLock lock(g_workerLock);
+    lanaCount = static_cast<int>(numbers.size());
   }
   for (uint8_t lana : numbers) {
     NCB reset = {};
@@ -295,7 +322,7 @@ void QueryAdapterStatus(TMACJob& job) {
     NCB status = {};
     status.ncb_command = NCBASTAT;
     status.ncb_lana_num = lana;
-    std::memcpy(status.ncb_callname, job.callName.data(), NCBNAMSZ);
+    std::memcpy(status.ncb_callname, callName.data(), NCBNAMSZ);
     status.ncb_buffer = answer;
     status.ncb_length = sizeof answer;
     const UCHAR rc = netbios(&status);
@@ -303,36 +330,11 @@ void QueryAdapterStatus(TMACJob& job) {
     if (rc != NRC_GOODRET && rc != NRC_INCOMP) continue;
     const std::string mac = AdapterStatusMAC(answer, status.ncb_length);
     if (mac.empty()) continue;
-    TLock lock(g_macLock);
-    job.macs.push_back(mac);
+    TLock lock(g_workerLock);
+    macs.push_back(mac);
   }
 }
 
-DWORD WINAPI MACWorker(LPVOID arg) {
-  TMACJob* job = static_cast<TMACJob*>(arg);
-  const HMODULE pinned = job->pinned;
-  try {
-    QueryAdapterStatus(*job);
-  } catch (...) {
-    // Nothing raised here may end the host.
-  }
-  ReleaseJob(job);
-  InterlockedExchange(&g_macWorkerRunning, 0);
-  if (pinned) FreeLibraryAndExitThread(pinned, 0);
-  return 0;
-}
-
-// This code's module loaded once more (a library; nothing for a program's own image).
-HMODULE PinOwnModule() {
-  MEMORY_BASIC_INFORMATION info = {};
-  if (!VirtualQuery(reinterpret_cast<void*>(&MACWorker), &info, sizeof info) || !info.AllocationBase) return nullptr;
-  const HMODULE self = static_cast<HMODULE>(info.AllocationBase);
-  if (self == GetModuleHandleA(nullptr)) return nullptr;
-  char path[MAX_PATH + 1] = {};
-  const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return nullptr;
-  return LoadLibraryA(path);
-}
 }  // namespace
 
 bool InitIpHlpAPI() {
@@ -356,23 +358,15 @@ void DoneIpHlpAPI() {
 
 int GetMACAddresses(const std::string& machineName, TStringList& list) {
   list.Clear();
-  if (InterlockedExchange(&g_macWorkerRunning, 1) != 0) return -1;  // the last one has not ended
   TMACJob* job = new TMACJob();
   job->callName = NetBIOSCallName(machineName);
-  job->pinned = PinOwnModule();
-  DWORD id = 0;
-  HANDLE thread = CreateThread(nullptr, 0, &MACWorker, job, 0, &id);
-  if (!thread) {
-    if (job->pinned) FreeLibrary(job->pinned);
+  if (!StartBounded(job, g_macWorkerRunning, kNetBIOSTotalMs)) {
     delete job;
-    InterlockedExchange(&g_macWorkerRunning, 0);
     return -1;
   }
-  WaitForSingleObject(thread, kNetBIOSTotalMs);
-  CloseHandle(thread);
   int count = -1;
   {
-    TLock lock(g_macLock);
+    TLock lock(g_workerLock);
     for (const std::string& mac : job->macs) list.Add(mac);
     count = job->lanaCount;
   }
@@ -381,10 +375,18 @@ int GetMACAddresses(const std::string& machineName, TStringList& list) {
 }
 
 std::string GetIPAddresses() {
-  TWinsockLibrary winsock;
-  WSADATA data;
-  if (!winsock.Start(data)) return std::string();
-  return winsock.ResolveHost();
+  THostJob* job = new THostJob();
+  if (!StartBounded(job, g_hostWorkerRunning, kHostLookupMs)) {
+    delete job;
+    return std::string();
+  }
+  std::string addresses;
+  {
+    TLock lock(g_workerLock);
+    addresses = job->addresses;
+  }
+  ReleaseJob(job);
+  return addresses;
 }
 
 void ReadClassDevices(const std::string& classRoot, const std::string& className, const std::string& valueName,
