@@ -1,6 +1,6 @@
 // The IP helper's answers are walked by their links: any bytes, in either pointer size, must be
 // walked without reading outside the buffer and end, and the elements written from them must be
-// well-formed. The first byte picks the pointer size (bit 0) and the record (bit 1: network
+// well-formed; records and entries never overlap, so no walk reads more of them than fit. The first byte picks the pointer size (bit 0) and the record (bit 1: network
 // parameters, else adapter records); the buffer follows and had the address 0x10000.
 #include <cstddef>
 #include <cstdint>

@@ -152,7 +152,7 @@ TEST_P(NetworkWalk, ChainLinksThatLoopOrLeaveTheBuffer) {
   struct Case {
     const char* what;
     int link;  // 0: itself, 1: back to the head, 2: past the end, 3: last entry cut by the end,
-               // 4: below the buffer
+               // 4: below the buffer, 5: into the middle of itself
     std::vector<std::string> expected;
   } cases[] = {
       {"a link to itself", 0, {"1.1.1.1", "2.2.2.2"}},
@@ -160,6 +160,7 @@ TEST_P(NetworkWalk, ChainLinksThatLoopOrLeaveTheBuffer) {
       {"a link past the end", 2, {"1.1.1.1", "2.2.2.2"}},
       {"a link to an entry the buffer cuts", 3, {"1.1.1.1", "2.2.2.2"}},
       {"a link below the buffer", 4, {"1.1.1.1", "2.2.2.2"}},
+      {"a link into the entry itself", 5, {"1.1.1.1", "2.2.2.2"}},
   };
   for (const Case& c : cases) {
     Answer a = MakeAnswer();
@@ -180,6 +181,7 @@ TEST_P(NetworkWalk, ChainLinksThatLoopOrLeaveTheBuffer) {
         break;
       }
       case 4: a.PutLink(second, a.Base() - 8); break;
+      case 5: a.PutLink(second, a.Address(second + 1)); break;
     }
     const std::vector<TAdapter> ads = a.Walk(size);
     ASSERT_EQ(ads.size(), 1u) << c.what;
@@ -195,6 +197,8 @@ TEST_P(NetworkWalk, AdapterLinksThatLoopOrLeaveTheBuffer) {
   a.Link(second, first);  // back to the first record
   EXPECT_EQ(a.Walk().size(), 2u);
   a.Link(second, second);
+  EXPECT_EQ(a.Walk().size(), 2u);
+  a.PutLink(second, a.Address(second + 8));  // a record overlapping this one
   EXPECT_EQ(a.Walk().size(), 2u);
   // The second record cut by the buffer's end: only the first is read.
   EXPECT_EQ(a.Walk(a.Bytes().size() - 2 * a.Layout().PointerSize - 1).size(), 1u);

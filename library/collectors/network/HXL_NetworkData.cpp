@@ -1,7 +1,6 @@
 #include "HXL_NetworkData.h"
 
 #include <cstring>
-#include <set>
 
 #include "HXL_OSText.h"
 #include "Qorvex_Routines.h"
@@ -32,12 +31,15 @@ struct TAnswer {
   uint64_t base;
   const TIpHelperLayout& layout;
 
-  // The offset of the record of `recordSize` bytes that `link` names; false when it is nil or
-  // the record does not lie wholly inside the buffer.
-  bool Resolve(uint64_t link, size_t recordSize, size_t& offset) const {
+  // The offset of the record of `recordSize` bytes that `link` names; false when it is nil, the
+  // record does not lie wholly inside the buffer, or it starts before `from`. The system writes
+  // every record and chain entry after the one that links to it, so a walk only goes forward
+  // past what it read: a link back (to the record itself or an earlier one) ends it, and no walk
+  // reads more records than the buffer holds side by side.
+  bool Resolve(uint64_t link, size_t recordSize, size_t from, size_t& offset) const {
     if (link == 0 || link < base || size < recordSize) return false;
     const uint64_t off = link - base;
-    if (off > size - recordSize) return false;
+    if (off > size - recordSize || off < from) return false;
     offset = static_cast<size_t>(off);
     return true;
   }
@@ -47,16 +49,14 @@ struct TAnswer {
 };
 
 // An address chain whose head is embedded at `head`: every entry's address and mask, up to a nil
-// link, a link back to the entry itself, or an entry already read.
+// link or a link back.
 void WalkAddressChain(const TAnswer& a, size_t head, TStringList& addresses, TStringList& masks) {
-  std::set<size_t> seen;
   size_t entry = head;
   for (;;) {
-    seen.insert(entry);
     addresses.Add(a.AddressText(entry));
     masks.Add(a.MaskText(entry));
     size_t next = 0;
-    if (!a.Resolve(a.Link(entry), a.layout.AddrStringSize, next) || seen.count(next)) return;
+    if (!a.Resolve(a.Link(entry), a.layout.AddrStringSize, entry + a.layout.AddrStringSize, next)) return;
     entry = next;
   }
 }
@@ -130,15 +130,13 @@ void WalkAdaptersInfo(const uint8_t* buffer, size_t size, uint64_t base, unsigne
                       std::vector<TAdapter>& adapters) {
   const TAnswer a{buffer, size, base, IpHelperLayout(pointerSize)};
   if (!buffer || size < a.layout.AdapterRecordSize) return;
-  std::set<size_t> seen;
   size_t rec = 0;
   for (;;) {
-    seen.insert(rec);
     TAdapter ad;
     ReadAdapter(a, rec, ad);
     adapters.push_back(std::move(ad));
     size_t next = 0;
-    if (!a.Resolve(a.Link(rec), a.layout.AdapterRecordSize, next) || seen.count(next)) return;
+    if (!a.Resolve(a.Link(rec), a.layout.AdapterRecordSize, rec + a.layout.AdapterRecordSize, next)) return;
     rec = next;
   }
 }
@@ -157,17 +155,14 @@ bool ParseNetworkParams(const uint8_t* buffer, size_t size, uint64_t base, unsig
   p.EnableProxy = Get32(buffer + l.FixedEnableProxy) != 0;
   p.EnableDNS = Get32(buffer + l.FixedEnableDns) != 0;
   size_t current = 0;
-  if (a.Resolve(a.Link(l.FixedCurrentDnsServer), l.AddrStringSize, current)) p.CurrentDNSServer = a.AddressText(current);
-  // The DNS chain ends at a nil link, at an address equal to the one just added, or at an entry
-  // already read.
-  std::set<size_t> seen;
+  if (a.Resolve(a.Link(l.FixedCurrentDnsServer), l.AddrStringSize, 0, current)) p.CurrentDNSServer = a.AddressText(current);
+  // The DNS chain ends at a nil link, a link back, or an address equal to the one just added.
   size_t entry = l.FixedDnsServerList;
   std::string last = a.AddressText(entry);
   p.DNSServers.Add(last);
   for (;;) {
-    seen.insert(entry);
     size_t next = 0;
-    if (!a.Resolve(a.Link(entry), l.AddrStringSize, next) || seen.count(next)) break;
+    if (!a.Resolve(a.Link(entry), l.AddrStringSize, entry + l.AddrStringSize, next)) break;
     const std::string address = a.AddressText(next);
     if (address == last) break;
     p.DNSServers.Add(address);

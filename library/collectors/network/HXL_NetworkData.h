@@ -4,8 +4,8 @@
 //
 // The IP helper writes linked records into the caller's buffer; their links are addresses in the
 // caller's process. The walks take the buffer's bytes and the address it had, and follow a link
-// only when the whole record it names lies inside the buffer: a damaged or looping answer ends
-// the walk with what was read.
+// only forward, to a record that lies wholly inside the buffer after the one linking to it: a
+// damaged or looping answer ends the walk with what was read.
 #pragma once
 
 #include <cstddef>
