@@ -38,6 +38,7 @@ set(HXLC_PURE_SOURCES
   collectors/software/HXL_SoftwareData.cpp
   collectors/display/HXL_DisplayData.cpp
   collectors/display/HXL_MonitorData.cpp
+  collectors/network/HXL_NetworkData.cpp
 )
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
@@ -72,6 +73,7 @@ set(HXLC_WIN_SOURCES
   collectors/software/HXL_Printers.cpp
   collectors/display/HXL_Display.cpp
   collectors/display/HXL_Monitor.cpp
+  collectors/network/HXL_Network.cpp
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
   exports/HXL_Gathering.cpp
@@ -115,5 +117,5 @@ set(HXL_SMBIOS_DUMP_SOURCES
 set(HXLC_INCLUDE_DIRS common
   collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/disk
   collectors/storage collectors/machine collectors/power collectors/usb collectors/startup
-  collectors/processes collectors/engines collectors/software collectors/display
+  collectors/processes collectors/engines collectors/software collectors/display collectors/network
   system gui exports)

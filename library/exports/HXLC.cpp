@@ -8,6 +8,7 @@
 #include "HXL_Console.h"
 #include "HXL_InfoSet.h"
 #include "HXL_Processes.h"
+#include "HXL_Network.h"
 #include "Qorvex_Native.h"
 #include "Qorvex_Routines.h"
 
@@ -90,6 +91,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
       hxl::DoneBoundary();
       if (!reserved) hxl::DoneNativeAPI();  // at process exit the system releases it
       if (!reserved) hxl::DoneProcessLibraries();
+      if (!reserved) hxl::DoneIpHlpAPI();
       hxl::DoneRoutines();
       break;
     default:

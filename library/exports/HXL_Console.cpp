@@ -10,6 +10,7 @@
 #include "HXL_Media.h"
 #include "HXL_Memory.h"
 #include "HXL_Monitor.h"
+#include "HXL_Network.h"
 #include "HXL_OS.h"
 #include "HXL_Printers.h"
 #include "HXL_Processes.h"
@@ -33,6 +34,7 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   os_.reset(new TOperatingSystem);
   if (InSet(infoSet_, iaDisk)) disk_.reset(new TDisk);
   if (InSet(infoSet_, iaMachine)) machine_.reset(new TMachine);
+  if (InSet(infoSet_, iaNetwork)) network_.reset(new TNetwork);
   if (InSet(infoSet_, iaDisplay)) display_.reset(new TDisplay);
   if (InSet(infoSet_, iaMonitor)) monitor_.reset(new TMonitor);
   if (InSet(infoSet_, iaMedia)) media_.reset(new TMedia);
@@ -51,6 +53,7 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
 THXL::~THXL() {
   disk_.reset();
   machine_.reset();
+  network_.reset();
   display_.reset();
   monitor_.reset();
   media_.reset();
@@ -71,6 +74,7 @@ THXL::~THXL() {
 void THXL::SetExceptionModes(TExceptionModes modes) {
   exceptionModes_ = modes;
   if (os_) os_->SetExceptionModes(modes);
+  if (network_) network_->SetExceptionModes(modes);
   if (cpu_) cpu_->SetExceptionModes(modes);
   if (engines_) engines_->SetExceptionModes(modes);
   if (memory_) memory_->SetExceptionModes(modes);
@@ -126,6 +130,7 @@ void THXL::RefreshData() {
       disk_->SetDrive(GetWindowsFolder());
     }, Renew(disk_, modes));
   if (machine_) gathering.Add("Machine", [this] { machine_->GetInfo(1); }, Renew(machine_, modes));
+  AddArea(gathering, "Network", network_, modes);
   AddArea(gathering, "Display", display_, modes);
   AddArea(gathering, "Monitor", monitor_, modes);
   AddArea(gathering, "Media", media_, modes);
@@ -153,6 +158,7 @@ void THXL::Report(TStringList& report) {
   if (monitor_) monitor_->Report(report, false);
   if (apm_) apm_->Report(report, false);
   if (media_) media_->Report(report, false);
+  if (network_) network_->Report(report, false);
   if (devices_) devices_->Report(report, false);
   if (storage_) storage_->Report(report, false);
   if (usb_) usb_->Report(report, false);

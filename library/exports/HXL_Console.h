@@ -23,6 +23,7 @@ class TDisplay;
 class TMonitor;
 class TMemory;
 class TMachine;
+class TNetwork;
 class TOperatingSystem;
 class TStorage;
 class TUSB;
@@ -57,6 +58,7 @@ class THXL : public TPersistent {
   TSoftware* Software() const { return software_.get(); }
   TDisplay* Display() const { return display_.get(); }
   TMonitor* Monitor() const { return monitor_.get(); }
+  TNetwork* Network() const { return network_.get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -86,6 +88,7 @@ class THXL : public TPersistent {
   std::unique_ptr<TSoftware> software_;
   std::unique_ptr<TDisplay> display_;
   std::unique_ptr<TMonitor> monitor_;
+  std::unique_ptr<TNetwork> network_;
   TExceptionModes exceptionModes_ = 0;
   bool sideBySide_ = true;
   std::vector<TAreaTiming> timings_;

@@ -1,0 +1,531 @@
+#include "HXL_Network.h"
+
+#include <windows.h>
+#include <iptypes.h>
+#include <nb30.h>
+#include <winsock.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "HXL_Devices.h"
+#include "HXL_OSText.h"
+#include "Qorvex_Handles.h"
+#include "Qorvex_Registry.h"
+#include "Qorvex_Routines.h"
+#include "Qorvex_StrUtils.h"
+#include "Qorvex_Threads.h"
+
+namespace hxl {
+
+// The pure walks read the records at these offsets: they must be the system's.
+constexpr const TIpHelperLayout& kLayout = sizeof(void*) == 8 ? kIpHelperLayout64 : kIpHelperLayout32;
+static_assert(kLayout.PointerSize == sizeof(void*), "layout for this pointer size");
+static_assert(sizeof(IP_ADDR_STRING) == kLayout.AddrStringSize, "IP_ADDR_STRING size");
+static_assert(offsetof(IP_ADDR_STRING, IpAddress) == kLayout.AddrIpAddress, "IP_ADDR_STRING.IpAddress");
+static_assert(offsetof(IP_ADDR_STRING, IpMask) == kLayout.AddrIpMask, "IP_ADDR_STRING.IpMask");
+static_assert(offsetof(IP_ADAPTER_INFO, Description) == kLayout.AdapterDescription, "Description");
+static_assert(offsetof(IP_ADAPTER_INFO, AddressLength) == kLayout.AdapterAddressLength, "AddressLength");
+static_assert(offsetof(IP_ADAPTER_INFO, Address) == kLayout.AdapterAddress, "Address");
+static_assert(offsetof(IP_ADAPTER_INFO, Type) == kLayout.AdapterType, "Type");
+static_assert(offsetof(IP_ADAPTER_INFO, DhcpEnabled) == kLayout.AdapterDhcpEnabled, "DhcpEnabled");
+static_assert(offsetof(IP_ADAPTER_INFO, IpAddressList) == kLayout.AdapterIpAddressList, "IpAddressList");
+static_assert(offsetof(IP_ADAPTER_INFO, GatewayList) == kLayout.AdapterGatewayList, "GatewayList");
+static_assert(offsetof(IP_ADAPTER_INFO, DhcpServer) == kLayout.AdapterDhcpServer, "DhcpServer");
+static_assert(offsetof(IP_ADAPTER_INFO, HaveWins) == kLayout.AdapterHaveWins, "HaveWins");
+static_assert(offsetof(IP_ADAPTER_INFO, PrimaryWinsServer) == kLayout.AdapterPrimaryWins, "PrimaryWinsServer");
+static_assert(offsetof(IP_ADAPTER_INFO, SecondaryWinsServer) == kLayout.AdapterSecondaryWins, "SecondaryWinsServer");
+static_assert(offsetof(IP_ADAPTER_INFO, LeaseObtained) == kLayout.AdapterRecordSize, "end of the WINS chains");
+static_assert(sizeof(IP_ADAPTER_INFO::Description) == kAdapterDescriptionSize, "Description size");
+static_assert(offsetof(FIXED_INFO, DomainName) == kLayout.FixedDomainName, "DomainName");
+static_assert(offsetof(FIXED_INFO, CurrentDnsServer) == kLayout.FixedCurrentDnsServer, "CurrentDnsServer");
+static_assert(offsetof(FIXED_INFO, DnsServerList) == kLayout.FixedDnsServerList, "DnsServerList");
+static_assert(offsetof(FIXED_INFO, NodeType) == kLayout.FixedNodeType, "NodeType");
+static_assert(offsetof(FIXED_INFO, ScopeId) == kLayout.FixedScopeId, "ScopeId");
+static_assert(offsetof(FIXED_INFO, EnableRouting) == kLayout.FixedEnableRouting, "EnableRouting");
+static_assert(offsetof(FIXED_INFO, EnableProxy) == kLayout.FixedEnableProxy, "EnableProxy");
+static_assert(offsetof(FIXED_INFO, EnableDns) == kLayout.FixedEnableDns, "EnableDns");
+static_assert(sizeof(FIXED_INFO) == kLayout.FixedInfoSize, "FIXED_INFO size");
+static_assert(sizeof(ADAPTER_STATUS) + 16 * sizeof(NAME_BUFFER) == 348, "adapter status answer");
+
+namespace {
+
+// Time limits of the calls that may wait on the network.
+constexpr DWORD kHostLookupMs = 2000;
+constexpr DWORD kNetBIOSTotalMs = 2500;
+// A size answer that keeps growing ends the asking.
+constexpr int kMaxSizeQuestions = 8;
+constexpr DWORD kMaxAnswerSize = 4u << 20;
+
+const char kWinsockFailed[] = "Winsock cannot be initialized.";
+const char kNetworkCards[] = "\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
+const char kTcpipParametersNT[] = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
+const char kTcpipParameters95[] = "System\\CurrentControlSet\\Services\\VxD\\MSTCP";
+const char kNetworkClassRootNT5[] = "\\SYSTEM\\CurrentControlSet\\Control\\Network";
+
+using GetAdaptersInfoFn = DWORD(WINAPI*)(PIP_ADAPTER_INFO, PULONG);
+using GetNetworkParamsFn = DWORD(WINAPI*)(PFIXED_INFO, PULONG);
+using NetbiosFn = UCHAR(APIENTRY*)(PNCB);
+using WSAStartupFn = int(PASCAL*)(WORD, LPWSADATA);
+using WSACleanupFn = int(PASCAL*)();
+using GethostnameFn = int(PASCAL*)(char*, int);
+using GethostbynameFn = hostent*(PASCAL*)(const char*);
+
+struct TIpHlpAPI {
+  HMODULE module = nullptr;
+  bool loadedByUs = false;
+  GetAdaptersInfoFn getAdaptersInfo = nullptr;
+  GetNetworkParamsFn getNetworkParams = nullptr;
+} g_ipHlp;
+
+template <typename Fn>
+Fn Proc(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+// An optional library: the loaded module, else a fresh load released at the end unless kept.
+class TOptionalLibrary {
+ public:
+  explicit TOptionalLibrary(const char* name) {
+    module_ = GetModuleHandleA(name);
+    if (!module_) {
+      module_ = LoadLibraryA(name);
+      loaded_.Reset(module_);
+    }
+  }
+  HMODULE Get() const { return module_; }
+
+ private:
+  HMODULE module_ = nullptr;
+  ModuleHandle loaded_;
+};
+
+// Asks a size-taking function until the buffer is large enough: ERROR_BUFFER_OVERFLOW grows it
+// to the size asked for plus `extra`, a bounded number of times. The buffer is 8-byte aligned.
+template <typename Call>
+DWORD AskGrowing(Call call, ULONG initial, ULONG extra, std::vector<uint64_t>& buffer, ULONG& size) {
+  size = initial;
+  DWORD rc = ERROR_BUFFER_OVERFLOW;
+  for (int i = 0; i < kMaxSizeQuestions && rc == ERROR_BUFFER_OVERFLOW; ++i) {
+    buffer.assign(size / 8 + 1, 0);
+    ULONG asked = size;
+    rc = call(buffer.data(), &asked);
+    if (rc != ERROR_BUFFER_OVERFLOW) break;
+    ULONG next = asked + extra;
+    if (next <= size) next = size + (extra ? extra : 64);
+    if (next > kMaxAnswerSize) return rc;
+    size = next;
+  }
+  return rc;
+}
+
+const uint8_t* Bytes(const std::vector<uint64_t>& buffer) { return reinterpret_cast<const uint8_t*>(buffer.data()); }
+uint64_t BaseOf(const std::vector<uint64_t>& buffer) { return reinterpret_cast<uintptr_t>(buffer.data()); }
+
+// A text value read as text; empty when the key or value is missing or holds no text.
+std::string RegText(TRegistry& reg, const std::string& name) {
+  try {
+    return reg.ReadString(name);
+  } catch (const ERegistryError&) {
+    return std::string();
+  }
+}
+
+TStringList SubkeysOf(const std::string& path) {
+  TStringList names;
+  TRegistry reg(HKEY_LOCAL_MACHINE);
+  if (reg.OpenKeyReadOnly(path)) reg.GetKeyNames(names);
+  return names;
+}
+
+std::string ReadRegistryString(const std::string& path, const std::string& valueName) {
+  TRegistry reg(HKEY_LOCAL_MACHINE);
+  return reg.OpenKeyReadOnly(path) ? RegText(reg, valueName) : std::string();
+}
+
+// A fixed character field up to its first zero.
+std::string FieldText(const char* field, size_t size) {
+  const void* zero = std::memchr(field, 0, size);
+  return std::string(field, zero ? static_cast<const char*>(zero) - field : size);
+}
+
+bool IsKeyName(const std::string& name) { return !name.empty() && name.find('\\') == std::string::npos; }
+
+// Values of `valueName` of every subkey of `path`, without repeats.
+void AddSubkeyValues(const std::string& path, const std::string& valueName, TStringList& list) {
+  const TStringList instances = SubkeysOf(path);
+  for (const std::string& i : instances) {
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    if (!IsKeyName(i) || !reg.OpenKeyReadOnly(path + "\\" + i) || !reg.ValueExists(valueName)) continue;
+    AddUnique(list, RegText(reg, valueName));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows Sockets, bound by name.
+class TWinsockLibrary {
+ public:
+  TWinsockLibrary() : library_("wsock32.dll") {
+    HMODULE m = library_.Get();
+    startup_ = Proc<WSAStartupFn>(m, "WSAStartup");
+    cleanup_ = Proc<WSACleanupFn>(m, "WSACleanup");
+    gethostname_ = Proc<GethostnameFn>(m, "gethostname");
+    gethostbyname_ = Proc<GethostbynameFn>(m, "gethostbyname");
+  }
+  ~TWinsockLibrary() {
+    if (started_ && cleanup_) cleanup_();
+  }
+  bool Start(WSADATA& data) {
+    if (!startup_ || !cleanup_) return false;
+    started_ = startup_(MAKEWORD(1, 1), &data) == 0;
+    return started_;
+  }
+  std::string ResolveHost();
+
+ private:
+  TOptionalLibrary library_;
+  WSAStartupFn startup_ = nullptr;
+  WSACleanupFn cleanup_ = nullptr;
+  GethostnameFn gethostname_ = nullptr;
+  GethostbynameFn gethostbyname_ = nullptr;
+  bool started_ = false;
+};
+
+// The host's addresses, joined with ","; empty when the name does not resolve.
+std::string TWinsockLibrary::ResolveHost() {
+  if (!gethostname_ || !gethostbyname_) return std::string();
+  char name[64] = {};
+  if (gethostname_(name, sizeof name - 1) != 0) return std::string();
+  const hostent* host = gethostbyname_(name);
+  std::string joined;
+  if (!host || host->h_length != 4 || !host->h_addr_list) return joined;
+  for (char** a = host->h_addr_list; *a; ++a) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(*a);
+    if (!joined.empty()) joined += ',';
+    joined += Format("%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
+  }
+  return joined;
+}
+
+// ---------------------------------------------------------------------------------------------
+// NetBIOS, bound by name.
+
+// Calls that may wait on a broken network stack (a host name lookup, NetBIOS commands, of
+// which a reset waits for every command still queued on its adapter) run on a worker thread of
+// their own and are waited for up to a fixed time. A worker still running then is left to
+// finish: it holds this code's module loaded (released as it ends), shares its results through
+// a counted block, and no second worker of its kind starts while it runs.
+TCriticalSection g_workerLock;  // guards the results of every job
+
+struct TWorkerJob {
+  virtual ~TWorkerJob() = default;
+  virtual void Run() = 0;
+  LONG refs = 2;
+  HMODULE pinned = nullptr;
+  LONG* running = nullptr;
+};
+
+void ReleaseJob(TWorkerJob* job) {
+  if (InterlockedDecrement(&job->refs) == 0) delete job;
+}
+
+DWORD WINAPI RunWorker(LPVOID arg) {
+  TWorkerJob* job = static_cast<TWorkerJob*>(arg);
+  const HMODULE pinned = job->pinned;
+  LONG* running = job->running;
+  try {
+    job->Run();
+  } catch (...) {
+    // Nothing raised here may end the host.
+  }
+  ReleaseJob(job);
+  InterlockedExchange(running, 0);
+  if (pinned) FreeLibraryAndExitThread(pinned, 0);
+  return 0;
+}
+
+// This code's module loaded once more (a library; nothing for a program's own image).
+HMODULE PinOwnModule() {
+  MEMORY_BASIC_INFORMATION info = {};
+  if (!VirtualQuery(reinterpret_cast<void*>(&RunWorker), &info, sizeof info) || !info.AllocationBase) return nullptr;
+  const HMODULE self = static_cast<HMODULE>(info.AllocationBase);
+  if (self == GetModuleHandleA(nullptr)) return nullptr;
+  char path[MAX_PATH + 1] = {};
+  const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  return LoadLibraryA(path);
+}
+
+// Runs the job (which the call owns) on a worker and waits up to `limitMs`; false, with the job
+// not run, when one of its kind (`running`) has not ended or no thread starts. The caller reads
+// the results under g_workerLock and releases its share with ReleaseJob.
+bool StartBounded(TWorkerJob* job, LONG& running, DWORD limitMs) {
+  if (InterlockedExchange(&running, 1) != 0) return false;
+  job->running = &running;
+  job->pinned = PinOwnModule();
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, &RunWorker, job, 0, &id);
+  if (!thread) {
+    if (job->pinned) FreeLibrary(job->pinned);
+    InterlockedExchange(&running, 0);
+    return false;
+  }
+  WaitForSingleObject(thread, limitMs);
+  CloseHandle(thread);
+  return true;
+}
+
+struct TMACJob : TWorkerJob {
+  std::string callName;
+  std::vector<std::string> macs;  // under g_workerLock
+  int lanaCount = -1;             // under g_workerLock
+  void Run() override;
+};
+LONG g_macWorkerRunning = 0;
+
+struct THostJob : TWorkerJob {
+  std::string addresses;  // under g_workerLock
+  void Run() override {
+    TWinsockLibrary winsock;
+    WSADATA data;
+    if (!winsock.Start(data)) return;
+    const std::string resolved = winsock.ResolveHost();
+    TLock lock(g_workerLock);
+    addresses = resolved;
+  }
+};
+LONG g_hostWorkerRunning = 0;
+
+void TMACJob::Run() {
+  TOptionalLibrary library("netapi32.dll");
+  NetbiosFn netbios = Proc<NetbiosFn>(library.Get(), "Netbios");
+  if (!netbios) return;
+  LANA_ENUM lanas = {};
+  NCB ncb = {};
+  ncb.ncb_command = NCBENUM;
+  ncb.ncb_buffer = reinterpret_cast<PUCHAR>(&lanas);
+  ncb.ncb_length = sizeof lanas;
+  if (netbios(&ncb) != NRC_GOODRET) return;
+  const std::vector<uint8_t> numbers = LanaNumbers(reinterpret_cast<const uint8_t*>(&lanas), sizeof lanas);
+  {
+    TLock lock(g_workerLock);
+    lanaCount = static_cast<int>(numbers.size());
+  }
+  for (uint8_t lana : numbers) {
+    NCB reset = {};
+    reset.ncb_command = NCBRESET;
+    reset.ncb_lana_num = lana;
+    if (netbios(&reset) != NRC_GOODRET) continue;
+    uint8_t answer[348] = {};
+    NCB status = {};
+    status.ncb_command = NCBASTAT;
+    status.ncb_lana_num = lana;
+    std::memcpy(status.ncb_callname, callName.data(), NCBNAMSZ);
+    status.ncb_buffer = answer;
+    status.ncb_length = sizeof answer;
+    const UCHAR rc = netbios(&status);
+    // A status with more names than fit still holds the adapter address.
+    if (rc != NRC_GOODRET && rc != NRC_INCOMP) continue;
+    const std::string mac = AdapterStatusMAC(answer, status.ncb_length);
+    if (mac.empty()) continue;
+    TLock lock(g_workerLock);
+    macs.push_back(mac);
+  }
+}
+
+}  // namespace
+
+bool InitIpHlpAPI() {
+  if (!g_ipHlp.module) {
+    g_ipHlp.module = GetModuleHandleA("iphlpapi.dll");
+    if (!g_ipHlp.module) {
+      g_ipHlp.module = LoadLibraryA("iphlpapi.dll");
+      g_ipHlp.loadedByUs = g_ipHlp.module != nullptr;
+    }
+    g_ipHlp.getAdaptersInfo = Proc<GetAdaptersInfoFn>(g_ipHlp.module, "GetAdaptersInfo");
+    g_ipHlp.getNetworkParams = Proc<GetNetworkParamsFn>(g_ipHlp.module, "GetNetworkParams");
+  }
+  return g_ipHlp.module && g_ipHlp.getAdaptersInfo;
+}
+
+void DoneIpHlpAPI() {
+  // A failed release keeps the handle; unloading goes on.
+  if (g_ipHlp.module && g_ipHlp.loadedByUs && !FreeLibrary(g_ipHlp.module)) return;
+  g_ipHlp = TIpHlpAPI();
+}
+
+int GetMACAddresses(const std::string& machineName, TStringList& list) {
+  list.Clear();
+  TMACJob* job = new TMACJob();
+  job->callName = NetBIOSCallName(machineName);
+  if (!StartBounded(job, g_macWorkerRunning, kNetBIOSTotalMs)) {
+    delete job;
+    return -1;
+  }
+  int count = -1;
+  {
+    TLock lock(g_workerLock);
+    for (const std::string& mac : job->macs) list.Add(mac);
+    count = job->lanaCount;
+  }
+  ReleaseJob(job);
+  return count;
+}
+
+std::string GetIPAddresses() {
+  THostJob* job = new THostJob();
+  if (!StartBounded(job, g_hostWorkerRunning, kHostLookupMs)) {
+    delete job;
+    return std::string();
+  }
+  std::string addresses;
+  {
+    TLock lock(g_workerLock);
+    addresses = job->addresses;
+  }
+  ReleaseJob(job);
+  return addresses;
+}
+
+void ReadClassDevices(const std::string& classRoot, const std::string& className, const std::string& valueName,
+                      std::string& classKeyName, TStringList& list) {
+  list.Clear();
+  classKeyName.clear();
+  if (!IsNT) {
+    AddSubkeyValues(classRoot + "\\" + className, valueName, list);
+    return;
+  }
+  for (const std::string& k : SubkeysOf(classRoot)) {
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    if (!IsKeyName(k) || !reg.OpenKeyReadOnly(classRoot + "\\" + k)) continue;
+    if (UpperCase(RegText(reg, "Class")) != UpperCase(className)) continue;
+    classKeyName = k;
+    AddSubkeyValues(classRoot + "\\" + k, valueName, list);
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+void TWinsock::GetInfo() {
+  TWinsockLibrary winsock;
+  WSADATA data = {};
+  if (!winsock.Start(data)) {
+    data_.Status = kWinsockFailed;
+    return;
+  }
+  data_.Description = FieldText(data.szDescription, sizeof data.szDescription);
+  data_.Status = FieldText(data.szSystemStatus, sizeof data.szSystemStatus);
+  data_.MajorVersion = LOBYTE(data.wHighVersion);
+  data_.MinorVersion = HIBYTE(data.wHighVersion);
+}
+
+// ---------------------------------------------------------------------------------------------
+TTCPIP::TTCPIP() { SetExceptionModes(ModeSet(emExceptionStack)); }
+
+TTCPIP::~TTCPIP() { ClearAdapters(); }
+
+void TTCPIP::ClearAdapters() { data_.Adapters.clear(); }
+
+void TTCPIP::GetAdapter(int index, TAdapter& adapter) const {
+  adapter = TAdapter();
+  if (index < 0 || index >= static_cast<int>(data_.Adapters.size())) return;
+  adapter = data_.Adapters[static_cast<size_t>(index)];
+}
+
+void TTCPIP::GetInfo() {
+  try {
+    ClearAdapters();
+    if (!InitIpHlpAPI()) return;
+    GetAdapters();
+    GetParams();
+  } catch (...) {
+    // What was read before stays.
+  }
+}
+
+void TTCPIP::GetAdapters() {
+  std::vector<uint64_t> buffer;
+  ULONG size = 0;
+  const DWORD rc = AskGrowing(
+      [](uint64_t* b, ULONG* s) { return g_ipHlp.getAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(b), s); }, 640,
+      640, buffer, size);
+  if (rc != ERROR_SUCCESS) return;
+  WalkAdaptersInfo(Bytes(buffer), size, BaseOf(buffer), sizeof(void*), data_.Adapters);
+}
+
+void TTCPIP::GetParams() {
+  if (!g_ipHlp.getNetworkParams) return;
+  std::vector<uint64_t> buffer;
+  ULONG size = 0;
+  const DWORD rc = AskGrowing(
+      [](uint64_t* b, ULONG* s) { return g_ipHlp.getNetworkParams(reinterpret_cast<PFIXED_INFO>(b), s); }, 584, 0,
+      buffer, size);
+  TNetworkParams p;
+  if (rc != ERROR_SUCCESS || !ParseNetworkParams(Bytes(buffer), size, BaseOf(buffer), sizeof(void*), p)) return;
+  data_.NodeType = p.NodeType;
+  data_.DHCPScopeName = p.DHCPScopeName;
+  // The primary DNS suffix is the domain the system names for this computer.
+  data_.PrimaryDNSSuffix = p.DomainName;
+  data_.DNSServers = p.DNSServers;
+  data_.DNSSuffixes.Clear();
+  SplitSearchList(ReadRegistryString(IsNT ? kTcpipParametersNT : kTcpipParameters95, "SearchList"), data_.DNSSuffixes);
+  data_.HostName = p.HostName;
+  data_.DomainName = p.DomainName;
+  data_.EnableProxy = p.EnableProxy;
+  data_.EnableRouting = p.EnableRouting;
+  data_.EnableDNS = p.EnableDNS;
+}
+
+void TTCPIP::Report(TStringList& report, bool Standalone) {
+  if (Standalone) WriteXMLHeader(report);
+  WriteTCPIPElement(data_, report);
+  if (Standalone) WriteXMLFooter(report);
+}
+
+// ---------------------------------------------------------------------------------------------
+TNetwork::TNetwork() {
+  AddSubCollector(&tcpip_);
+  SetExceptionModes(ModeSet(emExceptionStack));
+  TDevices devices;
+  devices.GetInfo();
+  ClassifyNetworkAdapters(devices.Devices(), lists_.PhysicalAdapters, lists_.VirtualAdapters);
+}
+
+TNetwork::~TNetwork() = default;
+
+void TNetwork::SetExceptionModes(TExceptionModes modes) {
+  TCollector::SetExceptionModes(modes);
+  winsock_.SetExceptionModes(modes);
+}
+
+void TNetwork::GetInfo() {
+  winsock_.GetInfo();
+  tcpip_.GetInfo();
+  if (IsNT) {
+    for (const std::string& card : SubkeysOf(kNetworkCards)) {
+      if (!IsKeyName(card)) continue;
+      const std::string description = ReadRegistryString(std::string(kNetworkCards) + "\\" + card, "Description");
+      if (!IsBlank(description)) AddUnique(lists_.PhysicalAdapters, description);
+    }
+  }
+  SplitCommaText(GetIPAddresses(), lists_.IPAddresses);
+  const std::string root = IsNT5 ? kNetworkClassRootNT5 : ClassKey;
+  const std::string value = IsNT5 ? "Description" : "DriverDesc";
+  std::string classKey;
+  ReadClassDevices(root, "NetTrans", value, classKey, lists_.Protocols);
+  ReadClassDevices(root, "NetService", value, classKey, lists_.Services);
+  ReadClassDevices(root, "NetClient", value, classKey, lists_.Clients);
+  GetMACAddresses(MachineName, lists_.MACAddresses);
+}
+
+void TNetwork::Report(TStringList& report, bool Standalone) {
+  if (Standalone) WriteXMLHeader(report);
+  WriteNetworkElement(lists_, report);
+  WriteWinsockElement(winsock_.Data(), report);
+  tcpip_.Report(report, false);
+  if (Standalone) WriteXMLFooter(report);
+}
+
+}  // namespace hxl
