@@ -57,6 +57,11 @@ void WriteReport(void* context) {
   {
     hxl::THXL aggregate(hxl::InfoSetFromFlags(job->flags));
     aggregate.RefreshData();
+    // The file is replaced only by a complete report: an area that failed keeps the previous one.
+    if (!aggregate.Completed()) {
+      PrintTimings(aggregate.Timings(), 0, 0);
+      return;
+    }
     const double start = hxl::NowMs();
     aggregate.Report(report);
     writeMs = hxl::NowMs() - start;

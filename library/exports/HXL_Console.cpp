@@ -146,6 +146,12 @@ void THXL::RefreshData() {
   timings_ = gathering.Timings();
 }
 
+bool THXL::Completed() const {
+  for (const auto& t : timings_)
+    if (!t.completed) return false;
+  return true;
+}
+
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
 // Storage, USB, Engines, Disk, Printers, Software, Startup, ProcessList.
 void THXL::Report(TStringList& report) {

@@ -67,6 +67,9 @@ class THXL : public TPersistent {
   void SetSideBySide(bool sideBySide) { sideBySide_ = sideBySide; }
   // What the last RefreshData spent on each area, in gathering order.
   const std::vector<TAreaTiming>& Timings() const { return timings_; }
+  // False when an area of the last RefreshData faulted or threw (that area was reset to empty;
+  // the others hold what they gathered).
+  bool Completed() const;
   virtual void Report(TStringList& report);
 
  private:

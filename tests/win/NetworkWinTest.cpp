@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "HXL_Network.h"
+#include "WinTestMain.h"
 #include "HXL_OSText.h"
 #include "Qorvex_Handles.h"
 #include "Qorvex_Routines.h"
@@ -138,6 +139,17 @@ TEST(NetworkLinux, ReportAgreesWithLinux) {
   const std::vector<std::string> ip = Items(network.IPAddresses());
   EXPECT_EQ(std::set<std::string>(ip.begin(), ip.end()), interfaceAddresses);
 
+  // The NetBIOS adapter addresses are the hardware addresses of Linux interfaces (the local
+  // adapter's status, not a station found by name).
+  for (const std::string& netbiosMac : Items(network.MACAddresses())) {
+    std::string mac = Lower(netbiosMac);
+    for (char& c : mac)
+      if (c == '-') c = ':';
+    bool known = false;
+    for (const auto& m : facts.macOf) known = known || m.second == mac;
+    EXPECT_TRUE(known) << "NetBIOS address " << netbiosMac << " is no Linux interface's";
+  }
+
   // The sockets layer started and named itself.
   EXPECT_NE(network.WinSock()->Status(), "Winsock cannot be initialized.");
   EXPECT_FALSE(network.WinSock()->Description().empty());
@@ -151,16 +163,7 @@ const char kNetworkRootNT5[] = "SYSTEM\\CurrentControlSet\\Control\\Network";
 const char kFirstClass[] = "{00000000-0000-4000-8000-0000000000A1}";
 const char kSecondClass[] = "{00000000-0000-4000-8000-0000000000A2}";
 
-void SetText(const std::string& key, const std::string& name, const std::string& text) {
-  RegKey k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.Put(), nullptr),
-            ERROR_SUCCESS)
-      << key;
-  ASSERT_EQ(RegSetValueExA(k.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>(text.size() + 1)),
-            ERROR_SUCCESS)
-      << key << " " << name;
-}
+using hxltest::SetText;
 
 class NetworkFixture : public ::testing::Test {
  protected:

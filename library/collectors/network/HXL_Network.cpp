@@ -517,7 +517,10 @@ void TNetwork::GetInfo() {
   ReadClassDevices(root, "NetTrans", value, classKey, lists_.Protocols);
   ReadClassDevices(root, "NetService", value, classKey, lists_.Services);
   ReadClassDevices(root, "NetClient", value, classKey, lists_.Clients);
-  GetMACAddresses(MachineName, lists_.MACAddresses);
+  // The local adapters' own status ("*"): asked by the machine's name, the query goes through
+  // name resolution, which can take seconds and, where the name resolves elsewhere, answers with
+  // another station's address.
+  GetMACAddresses("", lists_.MACAddresses);
 }
 
 void TNetwork::Report(TStringList& report, bool Standalone) {
