@@ -86,17 +86,28 @@ TEST(Gathering, AFaultOrExceptionCostsOnlyItsArea) {
   }
 }
 
-// Values that change between two gatherings by nature (free amounts, loads, clocks, times) are
-// blanked before comparing.
+// Values that change between two gatherings by nature (free amounts, loads, clocks, times, the
+// running processes with their handles and windows) are blanked before comparing.
 std::string Masked(const hxl::TStringList& report) {
   static const std::regex varying(
       "(<data name=\"[A-Za-z0-9]*(Free|Load|Frequency|Clusters|UpTime|Uptime|LastBoot)[A-Za-z0-9]*\"[^>]*>)[^<]*");
   std::string text;
-  for (const auto& line : report) text += std::regex_replace(line, varying, "$1#") + "\n";
+  bool inProcesses = false;
+  for (const auto& line : report) {
+    if (line.compare(0, 12, "<ProcessList") == 0) inProcesses = true;
+    if (!inProcesses) text += std::regex_replace(line, varying, "$1#") + "\n";
+    if (line.compare(0, 14, "</ProcessList>") == 0) inProcesses = false;
+  }
   return text;
 }
 
 TEST(Gathering, SideBySideWritesWhatOneAfterAnotherWrites) {
+  // A first gathering pays what the system sets up on first use (its display driver may list
+  // other modes before it has started).
+  {
+    hxl::THXL warmUp(0xFFFFFFFFu);
+    warmUp.RefreshData();
+  }
   hxl::TStringList reports[2];
   for (int sideBySide = 0; sideBySide < 2; ++sideBySide) {
     hxl::THXL aggregate(0xFFFFFFFFu);
