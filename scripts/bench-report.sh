@@ -29,7 +29,7 @@ for what in "flags 0:--flags 0" "all areas:--areas all"; do
   echo "median of $calls calls: $median ms ($(awk -v m="$median" -v w=$window 'BEGIN{printf "%.2f", m/w}') x the clock window)"
   echo "each area in the last call:"
   n=$(grep -c '(save)' "$out/stderr" || true)
-  awk -v n="$n" '/\(save\)/{k++; if (k==n) {print; exit}} k==n-1{print}' "$out/stderr" | tr -d '\r'
+  awk -v n="$n" '/\(save\)/{k++; if (k==n) {print; exit}; next} k==n-1{print}' "$out/stderr" | tr -d '\r'
   grep '^peak private memory' "$out/stdout"
   size=$(stat -c %s "$out/report.xml")
   echo "report size: $(awk -v s="$size" 'BEGIN{printf "%.1f MB", s/1048576}') (memory goal: 2 x size + 16 MB = $(awk -v s="$size" 'BEGIN{printf "%.1f MB", 2*s/1048576+16}'))"

@@ -97,7 +97,8 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
 // Windows drive's details), Machine (SMBIOS switch 1), Network, Display, Monitor, Media, Storage,
 // USB, Engines, APM, Printers, Software, Startup, ProcessList. Side by side, the processor's
 // clock window runs on the calling thread while the others gather on workers; an area that reads
-// the device catalogue starts when it is complete. A collector whose gathering faulted is
+// the device catalogue starts when it is complete; the longest (the process list, the operating
+// system) start first. A collector whose gathering faulted is
 // replaced by an empty one (the faulted one is left alone: its state cannot be trusted).
 template <typename T>
 static std::function<void()> Renew(std::unique_ptr<T>& collector, TExceptionModes modes) {
@@ -123,7 +124,7 @@ void THXL::RefreshData() {
   AddArea(gathering, "Devices", devices_, modes);
   if (cpu_) gathering.AddOnCaller("CPU", [this] { cpu_->GetInfo(true, true); }, Renew(cpu_, modes));
   AddArea(gathering, "Memory", memory_, modes);
-  AddArea(gathering, "OS", os_, modes);
+  if (os_) gathering.AddEarly("OS", [this] { os_->GetInfo(); }, Renew(os_, modes));
   if (disk_)
     gathering.Add("Disk", [this] {
       disk_->GetInfo();
@@ -141,7 +142,8 @@ void THXL::RefreshData() {
   AddArea(gathering, "Printers", printers_, modes);
   AddArea(gathering, "Software", software_, modes);
   AddArea(gathering, "Startup", startup_, modes);
-  AddArea(gathering, "ProcessList", processList_, modes);
+  if (processList_)
+    gathering.AddEarly("ProcessList", [this] { processList_->GetInfo(); }, Renew(processList_, modes));
   gathering.Run();
   timings_ = gathering.Timings();
 }

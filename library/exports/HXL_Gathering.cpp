@@ -37,6 +37,11 @@ void TGathering::Add(const char* name, std::function<void()> work, std::function
   tasks_.push_back(std::move(task));
 }
 
+void TGathering::AddEarly(const char* name, std::function<void()> work, std::function<void()> reset) {
+  Add(name, std::move(work), std::move(reset));
+  tasks_.back().early = true;
+}
+
 void TGathering::AddOnCaller(const char* name, std::function<void()> work, std::function<void()> reset) {
   callerTask_ = static_cast<int>(tasks_.size());
   Add(name, std::move(work), std::move(reset));
@@ -58,9 +63,10 @@ void TGathering::RunTask(size_t index) {
 void TGathering::RunWorker() {
   for (;;) {
     const long taken = InterlockedIncrement(const_cast<long*>(&next_)) - 1;
-    if (taken >= static_cast<long>(tasks_.size())) return;
-    if (taken == callerTask_) continue;
-    RunTask(static_cast<size_t>(taken));
+    if (taken >= static_cast<long>(order_.size())) return;
+    const size_t task = order_[static_cast<size_t>(taken)];
+    if (static_cast<long>(task) == callerTask_) continue;
+    RunTask(task);
   }
 }
 
@@ -75,6 +81,13 @@ void TGathering::Run() {
     for (size_t i = 0; i < tasks_.size(); ++i) RunTask(i);
     return;
   }
+  // Early areas first; the rest in the order added, so an area is always taken after the one it
+  // waits for (which then is running or done, never waiting for a worker).
+  order_.clear();
+  for (size_t i = 0; i < tasks_.size(); ++i)
+    if (tasks_[i].early && tasks_[i].after < 0) order_.push_back(i);
+  for (size_t i = 0; i < tasks_.size(); ++i)
+    if (!(tasks_[i].early && tasks_[i].after < 0)) order_.push_back(i);
   std::vector<std::unique_ptr<TThread>> workers;
   {
     for (int i = 0; i < kWorkers && i < static_cast<int>(tasks_.size()); ++i) {

@@ -30,6 +30,9 @@ class TGathering {
   // collector back to an empty one.
   void Add(const char* name, std::function<void()> work, std::function<void()> reset,
            const char* after = "");
+  // An area that takes long and needs no other: workers start it before the others, so that it
+  // does not end the gathering late.
+  void AddEarly(const char* name, std::function<void()> work, std::function<void()> reset);
   // The area that runs on the calling thread while the others gather (at most one).
   void AddOnCaller(const char* name, std::function<void()> work, std::function<void()> reset);
 
@@ -42,6 +45,7 @@ class TGathering {
     std::string name;
     std::function<void()> work, reset;
     int after = -1;  // index into tasks_
+    bool early = false;
   };
   void RunTask(size_t index);
   void RunWorker();
@@ -50,7 +54,8 @@ class TGathering {
   std::vector<Task> tasks_;
   int callerTask_ = -1;
   std::vector<TAreaTiming> timings_;
-  std::vector<void*> done_;  // manual-reset events, one per task
+  std::vector<size_t> order_;  // the workers' order of taking tasks
+  std::vector<void*> done_;    // manual-reset events, one per task
   volatile long next_ = 0;   // next worker task to take
 };
 

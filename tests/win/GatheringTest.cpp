@@ -65,6 +65,23 @@ TEST(Gathering, SideBySideOverlapsTheCallersAreaAndKeepsDependencies) {
   for (const auto& t : gathering.Timings()) EXPECT_TRUE(t.completed) << t.name;
 }
 
+TEST(Gathering, EarlyAreasStartBeforeTheRest) {
+  volatile LONG started = 0;
+  LONG earlyRank = -1;
+  TGathering gathering(true);
+  for (int i = 0; i < 8; ++i)
+    gathering.Add("Short", [&] {
+      InterlockedIncrement(&started);
+      Sleep(20);
+    }, nullptr);
+  gathering.AddEarly("Long", [&] { earlyRank = InterlockedIncrement(&started) - 1; }, nullptr);
+  gathering.Run();
+  // Taken first by whichever worker (or the caller) comes first: at most the workers and the
+  // caller have started before it.
+  EXPECT_GE(earlyRank, 0);
+  EXPECT_LT(earlyRank, 4);
+}
+
 TEST(Gathering, AFaultOrExceptionCostsOnlyItsArea) {
   for (bool sideBySide : {false, true}) {
     int resets = 0, afterFault = 0, afterThrow = 0;
