@@ -1,0 +1,380 @@
+#include "HXL_OverviewModel.h"
+
+#include <algorithm>
+
+#include "HXL_CPU.h"
+#include "HXL_Common.h"
+#include "HXL_Devices.h"
+#include "HXL_Disk.h"
+#include "HXL_GUI.h"
+#include "HXL_Machine.h"
+#include "HXL_Memory.h"
+#include "HXL_OS.h"
+#include "Qorvex_Routines.h"
+#include "Qorvex_StrUtils.h"
+
+namespace hxl {
+
+namespace {
+
+const char* const kPageCaptions[OverviewPageCount] = {
+    " Machine ", " Operating System", " CPU ", " Memory ", " Display ", " Monitor ", " APM ",
+    " Media ", " Network ", " Devices ", " Printers ", " Storage ", " USB ", " Engines ",
+    " Drives ", "Time Zone", " Startup ", " Software ", " Processes ", "About"};
+
+TPagePart Fields(std::vector<TPageField> fields, std::string title = {}) {
+  TPagePart part;
+  part.Kind = pkFields;
+  part.Title = std::move(title);
+  part.Fields = std::move(fields);
+  return part;
+}
+
+TPagePart List(std::vector<std::string> columns, std::string title = {}) {
+  TPagePart part;
+  part.Kind = pkList;
+  part.Title = std::move(title);
+  part.Columns = std::move(columns);
+  return part;
+}
+
+// "name=0|1" lines as check items; the value must be a decimal integer.
+std::vector<TPageCheck> ChecksOf(const TStringList& lines) {
+  std::vector<TPageCheck> checks;
+  for (const std::string& line : lines) {
+    const size_t eq = line.find('=');
+    TPageCheck check;
+    check.Caption = line.substr(0, eq);
+    check.Checked = eq != std::string::npos && line.compare(eq + 1, std::string::npos, "1") == 0;
+    checks.push_back(check);
+  }
+  return checks;
+}
+
+// Upper-case hexadecimal with at least 8 digits: a 64-bit address keeps all its digits.
+std::string Hex8(int64_t value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  uint64_t v = static_cast<uint64_t>(value);
+  std::string out;
+  do {
+    out.insert(out.begin(), kDigits[v & 15]);
+    v >>= 4;
+  } while (v != 0);
+  if (out.size() < 8) out.insert(0, 8 - out.size(), '0');
+  return out;
+}
+
+// A duration of whole seconds, rounded.
+std::string Duration(double seconds) {
+  return FormatSeconds(static_cast<int64_t>(seconds + 0.5), true, false, false);
+}
+
+}  // namespace
+
+const char* OverviewPageCaption(int page) {
+  return page >= 0 && page < OverviewPageCount ? kPageCaptions[page] : "";
+}
+
+std::string TrimmedPageCaption(int page) { return Trim(std::string(OverviewPageCaption(page))); }
+
+std::string GroupDigits(int64_t value, const std::string& separator, bool blankZero) {
+  if (value == 0) return blankZero ? std::string() : std::string("0");
+  const bool negative = value < 0;
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
+  std::string out;
+  const size_t n = digits.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return negative ? "-" + out : out;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent CPUPage(const TCPU& cpu) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opCPU);
+  page.Header.push_back(Format("%d x %s %s - %d MHz", cpu.Count(),
+                               cpu.VendorIndex() == 0 ? "" : CPUVendorShortName(cpu.VendorIndex()),
+                               cpu.FriendlyName(), cpu.Frequency()));
+  page.Header.push_back("Code Name: " + cpu.CodeName());
+
+  TSubPage ident{" Identification ", {}};
+  TPagePart lines;
+  lines.Kind = pkText;
+  lines.Lines = {
+      "Vendor: " + cpu.Vendor(),
+      "Name String: " + cpu.NameString(),
+      "Friendly Name: " + cpu.FriendlyName(),
+      Format("Family: %d (%d)", cpu.Family(), cpu.ExtendedFamily()),
+      Format("Model: %d (%d)", cpu.Model(), cpu.ExtendedModel()),
+      Format("Stepping: %d (%d)", cpu.Stepping(), cpu.ExtendedStepping()),
+      Format("Type: %s", CPUTypeName(cpu.CPUType())),
+      Format("Frequency: %d MHz", cpu.Frequency()),
+      cpu.Features().PSN() ? "Serial Number: " + cpu.SerialNumber() : std::string("Serial Number is not supported."),
+  };
+  ident.Parts.push_back(lines);
+  page.SubPages.push_back(ident);
+
+  TSubPage cache{" Cache ", {}};
+  TPagePart sizes;
+  sizes.Kind = pkText;
+  const TCPUCache& c = cpu.Cache();
+  sizes.Lines = {Format("Level 1: %d KB (%d KB Data + %d KB Instruction)", c.Level1(), c.Level1Data(), c.Level1Code()),
+                 Format("Level 2: %d KB", c.Level2()), Format("Level 3: %d KB", c.Level3())};
+  cache.Parts.push_back(sizes);
+  TPagePart box;
+  box.Kind = pkText;
+  box.Title = "Descriptors";
+  box.Lines = c.CacheDescriptions().Lines();
+  cache.Parts.push_back(box);
+  page.SubPages.push_back(cache);
+
+  TSubPage features{" Features ", {}};
+  TStringList list;
+  cpu.Features().GetFeatureList(list);
+  list.Add(Format("FDIV Bug=%d", cpu.FDIVBug() ? 1 : 0));
+  TPagePart checks;
+  checks.Kind = pkChecks;
+  checks.Checks = ChecksOf(list);
+  features.Parts.push_back(checks);
+  page.SubPages.push_back(features);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent MemoryPage(const TMemory& m, const TPageLocale& locale) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opMemory);
+  const std::string& sep = locale.Thousand;
+  TSubPage general{" General ", {}};
+  general.Parts.push_back(Fields({
+      {"Physical Total", GroupDigits(m.PhysicalTotal(), sep, true)},
+      {"Physical Free", GroupDigits(m.PhysicalFree(), sep, false)},
+      {"Page File Total", GroupDigits(m.PageFileTotal(), sep, true)},
+      {"Page File Free", GroupDigits(m.PageFileFree(), sep, false)},
+      {"Virtual Total", GroupDigits(m.VirtualTotal(), sep, true)},
+      {"Virtual Free", GroupDigits(m.VirtualFree(), sep, false)},
+      {"Allocation granularity", GroupDigits(m.AllocGranularity(), sep, true)},
+      {"Application address range", Hex8(m.MinAppAddress()) + " - " + Hex8(m.MaxAppAddress())},
+      {"Page size", GroupDigits(m.PageSize(), sep, true)},
+  }, "Sizes in bytes"));
+  page.SubPages.push_back(general);
+
+  TSubPage measuring{" Measuring ", {}};
+  auto percent = [](int64_t part, int64_t whole) {
+    return whole > 0 ? Format("%d%%", static_cast<int>(part * 100 / whole)) : std::string();
+  };
+  measuring.Parts.push_back(Fields({
+      {"Utilization", Format("%d%%", m.MemoryLoad())},
+      {"Physical Free", percent(m.PhysicalFree(), m.PhysicalTotal())},
+      {"Page File Free", percent(m.PageFileFree(), m.PageFileTotal())},
+      {"Virtual Free", percent(m.VirtualFree(), m.VirtualTotal())},
+  }));
+  if (m.Resources()) {
+    TPagePart res;
+    res.Kind = pkText;
+    res.Title = "Resources";
+    res.Lines = {Format("GDI - %d%% free", m.Resources()->GDI()), Format("User - %d%% free", m.Resources()->User()),
+                 Format("System - %d%% free", m.Resources()->System())};
+    measuring.Parts.push_back(res);
+  }
+  page.SubPages.push_back(measuring);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent MachinePage(const TMachine& machine, const TPageLocale& locale) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opMachine);
+  if (!Trim(machine.Computer()).empty()) page.Header.push_back(" " + machine.Computer() + " ");
+  page.Header.push_back(Format("Num Lock: %s   Caps Lock: %s   Scroll Lock: %s", machine.NumLock() ? "on" : "off",
+                               machine.CapsLock() ? "on" : "off", machine.ScrollLock() ? "on" : "off"));
+  const TBIOS* bios = machine.BIOS();
+  TSubPage general{" General ", {}};
+  general.Parts.push_back(Fields({
+      {"Machine name", machine.Name()},
+      {"User name", machine.User()},
+      {"Copyright", bios ? bios->Copyright() : std::string()},
+      {"Name", bios ? bios->Name() : std::string()},
+      {"Date", bios ? bios->Date() : std::string()},
+      {"Ext Info", bios ? bios->ExtendedInfo() : std::string()},
+      {"Last boot", machine.LastBoot() != 0 ? DateTimeToText(machine.LastBoot(), locale.Dates) : std::string()},
+      {"System Up time", Duration(machine.SystemUpTime())},
+  }));
+  page.SubPages.push_back(general);
+
+  const TSMBIOS* sm = machine.SMBIOS();
+  if (sm) {
+    TSubPage smbios{"SM BIOS", {}};
+    smbios.Parts.push_back(Fields({{"Version", sm->Version()}, {"Structure Table Count", Format("%d", sm->StructureCount())}}));
+    std::string vendor = sm->BIOSVendor(), version = sm->BIOSVersion(), date = sm->BIOSDate();
+    if (bios && vendor.empty()) vendor = bios->Copyright();
+    if (bios && version.empty()) version = bios->Name() + " " + bios->ExtendedInfo();
+    if (bios && date.empty()) date = bios->Date();
+    smbios.Parts.push_back(Fields({{"Vendor", vendor}, {"Version", version}, {"Date", date},
+                                   {"Size", Format("%d KB", sm->BIOSSize())}}, "BIOS"));
+    smbios.Parts.push_back(Fields({{"Model", sm->SystemModel()}, {"Manufacturer", sm->SystemManufacturer()},
+                                   {"Version", sm->SystemVersion()}, {"Serial Number", sm->SystemSerial()},
+                                   {"Universal Unique ID", sm->SystemUUID()}}, "System"));
+    page.SubPages.push_back(smbios);
+    TSubPage board{" MainBoard", {}};
+    board.Parts.push_back(Fields({{"Model", sm->MainBoardModel()}, {"Manufacturer", sm->MainBoardManufacturer()},
+                                  {"Version", sm->MainBoardVersion()}, {"Serial Number", sm->MainBoardSerial()},
+                                  {"Asset Tag", sm->MainBoardAssetTag()},
+                                  {"Location In Chassis", sm->MainBoardLocationInChassis()}}));
+    board.Parts.push_back(Fields({{"Model", ChassisName(sm->ChassisModel())}, {"Manufacturer", sm->ChassisManufacturer()}, {"Version", sm->ChassisVersion()},
+                                  {"Serial Number", sm->ChassisSerial()}, {"Asset Tag", sm->ChassisAssetTag()}},
+                                 "Chassis"));
+    page.SubPages.push_back(board);
+    TSubPage tables{" Available Tables ", {}};
+    TPagePart list = List({"Table Type", "Length", "Handle"});
+    for (const auto& s : sm->Structures())
+      list.Rows.push_back({Format("Type %d: %s", s.Type, StructureName(s.Type)), Format("%d", s.Length),
+                           Format("%4.4x", s.Handle)});
+    tables.Parts.push_back(list);
+    page.SubPages.push_back(tables);
+  }
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent OSPage(const TOperatingSystem& os, const TPageLocale& locale) {
+  (void)locale;
+  TPageContent page;
+  static const char* const kTabs[3] = {"Windows 3.1x", "Windows 9x", "Windows NT"};
+  page.Caption = os.Platform() <= opWinNT ? kTabs[os.Platform()] : OverviewPageCaption(opOS);
+  const bool nt = os.Platform() == opWinNT;
+  const TNTSpecific* spec = os.NTSpecific();
+  if (nt && spec)
+    page.Header.push_back(OSFamilyNameOf(OSVersionKind) + " " + spec->GetProductTypeStr(spec->ProductType()));
+  else
+    page.Header.push_back(OSName);
+  if (nt) {
+    page.Header.push_back(os.CSD());
+    if (spec) page.Header.push_back("Hot Fixes: " + spec->HotFixes());
+    page.Header.push_back(Format("Version: %d.%d.%d (%s)", os.MajorVersion(), os.MinorVersion(), os.BuildNumber(),
+                                 os.Version()));
+  } else {
+    page.Header.push_back(Format("Version: %d.%d.%d", os.MajorVersion(), os.MinorVersion(), os.BuildNumber()));
+  }
+  if (!os.DVDRegion().empty()) page.Header.push_back("DVD Region: " + os.DVDRegion());
+
+  TSubPage general{" General ", {}};
+  general.Parts.push_back(Fields({{"Product ID:", os.ProductID()}, {"Registered user:", os.RegisteredUser()},
+                                  {"Registered organization:", os.RegisteredOrg()}, {"Product Key:", os.ProductKey()}}));
+  page.SubPages.push_back(general);
+
+  TSubPage folders{" Folders ", {}};
+  TPagePart list = List({"System name", "Location"});
+  for (const std::string& line : os.Folders()) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || eq + 1 >= line.size()) continue;
+    list.Rows.push_back({line.substr(0, eq), line.substr(eq + 1)});
+  }
+  folders.Parts.push_back(list);
+  page.SubPages.push_back(folders);
+
+  TSubPage env{" Environment ", {}};
+  TPagePart vars = List({"Variable", "Value"});
+  for (const std::string& line : os.Environment()) {
+    const size_t eq = line.find('=', 1);
+    vars.Rows.push_back({line.substr(0, eq), eq == std::string::npos ? std::string() : line.substr(eq + 1)});
+  }
+  env.Parts.push_back(vars);
+  page.SubPages.push_back(env);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent DrivesPage(const TDisk& disk, const TPageLocale& locale) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opDrives);
+  std::string drives;
+  for (char letter : disk.AvailableDisks()) {
+    if (!drives.empty()) drives += " ";
+    drives += static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    drives += ":";
+  }
+  page.Header.push_back("Drives: " + drives);
+  const std::string& sep = locale.Thousand;
+  TSubPage general{{}, {}};
+  std::string name = disk.Drive();
+  if (!name.empty()) name += " [" + disk.VolumeLabel() + "]";
+  int used = 0;
+  if (disk.Capacity() > 0) used = static_cast<int>(((disk.Capacity() - disk.FreeSpace()) * 100 + disk.Capacity() / 2) / disk.Capacity());
+  general.Parts.push_back(Fields({
+      {"Drive", name},
+      {"Type", GetMediaTypeStr(disk.MediaType()) + " - " + disk.FileSystem()},
+      {"Serial number", disk.SerialNumber()},
+      {"Capacity", "Capacity: " + GroupDigits(disk.Capacity(), sep, false) + " B"},
+      {"Free space", "Free space: " + GroupDigits(disk.FreeSpace(), sep, false) + " B"},
+      {"Used", Format("%d%%", used)},
+      {"Bytes/sector", Format("Bytes/sector: %d", disk.BytesPerSector())},
+      {"Sector/cluster", Format("Sector/cluster: %d", disk.SectorsPerCluster())},
+      {"Free clusters", "Free clusters: " + GroupDigits(disk.FreeClusters(), sep, false)},
+      {"Total clusters", "Total clusters: " + GroupDigits(disk.TotalClusters(), sep, false)},
+  }));
+  TStringList flags;
+  disk.GetFileFlagsText(flags);
+  TPagePart checks;
+  checks.Kind = pkChecks;
+  checks.Title = "Flags";
+  checks.Checks = ChecksOf(flags);
+  general.Parts.push_back(checks);
+  page.SubPages.push_back(general);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent DevicesPage(const TDevices& devices, const std::string& machineName) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opDevices);
+  TPageNode root;
+  root.Text = machineName;
+  int currentClass = -1;
+  for (int i = 0; i < devices.DeviceCount(); ++i) {
+    TDevice d;
+    devices.GetDevice(i, d);
+    const std::string caption = IsBlank(d.ClassDesc) ? d.ClassName : d.ClassDesc;
+    if (root.Children.empty() || d.DeviceClass != currentClass) {
+      TPageNode cls;
+      cls.Text = caption;
+      root.Children.push_back(cls);
+      currentClass = d.DeviceClass;
+    }
+    TPageNode node;
+    node.Text = IsBlank(d.FriendlyName) ? d.Description : d.FriendlyName;
+    node.Tag = i;
+    root.Children.back().Children.push_back(node);
+  }
+  auto byText = [](const TPageNode& a, const TPageNode& b) { return a.Text < b.Text; };
+  for (auto& cls : root.Children) std::stable_sort(cls.Children.begin(), cls.Children.end(), byText);
+  std::stable_sort(root.Children.begin(), root.Children.end(), byText);
+  TSubPage tree{" Windows Devices ", {}};
+  TPagePart part;
+  part.Kind = pkTree;
+  part.Nodes.push_back(root);
+  tree.Parts.push_back(part);
+  page.SubPages.push_back(tree);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent BuildPage(int page, const TQorvexSystemInfo& info, const TPageLocale& locale) {
+  switch (page) {
+    case opMachine: return MachinePage(*info.Machine(), locale);
+    case opOS: return OSPage(*info.OS(), locale);
+    case opCPU: return CPUPage(*info.CPU());
+    case opMemory: return MemoryPage(*info.Memory(), locale);
+    case opDevices: return DevicesPage(*info.Devices(), MachineName);
+    case opDrives: return DrivesPage(*info.Disk(), locale);
+    default: break;
+  }
+  TPageContent content;
+  content.Caption = OverviewPageCaption(page);
+  return content;
+}
+
+}  // namespace hxl
