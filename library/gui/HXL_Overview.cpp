@@ -35,6 +35,14 @@ std::string ThousandSeparator() {
   return ",";
 }
 
+std::string NarrowText(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
@@ -68,6 +76,8 @@ TfrmHXL_Overview::TfrmHXL_Overview(TQorvexSystemInfo* sysInfo) : SysInfo(sysInfo
   locale_.Dates = LocaleDateTimeFormats();
   locale_.Thousand = ThousandSeparator();
   locale_.NTFamily = IsNT;
+  locale_.UserStartupFolder = NarrowText(GetSpecialFolder(nullptr, 7));      // the user's Startup folder
+  locale_.CommonStartupFolder = NarrowText(GetSpecialFolder(nullptr, 24));   // the common Startup folder
   font_ = CreateFontA(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, DEFAULT_PITCH,
                       "Tahoma");
   bold_ = CreateFontA(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, DEFAULT_PITCH,

@@ -5,6 +5,12 @@
 #include "HXL_CPU.h"
 #include "HXL_Common.h"
 #include "HXL_Devices.h"
+#include "HXL_Engines.h"
+#include "HXL_Printers.h"
+#include "HXL_Processes.h"
+#include "HXL_Software.h"
+#include "HXL_Startup.h"
+#include "HXL_TimeZone.h"
 #include "HXL_Disk.h"
 #include "HXL_GUI.h"
 #include "HXL_Machine.h"
@@ -362,6 +368,148 @@ TPageContent DevicesPage(const TDevices& devices, const std::string& machineName
 }
 
 // ---------------------------------------------------------------------------------------------
+TPageContent TimeZonePage(const TTimeZone& zone, const TPageLocale& locale) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opTimeZone);
+  page.Header.push_back(zone.DisplayName());
+  TSubPage sub{{}, {}};
+  auto when = [&](TDateTime t) { return t != 0 ? DateTimeToText(t, locale.Dates) : std::string(); };
+  sub.Parts.push_back(Fields({{"Start Date", when(zone.StandardStart())}, {"Bias", Format("%d min.", zone.StandardBias())}},
+                             " " + zone.StandardName() + " "));
+  sub.Parts.push_back(Fields({{"Start Date", when(zone.DaylightStart())}, {"Bias", Format("%d min.", zone.DaylightBias())}},
+                             " " + zone.DaylightName() + " "));
+  page.SubPages.push_back(sub);
+  return page;
+}
+
+TPageContent SoftwarePage(const TSoftware& software) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opSoftware);
+  TPagePart list = List({"Product Name", "Version"});
+  const TStringList& versions = software.Versions();
+  const TStringList& uninstall = software.UninstallStrings();
+  for (int i = 0; i < software.Products().Count(); ++i)
+    list.Rows.push_back({software.Products()[i], i < versions.Count() ? versions[i] : std::string(),
+                         i < uninstall.Count() ? uninstall[i] : std::string()});
+  page.SubPages.push_back({{}, {list}});
+  return page;
+}
+
+TPageContent PrintersPage(const TPrinters& printers) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opPrinters);
+  TPagePart list = List({"Name", "Port"}, "Printers");
+  for (int i = 0; i < printers.Names().Count(); ++i) {
+    std::string name = printers.Names()[i];
+    if (i == printers.DefaultIndex()) name += " (default)";
+    list.Rows.push_back({name, i < printers.Ports().Count() ? printers.Ports()[i] : std::string()});
+  }
+  page.SubPages.push_back({{}, {list}});
+  return page;
+}
+
+TPageContent StartupPage(const TStartup& startup, const TPageLocale& locale) {
+  static const char* const kHKCU = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\";
+  static const char* const kHKLM = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\";
+  struct Source {
+    TStartupSource source;
+    std::string location;
+  };
+  const std::vector<Source> tabs[3] = {
+      {{ssUserStartup, locale.UserStartupFolder}, {ssCommonStartup, locale.CommonStartupFolder}},
+      {{ssHKCURun, std::string(kHKCU) + "Run"},
+       {ssHKCURunOnce, std::string(kHKCU) + "RunOnce"},
+       {ssHKCURunOnceEx, std::string(kHKCU) + "RunOnceEx"},
+       {ssHKCURunServices, std::string(kHKCU) + "RunServices"},
+       {ssHKCURunServicesOnce, std::string(kHKCU) + "RunServicesOnce"},
+       {ssHKCULoad, "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows"},
+       {ssHKLMRun, std::string(kHKLM) + "Run"},
+       {ssHKLMRunOnce, std::string(kHKLM) + "RunOnce"},
+       {ssHKLMRunOnceEx, std::string(kHKLM) + "RunOnceEx"},
+       {ssHKLMRunServices, std::string(kHKLM) + "RunServices"},
+       {ssHKLMRunServicesOnce, std::string(kHKLM) + "RunServicesOnce"},
+       {ssHKLMSessionManager, "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager"},
+       {ssHKLMWinLogon, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon"}},
+      {{ssWinIni, "WIN.INI"}, {ssSystemIni, "SYSTEM.INI"}},
+  };
+  static const char* const kCaptions[3] = {" Startup folders ", " Regisry ", " INI files "};
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opStartup);
+  for (int tab = 0; tab < 3; ++tab) {
+    TPagePart list = List({"Name", "Location", "Command line"});
+    for (const Source& s : tabs[tab])
+      for (int i = 0; i < startup.GetEntryCount(s.source); ++i)
+        list.Rows.push_back({startup.GetEntryName(s.source, i), s.location, startup.GetEntryCommand(s.source, i)});
+    page.SubPages.push_back({kCaptions[tab], {list}});
+  }
+  return page;
+}
+
+TPageContent ProcessesPage(const TProcessList& processes, bool ntFamily) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opProcesses);
+  TPagePart list = List({"Name", "PID", ntFamily ? "CPU Time" : "Threads", ntFamily ? "Mem Usage" : "Usage"});
+  for (const TProcessInfo& p : processes.Processes()) {
+    if (ntFamily) {
+      const int64_t seconds = (p.KernelTime + p.UserTime + 5000000) / 10000000;
+      list.Rows.push_back({p.Name, Format("%d", static_cast<int64_t>(p.PID)), FormatSeconds(seconds, true, false, true),
+                           Format("%d KB", static_cast<int64_t>(p.VMCounters.WorkingSetSize / 1024))});
+    } else {
+      list.Rows.push_back({p.Name, Format("%x", static_cast<int64_t>(p.PID)), Format("%d", static_cast<int64_t>(p.ThreadCount)),
+                           Format("%d", static_cast<int64_t>(p.Usage))});
+    }
+  }
+  page.SubPages.push_back({{}, {list}});
+  return page;
+}
+
+TPageContent EnginesPage(const TEngines& engines) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opEngines);
+  TPagePart versions = List({"Name", "Version"});
+  const std::pair<const char*, const std::string*> rows[] = {
+      {"Open Database Connectivity", &engines.ODBC()}, {"Borland Database Engine", &engines.BDE()},
+      {"Microsoft Data Access Objects", &engines.DAO()}, {"Microsoft ActiveX Data Objects", &engines.ADO()},
+      {"OpenGL", &engines.OpenGL()}, {"Internet Explorer", &engines.IE()}, {"Microsoft .NET Framework", &engines.NET()}};
+  for (const auto& r : rows)
+    if (!r.second->empty()) versions.Rows.push_back({r.first, *r.second});
+  page.SubPages.push_back({" Engines ", {versions}});
+
+  TSubPage directX{" DirectX ", {}};
+  TPagePart label;
+  label.Kind = pkText;
+  TPagePart drivers = List({"Driver", "Device"});
+  const TDirectX* dx = engines.DirectX();
+  if (dx && !dx->Version().empty()) {
+    label.Lines.push_back("Installed version: " + dx->Version());
+    for (const std::string& line : dx->Direct3D()) drivers.Rows.push_back({"Direct3D", line});
+    for (const std::string& line : dx->DirectMusic()) drivers.Rows.push_back({"DirectMusic", line});
+    for (const std::string& line : dx->DirectPlay()) drivers.Rows.push_back({"DirectPlay", line});
+  } else {
+    label.Lines.push_back("Not installed.");
+  }
+  directX.Parts = {label, drivers};
+  page.SubPages.push_back(directX);
+
+  TSubPage aspi{" Windows ASPI 32 ", {}};
+  TPagePart aspiLabel;
+  aspiLabel.Kind = pkText;
+  TPagePart devices = List({"Product", "Revision", "Adapter", "Device", "Type", "Info"});
+  const TASPI32* a = engines.ASPI32();
+  aspiLabel.Lines.push_back(a && !a->ASPI().empty() ? "Adaptec ASPI " + a->ASPI() : std::string("Adaptec ASPI not found"));
+  if (a) {
+    const TASPIDevices& d = a->Devices();
+    auto at = [](const TStringList& list, int i) { return i < list.Count() ? list[i] : std::string(); };
+    for (int i = 0; i < d.Adapters.Count(); ++i)
+      devices.Rows.push_back({at(d.Vendors, i) + at(d.Products, i), at(d.Revisions, i), at(d.Adapters, i), at(d.IDs, i),
+                              at(d.Types, i), at(d.VendorSpecific, i)});
+  }
+  aspi.Parts = {aspiLabel, devices};
+  page.SubPages.push_back(aspi);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
 TPageContent BuildPage(int page, const TQorvexSystemInfo& info, const TPageLocale& locale) {
   switch (page) {
     case opMachine: return MachinePage(*info.Machine(), locale);
@@ -370,6 +518,14 @@ TPageContent BuildPage(int page, const TQorvexSystemInfo& info, const TPageLocal
     case opMemory: return MemoryPage(*info.Memory(), locale);
     case opDevices: return DevicesPage(*info.Devices(), MachineName);
     case opDrives: return DrivesPage(*info.Disk(), locale);
+    case opTimeZone:
+      if (info.OS()->TimeZone()) return TimeZonePage(*info.OS()->TimeZone(), locale);
+      break;
+    case opSoftware: return SoftwarePage(*info.Software());
+    case opPrinters: return PrintersPage(*info.Printers());
+    case opStartup: return StartupPage(*info.Startup(), locale);
+    case opProcesses: return ProcessesPage(*info.ProcessList(), locale.NTFamily);
+    case opEngines: return EnginesPage(*info.Engines());
     default: break;
   }
   TPageContent content;

@@ -69,6 +69,7 @@ struct TPageLocale {
   TDateTimeFormats Dates;
   std::string Thousand = ",";
   bool NTFamily = true;
+  std::string UserStartupFolder, CommonStartupFolder;  // where the startup page's folder entries live
 };
 
 // "#,##" (nothing for 0) and "#,#0" number pictures with the locale's thousands separator.
@@ -85,6 +86,12 @@ class TMachine;
 class TOperatingSystem;
 class TDisk;
 class TDevices;
+class TTimeZone;
+class TSoftware;
+class TPrinters;
+class TStartup;
+class TProcessList;
+class TEngines;
 TPageContent CPUPage(const TCPU& cpu);
 TPageContent MemoryPage(const TMemory& memory, const TPageLocale& locale);
 TPageContent MachinePage(const TMachine& machine, const TPageLocale& locale);
@@ -92,5 +99,11 @@ TPageContent OSPage(const TOperatingSystem& os, const TPageLocale& locale);
 TPageContent DrivesPage(const TDisk& disk, const TPageLocale& locale);
 // Devices under class nodes, under a root named after the machine.
 TPageContent DevicesPage(const TDevices& devices, const std::string& machineName);
+TPageContent TimeZonePage(const TTimeZone& zone, const TPageLocale& locale);
+TPageContent SoftwarePage(const TSoftware& software);
+TPageContent PrintersPage(const TPrinters& printers);
+TPageContent StartupPage(const TStartup& startup, const TPageLocale& locale);
+TPageContent ProcessesPage(const TProcessList& processes, bool ntFamily);
+TPageContent EnginesPage(const TEngines& engines);
 
 }  // namespace hxl

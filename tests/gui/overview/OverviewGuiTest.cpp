@@ -355,6 +355,28 @@ TEST_F(OverviewWindow, ShowsEveryPageWithTheValuesOfAReportOfTheSameRun) {
   EXPECT_EQ(ListView_GetItemCount(flags), 12);
   EXPECT_EQ(ListText(flags, 0, 0), "Case Is Preserved");
   Screenshot("overview-drives");
+  // Engines: the versions that are known, by name.
+  ov.SelectTab(13);
+  HWND engines = FirstOfClass(ov.SubPage(13, 0), WC_LISTVIEWA);
+  ASSERT_NE(engines, nullptr);
+  for (int row = 0; row < ListView_GetItemCount(engines); ++row)
+    EXPECT_EQ(ListText(engines, row, 1), ReportValue(doc, "Engines", ListText(engines, row, 0) == "Open Database Connectivity"
+                                                                       ? "ODBC"
+                                                                       : ListText(engines, row, 0).c_str()))
+        << ListText(engines, row, 0);
+  // Time zone: the zone's display name heads the page.
+  ov.SelectTab(15);
+  EXPECT_NE(AllTexts(ov.Page(15)).find(ReportValue(doc, "TimeZone", "TimeZone")), std::string::npos);
+  // Processes: this program is among them, with its id.
+  ov.SelectTab(18);
+  HWND processes = FirstOfClass(ov.Page(18), WC_LISTVIEWA);
+  ASSERT_NE(processes, nullptr);
+  bool self = false;
+  for (int row = 0; row < ListView_GetItemCount(processes); ++row)
+    if (ListText(processes, row, 1) == std::to_string(GetCurrentProcessId()))
+      self = ListText(processes, row, 0).find("hxl_overview_guitests") != std::string::npos;
+  EXPECT_TRUE(self) << "this test program is not listed with its id";
+  Screenshot("overview-processes");
   // The remaining pages can be shown; each shot goes to the build tree.
   for (int tab = 0; tab < ov.TabCount(); ++tab) {
     ov.SelectTab(tab);
