@@ -4,7 +4,12 @@
 
 #include "HXL_CPU.h"
 #include "HXL_Common.h"
+#include "HXL_APM.h"
 #include "HXL_Devices.h"
+#include "HXL_Display.h"
+#include "HXL_Media.h"
+#include "HXL_Monitor.h"
+#include "HXL_Network.h"
 #include "HXL_Engines.h"
 #include "HXL_Printers.h"
 #include "HXL_Processes.h"
@@ -510,6 +515,114 @@ TPageContent EnginesPage(const TEngines& engines) {
 }
 
 // ---------------------------------------------------------------------------------------------
+TPageContent DisplayPage(const TDisplay& d, bool ntFamily) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opDisplay);
+  TSubPage general{" General ", {}};
+  general.Parts.push_back(Fields({{"Adapters", d.Adapter()}, {"Chipset", d.Chipset()}, {"DAC", d.DAC()},
+                                  {"Memory", Format("%d bytes", d.Memory())}, {"BIOS String", d.BIOSString()},
+                                  {"Version", d.BIOSVersion()}, {"Date", d.BIOSDate()}}));
+  page.SubPages.push_back(general);
+  TSubPage caps{" Capabilities ", {}};
+  TPagePart list = List({"Variable", "Value"});
+  list.Rows = {{"Technology", d.Technology()},
+               {"Device Driver Version", Format("%d", d.DeviceDriverVersion())},
+               {"Resolution", Format("%d x %d - %d bit", d.HorzRes(), d.VertRes(), d.ColorDepth())},
+               {"Physical Size", Format("(%d x %d) mm", d.HorzSize(), d.VertSize())},
+               {"Pixel Width", Format("%d", d.PixelWidth())},
+               {"Pixel Height", Format("%d", d.PixelHeight())},
+               {"Pixel Diagonal", Format("%d", d.PixelDiagonal())},
+               {"Font Resolution", Format("%d dpi", d.FontResolution())}};
+  if (ntFamily) list.Rows.push_back({"Vertical Refresh Rate", Format("%d Hz", d.VerticalRefreshRate())});
+  caps.Parts.push_back(list);
+  page.SubPages.push_back(caps);
+  return page;
+}
+
+TPageContent MonitorPage(const TMonitor& monitor) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opMonitor);
+  for (uint32_t i = 0; i < monitor.Count(); ++i) {
+    TMonitorRecord m;
+    monitor.GetMonitor(static_cast<int>(i), m);
+    TSubPage sub{m.Name.empty() ? Format("Monitor %d", static_cast<int>(i + 1)) : m.Name, {}};
+    sub.Parts.push_back(Fields({{"Name", Format("%s %s", m.MonitorName, m.ProductNumber)},
+                                {"Model", m.Model},
+                                {"Manufacturer", m.Manufacturer},
+                                {"Display size", Format("(%d x %d) cm", m.Width, m.Height)},
+                                {"Serial number", Format("%8.8x", m.SerialNumber)},
+                                {"Gamma", Format("%1.2f", m.Gamma)},
+                                {"Date", Format("%d/%d", m.Year, m.Week)},
+                                {"EDID version", m.EDIDVersion}}));
+    page.SubPages.push_back(sub);
+  }
+  return page;
+}
+
+TPageContent APMPage(const TAPM& apm) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opAPM);
+  const bool unknown = apm.BatteryLifePercent() >= 101;
+  const std::string na = "<info not available>";
+  TSubPage sub{{}, {}};
+  sub.Parts.push_back(Fields({{"AC Power status", PowerStatusName(apm.ACPowerStatus())},
+                              {"Battery charge status", BatteryStatusName(apm.BatteryChargeStatus())},
+                              {"Full life time", unknown ? na : Duration(apm.BatteryLifeFullTime())},
+                              {"Life time", unknown ? na : Duration(apm.BatteryLifeTime())},
+                              {"Battery life", unknown ? std::string() : Format("%d%%", apm.BatteryLifePercent())}}));
+  page.SubPages.push_back(sub);
+  return page;
+}
+
+TPageContent MediaPage(const TMedia& media) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opMedia);
+  TPagePart devices = List({"Device"}, "Available Devices");
+  for (int i = 0; i < media.Devices().Count(); ++i) {
+    std::string kind = i == media.GamePortIndex() ? "Game port" : i == media.SoundCardIndex() ? "Sound card" : "";
+    devices.Rows.push_back({media.Devices()[i], kind});
+  }
+  TPagePart sound = List({"Driver", "Device"}, "Sound Devices");
+  const std::pair<const TStringList*, const char*> kinds[] = {{&media.WAVEIn(), "Wave In"}, {&media.WAVEOut(), "Wave Out"},
+                                                             {&media.MIDIIn(), "MIDI In"}, {&media.MIDIOut(), "MIDI Out"},
+                                                             {&media.AUX(), "AUX"},        {&media.Mixer(), "Mixer"}};
+  for (const auto& k : kinds)
+    for (const std::string& line : *k.first) sound.Rows.push_back({line, k.second});
+  page.SubPages.push_back({{}, {devices, sound}});
+  return page;
+}
+
+TPageContent NetworkPage(TNetwork& network) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opNetwork);
+  TSubPage general{" General ", {}};
+  TPagePart adapters = List({"Adapter", "Kind"}, "Network adapters");
+  for (const std::string& line : network.PhysicalAdapters()) adapters.Rows.push_back({line, "Physical"});
+  for (const std::string& line : network.VirtualAdapters()) adapters.Rows.push_back({line, "Virtual"});
+  TPagePart addresses = List({" MAC Format", " IP Format"});
+  const int n = std::max(network.MACAddresses().Count(), network.IPAddresses().Count());
+  for (int i = 0; i < n; ++i)
+    addresses.Rows.push_back({i < network.MACAddresses().Count() ? network.MACAddresses()[i] : std::string(),
+                              i < network.IPAddresses().Count() ? network.IPAddresses()[i] : std::string()});
+  general.Parts = {adapters, addresses};
+  page.SubPages.push_back(general);
+  TSubPage bindings{" Bindings ", {}};
+  TPagePart kinds = List({"Name", "Kind"});
+  for (const std::string& line : network.Protocols()) kinds.Rows.push_back({line, "Protocol"});
+  for (const std::string& line : network.Services()) kinds.Rows.push_back({line, "Service"});
+  for (const std::string& line : network.Clients()) kinds.Rows.push_back({line, "Client"});
+  bindings.Parts.push_back(kinds);
+  page.SubPages.push_back(bindings);
+  TSubPage winsock{" Winsock ", {}};
+  const TWinsock& ws = *network.WinSock();
+  winsock.Parts.push_back(Fields({{"Description", ws.Description()},
+                                  {"Version", Format("%d.%d", ws.MajorVersion(), ws.MinorVersion())},
+                                  {"Status", ws.Status()}}));
+  page.SubPages.push_back(winsock);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
 TPageContent BuildPage(int page, const TQorvexSystemInfo& info, const TPageLocale& locale) {
   switch (page) {
     case opMachine: return MachinePage(*info.Machine(), locale);
@@ -526,6 +639,11 @@ TPageContent BuildPage(int page, const TQorvexSystemInfo& info, const TPageLocal
     case opStartup: return StartupPage(*info.Startup(), locale);
     case opProcesses: return ProcessesPage(*info.ProcessList(), locale.NTFamily);
     case opEngines: return EnginesPage(*info.Engines());
+    case opDisplay: return DisplayPage(*info.Display(), locale.NTFamily);
+    case opMonitor: return MonitorPage(*info.Monitor());
+    case opAPM: return APMPage(*info.APM());
+    case opMedia: return MediaPage(*info.Media());
+    case opNetwork: return NetworkPage(*info.Network());
     default: break;
   }
   TPageContent content;

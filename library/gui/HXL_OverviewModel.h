@@ -92,6 +92,11 @@ class TPrinters;
 class TStartup;
 class TProcessList;
 class TEngines;
+class TDisplay;
+class TMonitor;
+class TAPM;
+class TMedia;
+class TNetwork;
 TPageContent CPUPage(const TCPU& cpu);
 TPageContent MemoryPage(const TMemory& memory, const TPageLocale& locale);
 TPageContent MachinePage(const TMachine& machine, const TPageLocale& locale);
@@ -105,5 +110,10 @@ TPageContent PrintersPage(const TPrinters& printers);
 TPageContent StartupPage(const TStartup& startup, const TPageLocale& locale);
 TPageContent ProcessesPage(const TProcessList& processes, bool ntFamily);
 TPageContent EnginesPage(const TEngines& engines);
+TPageContent DisplayPage(const TDisplay& display, bool ntFamily);
+TPageContent MonitorPage(const TMonitor& monitor);
+TPageContent APMPage(const TAPM& apm);
+TPageContent MediaPage(const TMedia& media);
+TPageContent NetworkPage(TNetwork& network);
 
 }  // namespace hxl

@@ -377,6 +377,15 @@ TEST_F(OverviewWindow, ShowsEveryPageWithTheValuesOfAReportOfTheSameRun) {
       self = ListText(processes, row, 0).find("hxl_overview_guitests") != std::string::npos;
   EXPECT_TRUE(self) << "this test program is not listed with its id";
   Screenshot("overview-processes");
+  // Power and network: texts of the same run's report.
+  ov.SelectTab(6);
+  EXPECT_EQ(FieldValue(ov.SubPage(6, 0), "AC Power status"), ReportValue(doc, "APM", "ACPowerStatus"));
+  EXPECT_EQ(FieldValue(ov.SubPage(6, 0), "Battery charge status"), ReportValue(doc, "APM", "BatteryChargeStatus"));
+  ov.SelectTab(8);
+  ov.SelectSubPage(8, 2);
+  EXPECT_EQ(FieldValue(ov.SubPage(8, 2), "Description"), ReportValue(doc, "Winsock", "Description"));
+  EXPECT_EQ(FieldValue(ov.SubPage(8, 2), "Version"), ReportValue(doc, "Winsock", "Version"));
+  Screenshot("overview-network-winsock");
   // The remaining pages can be shown; each shot goes to the build tree.
   for (int tab = 0; tab < ov.TabCount(); ++tab) {
     ov.SelectTab(tab);
