@@ -15,6 +15,8 @@
 #include "HXL_Processes.h"
 #include "HXL_Software.h"
 #include "HXL_Startup.h"
+#include "HXL_Storage.h"
+#include "HXL_USB.h"
 #include "HXL_TimeZone.h"
 #include "HXL_Disk.h"
 #include "HXL_GUI.h"
@@ -623,6 +625,68 @@ TPageContent NetworkPage(TNetwork& network) {
 }
 
 // ---------------------------------------------------------------------------------------------
+TPageContent StoragePage(const TStorage& storage) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opStorage);
+  TPagePart tree;
+  tree.Kind = pkTree;
+  for (int i = 0; i < storage.GetDeviceCount(); ++i) {
+    TDeviceInfo device;
+    storage.GetDevice(i, device);
+    TPageNode node;
+    node.Text = StorageDeviceTitle(device);
+    node.Tag = i;
+    for (const TPartitionEntry& entry : device.Layout) node.Children.push_back({PartitionTitle(entry), -1, {}});
+    tree.Nodes.push_back(node);
+  }
+  page.SubPages.push_back({{}, {tree}});
+  return page;
+}
+
+TPageContent USBPage(const TUSB& usb) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opUSB);
+  const int count = usb.GetNodeCount();
+  std::vector<TPageNode> nodes(static_cast<size_t>(count > 0 ? count : 0));
+  std::vector<int> parents(nodes.size(), -1);
+  for (int i = 0; i < count; ++i) {
+    TUSBNode n;
+    usb.GetNode(i, n);
+    const uint8_t cls = n.USBClass & 0x7F;
+    const std::string className = USBClassName(cls);
+    TPageNode& node = nodes[static_cast<size_t>(i)];
+    node.Tag = i;
+    if (n.USBClass == 9) node.Text = className;
+    else if (n.USBClass == 12) node.Text = Format("%s %d", className, n.Port);
+    else if (n.ConnectionStatus != 1) node.Text = Format("Port[%d]: %s", n.Port, ConnectionStatusText(n.ConnectionStatus));
+    else if (n.USBClass == 11) node.Text = Format("Port[%d]: %s", n.Port, className);
+    else node.Text = Format("Port[%d]: %s", n.Port, n.Product);
+    if (n.ConnectionStatus == 1 && (n.USBClass < 9 || n.USBClass == 10)) {
+      node.Children.push_back({"Classname: " + className, -1, {}});
+      node.Children.push_back({"Manufacturer: " + n.Manufacturer, -1, {}});
+      node.Children.push_back({"Serial: " + n.Serial, -1, {}});
+      node.Children.push_back({Format("Power consumption: %d mA", n.Power), -1, {}});
+      node.Children.push_back({Format("Specification: %d.%d", n.USBMajor, n.USBMinor), -1, {}});
+    }
+    if (n.ParentIndex >= 0 && n.ParentIndex < i) parents[static_cast<size_t>(i)] = n.ParentIndex;
+  }
+  // Each node's children in node order, after its detail lines; a parent is always an earlier
+  // node, so filling from the last node back moves every node complete.
+  std::vector<std::vector<int>> children(nodes.size());
+  for (int i = 0; i < count; ++i)
+    if (parents[static_cast<size_t>(i)] >= 0) children[static_cast<size_t>(parents[static_cast<size_t>(i)])].push_back(i);
+  for (int i = count - 1; i >= 0; --i)
+    for (int child : children[static_cast<size_t>(i)])
+      nodes[static_cast<size_t>(i)].Children.push_back(std::move(nodes[static_cast<size_t>(child)]));
+  TPagePart tree;
+  tree.Kind = pkTree;
+  for (int i = 0; i < count; ++i)
+    if (parents[static_cast<size_t>(i)] < 0) tree.Nodes.push_back(std::move(nodes[static_cast<size_t>(i)]));
+  page.SubPages.push_back({{}, {tree}});
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
 TPageContent BuildPage(int page, const TQorvexSystemInfo& info, const TPageLocale& locale) {
   switch (page) {
     case opMachine: return MachinePage(*info.Machine(), locale);
@@ -644,6 +708,8 @@ TPageContent BuildPage(int page, const TQorvexSystemInfo& info, const TPageLocal
     case opAPM: return APMPage(*info.APM());
     case opMedia: return MediaPage(*info.Media());
     case opNetwork: return NetworkPage(*info.Network());
+    case opStorage: return StoragePage(*info.Storage());
+    case opUSB: return USBPage(*info.USB());
     default: break;
   }
   TPageContent content;

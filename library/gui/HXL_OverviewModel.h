@@ -97,6 +97,8 @@ class TMonitor;
 class TAPM;
 class TMedia;
 class TNetwork;
+class TStorage;
+class TUSB;
 TPageContent CPUPage(const TCPU& cpu);
 TPageContent MemoryPage(const TMemory& memory, const TPageLocale& locale);
 TPageContent MachinePage(const TMachine& machine, const TPageLocale& locale);
@@ -115,5 +117,8 @@ TPageContent MonitorPage(const TMonitor& monitor);
 TPageContent APMPage(const TAPM& apm);
 TPageContent MediaPage(const TMedia& media);
 TPageContent NetworkPage(TNetwork& network);
+TPageContent StoragePage(const TStorage& storage);
+// The USB tree: each node under the node its ParentIndex names (an earlier one), else at the top.
+TPageContent USBPage(const TUSB& usb);
 
 }  // namespace hxl
