@@ -77,6 +77,12 @@ set(HXLC_WIN_SOURCES
   exports/HXL_Console.cpp
   exports/HXL_Boundary.cpp
   exports/HXL_Gathering.cpp
+  gui/controls/Forms.cpp
+  gui/controls/ControlsAnsi.cpp
+  gui/HXL_OverviewModel.cpp
+  gui/HXL_Splash.cpp
+  gui/HXL_Overview.cpp
+  gui/HXL_GUI.cpp
 )
 # The library entry and exports (not part of test programs that link the units statically).
 set(HXLC_ENTRY_SOURCES
@@ -119,3 +125,4 @@ set(HXLC_INCLUDE_DIRS common
   collectors/storage collectors/machine collectors/power collectors/usb collectors/startup
   collectors/processes collectors/engines collectors/software collectors/display collectors/network
   system gui exports)
+list(APPEND HXLC_INCLUDE_DIRS gui/controls)

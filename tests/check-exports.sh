@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Checks HXLC.DLL's export table: GenerateXMLReport, undecorated, at ordinal 2, and nothing else.
+# Checks HXLC.DLL's export table: ShowSystemOverviewModal at ordinal 1 and GenerateXMLReport at
+# ordinal 2, both undecorated, and nothing else.
 set -euo pipefail
 dll=$1 objdump=$2
-table=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')
+dump=$("$objdump" -p "$dll")
+table=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump")
 echo "$table"
 rows=$(echo "$table" | grep -E '^\s*\[' | grep -v 'Ordinal/Name Pointer' || true)
-[ "$(echo "$rows" | grep -c .)" = 1 ] || { echo "expected exactly one export"; exit 1; }
-echo "$rows" | grep -Eq '\[\s*[0-9]+\] GenerateXMLReport$' || { echo "GenerateXMLReport missing or decorated"; exit 1; }
+[ "$(echo "$rows" | grep -c .)" = 2 ] || { echo "expected exactly two exports"; exit 1; }
 # The ordinal column of the export address table: ordinal base + index.
-base=$("$objdump" -p "$dll" | awk '/^Ordinal Base/ {print $3}')
-addr=$("$objdump" -p "$dll" | sed -n '/Export Address Table/,/^$/p' | grep -E '^\s*\[' | head -n 5)
-echo "ordinal base $base"; echo "$addr"
-ordinal=$(echo "$table" | grep GenerateXMLReport | sed -E 's/.*\[\s*([0-9]+)\].*/\1/')
-[ "$((ordinal + base))" = 2 ] || { echo "GenerateXMLReport is not ordinal 2"; exit 1; }
-echo "exports ok"
+base=$(awk '/^Ordinal Base/ {print $3}' <<<"$dump")
+echo "ordinal base $base"
+status=0
+for pair in ShowSystemOverviewModal:1 GenerateXMLReport:2; do
+  name=${pair%%:*} want=${pair##*:}
+  if ! echo "$rows" | grep -Eq "\[\s*[0-9]+\] $name\$"; then
+    echo "$name missing or decorated"; status=1; continue
+  fi
+  index=$(echo "$rows" | grep -E "\] $name\$" | sed -E 's/.*\[\s*([0-9]+)\].*/\1/')
+  [ "$((index + base))" = "$want" ] || { echo "$name is ordinal $((index + base)), not $want"; status=1; }
+done
+[ $status = 0 ] && echo "exports ok"
+exit $status

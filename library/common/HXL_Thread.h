@@ -32,6 +32,7 @@ class TThread {
     return true;
   }
   bool Joinable() const { return handle_ != nullptr; }
+  HANDLE Handle() const { return handle_; }
   void Join() {
     if (!handle_) return;
     WaitForSingleObject(handle_, INFINITE);

@@ -6,6 +6,7 @@
 
 #include "HXL_Boundary.h"
 #include "HXL_Console.h"
+#include "HXL_GUI.h"
 #include "HXL_InfoSet.h"
 #include "HXL_Processes.h"
 #include "HXL_Network.h"
@@ -72,6 +73,11 @@ void WriteReport(void* context) {
   PrintTimings(timings, writeMs, hxl::NowMs() - start);
 }
 
+void ShowOverviewWindow(void*) {
+  hxl::TQorvexSystemInfo info;
+  info.ShowOverview(true, true, hxl::AllDataPages);
+}
+
 }  // namespace
 
 extern "C" {
@@ -84,6 +90,10 @@ void __stdcall GenerateXMLReport(int32_t flags, const char* filename) {
   ReportJob job = {static_cast<uint32_t>(flags), filename};
   hxl::RunContained(WriteReport, &job);
 }
+
+// Gathers everything and shows the overview window until the user closes it. The thread's other
+// windows are disabled meanwhile; nothing raised inside reaches the host. Exported through HXLC.def.
+void __stdcall ShowSystemOverviewModal(void) { hxl::RunContained(ShowOverviewWindow, nullptr); }
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) HXL_RuntimeThreadEvent(module, reason);

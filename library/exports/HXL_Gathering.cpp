@@ -47,10 +47,20 @@ void TGathering::AddOnCaller(const char* name, std::function<void()> work, std::
   Add(name, std::move(work), std::move(reset));
 }
 
+// Waits for `event` while answering the messages other threads send to this thread's windows: a
+// collector on a worker that asks a window of the calling thread for its text (a host's window,
+// the overview window) would otherwise wait for a thread that waits for it.
+static void WaitAnsweringSentMessages(HANDLE event) {
+  while (MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // delivers the sent messages
+  }
+}
+
 void TGathering::RunTask(size_t index) {
   Task& task = tasks_[index];
   if (task.after >= 0 && done_[static_cast<size_t>(task.after)])
-    WaitForSingleObject(done_[static_cast<size_t>(task.after)], INFINITE);
+    WaitAnsweringSentMessages(done_[static_cast<size_t>(task.after)]);
   const double start = NowMs();
   const bool ok = RunContained(RunFunction, &task.work);
   // A collector left half-written by a fault is not touched again: its reset replaces it.
@@ -100,7 +110,10 @@ void TGathering::Run() {
   // With no thread to be had the calling thread takes them all; otherwise it helps with what is
   // left.
   RunWorker();
-  for (auto& worker : workers) worker->Join();
+  for (auto& worker : workers) {
+    WaitAnsweringSentMessages(worker->Handle());
+    worker->Join();
+  }
   for (void* event : done_)
     if (event) CloseHandle(event);
   done_.clear();

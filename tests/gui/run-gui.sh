@@ -2,7 +2,7 @@
 # Runs the viewer's GUI test program under Wine on an X display, answering its screenshot
 # requests with ImageMagick: the program writes <dir>/<name>.req, this script saves
 # <dir>/<name>.png of the whole screen and removes the request.
-#   run-gui.sh <test program> <HXLXMLRV.exe> <screenshot folder> [gtest arguments...]
+#   run-gui.sh <test program> <program or library under test> <screenshot folder> [gtest arguments...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 driver=$1 viewer=$2 shots=$3

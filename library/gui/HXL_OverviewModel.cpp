@@ -1,0 +1,720 @@
+#include "HXL_OverviewModel.h"
+
+#include <algorithm>
+
+#include "HXL_CPU.h"
+#include "HXL_Common.h"
+#include "HXL_APM.h"
+#include "HXL_Devices.h"
+#include "HXL_Display.h"
+#include "HXL_Media.h"
+#include "HXL_Monitor.h"
+#include "HXL_Network.h"
+#include "HXL_Engines.h"
+#include "HXL_Printers.h"
+#include "HXL_Processes.h"
+#include "HXL_Software.h"
+#include "HXL_Startup.h"
+#include "HXL_Storage.h"
+#include "HXL_USB.h"
+#include "HXL_TimeZone.h"
+#include "HXL_Disk.h"
+#include "HXL_GUI.h"
+#include "HXL_Machine.h"
+#include "HXL_Memory.h"
+#include "HXL_OS.h"
+#include "Qorvex_Routines.h"
+#include "Qorvex_StrUtils.h"
+
+namespace hxl {
+
+namespace {
+
+const char* const kPageCaptions[OverviewPageCount] = {
+    " Machine ", " Operating System", " CPU ", " Memory ", " Display ", " Monitor ", " APM ",
+    " Media ", " Network ", " Devices ", " Printers ", " Storage ", " USB ", " Engines ",
+    " Drives ", "Time Zone", " Startup ", " Software ", " Processes ", "About"};
+
+TPagePart Fields(std::vector<TPageField> fields, std::string title = {}) {
+  TPagePart part;
+  part.Kind = pkFields;
+  part.Title = std::move(title);
+  part.Fields = std::move(fields);
+  return part;
+}
+
+TPagePart List(std::vector<std::string> columns, std::string title = {}) {
+  TPagePart part;
+  part.Kind = pkList;
+  part.Title = std::move(title);
+  part.Columns = std::move(columns);
+  return part;
+}
+
+// "name=0|1" lines as check items; the value must be a decimal integer.
+std::vector<TPageCheck> ChecksOf(const TStringList& lines) {
+  std::vector<TPageCheck> checks;
+  for (const std::string& line : lines) {
+    const size_t eq = line.find('=');
+    TPageCheck check;
+    check.Caption = line.substr(0, eq);
+    check.Checked = eq != std::string::npos && line.compare(eq + 1, std::string::npos, "1") == 0;
+    checks.push_back(check);
+  }
+  return checks;
+}
+
+// Upper-case hexadecimal with at least 8 digits: a 64-bit address keeps all its digits.
+std::string Hex8(int64_t value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  uint64_t v = static_cast<uint64_t>(value);
+  std::string out;
+  do {
+    out.insert(out.begin(), kDigits[v & 15]);
+    v >>= 4;
+  } while (v != 0);
+  if (out.size() < 8) out.insert(0, 8 - out.size(), '0');
+  return out;
+}
+
+// A duration of whole seconds, rounded.
+std::string Duration(double seconds) {
+  return FormatSeconds(static_cast<int64_t>(seconds + 0.5), true, false, false);
+}
+
+}  // namespace
+
+const char* OverviewPageCaption(int page) {
+  return page >= 0 && page < OverviewPageCount ? kPageCaptions[page] : "";
+}
+
+std::string TrimmedPageCaption(int page) { return Trim(std::string(OverviewPageCaption(page))); }
+
+std::string GroupDigits(int64_t value, const std::string& separator, bool blankZero) {
+  if (value == 0) return blankZero ? std::string() : std::string("0");
+  const bool negative = value < 0;
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
+  std::string out;
+  const size_t n = digits.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return negative ? "-" + out : out;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent CPUPage(const TCPU& cpu) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opCPU);
+  page.Header.push_back(Format("%d x %s %s - %d MHz", cpu.Count(),
+                               cpu.VendorIndex() == 0 ? "" : CPUVendorShortName(cpu.VendorIndex()),
+                               cpu.FriendlyName(), cpu.Frequency()));
+  page.Header.push_back("Code Name: " + cpu.CodeName());
+
+  TSubPage ident{" Identification ", {}};
+  TPagePart lines;
+  lines.Kind = pkText;
+  lines.Lines = {
+      "Vendor: " + cpu.Vendor(),
+      "Name String: " + cpu.NameString(),
+      "Friendly Name: " + cpu.FriendlyName(),
+      Format("Family: %d (%d)", cpu.Family(), cpu.ExtendedFamily()),
+      Format("Model: %d (%d)", cpu.Model(), cpu.ExtendedModel()),
+      Format("Stepping: %d (%d)", cpu.Stepping(), cpu.ExtendedStepping()),
+      Format("Type: %s", CPUTypeName(cpu.CPUType())),
+      Format("Frequency: %d MHz", cpu.Frequency()),
+      cpu.Features().PSN() ? "Serial Number: " + cpu.SerialNumber() : std::string("Serial Number is not supported."),
+  };
+  ident.Parts.push_back(lines);
+  page.SubPages.push_back(ident);
+
+  TSubPage cache{" Cache ", {}};
+  TPagePart sizes;
+  sizes.Kind = pkText;
+  const TCPUCache& c = cpu.Cache();
+  sizes.Lines = {Format("Level 1: %d KB (%d KB Data + %d KB Instruction)", c.Level1(), c.Level1Data(), c.Level1Code()),
+                 Format("Level 2: %d KB", c.Level2()), Format("Level 3: %d KB", c.Level3())};
+  cache.Parts.push_back(sizes);
+  TPagePart box;
+  box.Kind = pkText;
+  box.Title = "Descriptors";
+  box.Lines = c.CacheDescriptions().Lines();
+  cache.Parts.push_back(box);
+  page.SubPages.push_back(cache);
+
+  TSubPage features{" Features ", {}};
+  TStringList list;
+  cpu.Features().GetFeatureList(list);
+  list.Add(Format("FDIV Bug=%d", cpu.FDIVBug() ? 1 : 0));
+  TPagePart checks;
+  checks.Kind = pkChecks;
+  checks.Checks = ChecksOf(list);
+  features.Parts.push_back(checks);
+  page.SubPages.push_back(features);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent MemoryPage(const TMemory& m, const TPageLocale& locale) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opMemory);
+  const std::string& sep = locale.Thousand;
+  TSubPage general{" General ", {}};
+  general.Parts.push_back(Fields({
+      {"Physical Total", GroupDigits(m.PhysicalTotal(), sep, true)},
+      {"Physical Free", GroupDigits(m.PhysicalFree(), sep, false)},
+      {"Page File Total", GroupDigits(m.PageFileTotal(), sep, true)},
+      {"Page File Free", GroupDigits(m.PageFileFree(), sep, false)},
+      {"Virtual Total", GroupDigits(m.VirtualTotal(), sep, true)},
+      {"Virtual Free", GroupDigits(m.VirtualFree(), sep, false)},
+      {"Allocation granularity", GroupDigits(m.AllocGranularity(), sep, true)},
+      {"Application address range", Hex8(m.MinAppAddress()) + " - " + Hex8(m.MaxAppAddress())},
+      {"Page size", GroupDigits(m.PageSize(), sep, true)},
+  }, "Sizes in bytes"));
+  page.SubPages.push_back(general);
+
+  TSubPage measuring{" Measuring ", {}};
+  auto percent = [](int64_t part, int64_t whole) {
+    return whole > 0 ? Format("%d%%", static_cast<int>(part * 100 / whole)) : std::string();
+  };
+  measuring.Parts.push_back(Fields({
+      {"Utilization", Format("%d%%", m.MemoryLoad())},
+      {"Physical Free", percent(m.PhysicalFree(), m.PhysicalTotal())},
+      {"Page File Free", percent(m.PageFileFree(), m.PageFileTotal())},
+      {"Virtual Free", percent(m.VirtualFree(), m.VirtualTotal())},
+  }));
+  if (m.Resources()) {
+    TPagePart res;
+    res.Kind = pkText;
+    res.Title = "Resources";
+    res.Lines = {Format("GDI - %d%% free", m.Resources()->GDI()), Format("User - %d%% free", m.Resources()->User()),
+                 Format("System - %d%% free", m.Resources()->System())};
+    measuring.Parts.push_back(res);
+  }
+  page.SubPages.push_back(measuring);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent MachinePage(const TMachine& machine, const TPageLocale& locale) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opMachine);
+  if (!Trim(machine.Computer()).empty()) page.Header.push_back(" " + machine.Computer() + " ");
+  page.Header.push_back(Format("Num Lock: %s   Caps Lock: %s   Scroll Lock: %s", machine.NumLock() ? "on" : "off",
+                               machine.CapsLock() ? "on" : "off", machine.ScrollLock() ? "on" : "off"));
+  const TBIOS* bios = machine.BIOS();
+  TSubPage general{" General ", {}};
+  general.Parts.push_back(Fields({
+      {"Machine name", machine.Name()},
+      {"User name", machine.User()},
+      {"Copyright", bios ? bios->Copyright() : std::string()},
+      {"Name", bios ? bios->Name() : std::string()},
+      {"Date", bios ? bios->Date() : std::string()},
+      {"Ext Info", bios ? bios->ExtendedInfo() : std::string()},
+      {"Last boot", machine.LastBoot() != 0 ? DateTimeToText(machine.LastBoot(), locale.Dates) : std::string()},
+      {"System Up time", Duration(machine.SystemUpTime())},
+  }));
+  page.SubPages.push_back(general);
+
+  const TSMBIOS* sm = machine.SMBIOS();
+  if (sm) {
+    TSubPage smbios{"SM BIOS", {}};
+    smbios.Parts.push_back(Fields({{"Version", sm->Version()}, {"Structure Table Count", Format("%d", sm->StructureCount())}}));
+    std::string vendor = sm->BIOSVendor(), version = sm->BIOSVersion(), date = sm->BIOSDate();
+    if (bios && vendor.empty()) vendor = bios->Copyright();
+    if (bios && version.empty()) version = bios->Name() + " " + bios->ExtendedInfo();
+    if (bios && date.empty()) date = bios->Date();
+    smbios.Parts.push_back(Fields({{"Vendor", vendor}, {"Version", version}, {"Date", date},
+                                   {"Size", Format("%d KB", sm->BIOSSize())}}, "BIOS"));
+    smbios.Parts.push_back(Fields({{"Model", sm->SystemModel()}, {"Manufacturer", sm->SystemManufacturer()},
+                                   {"Version", sm->SystemVersion()}, {"Serial Number", sm->SystemSerial()},
+                                   {"Universal Unique ID", sm->SystemUUID()}}, "System"));
+    page.SubPages.push_back(smbios);
+    TSubPage board{" MainBoard", {}};
+    board.Parts.push_back(Fields({{"Model", sm->MainBoardModel()}, {"Manufacturer", sm->MainBoardManufacturer()},
+                                  {"Version", sm->MainBoardVersion()}, {"Serial Number", sm->MainBoardSerial()},
+                                  {"Asset Tag", sm->MainBoardAssetTag()},
+                                  {"Location In Chassis", sm->MainBoardLocationInChassis()}}));
+    board.Parts.push_back(Fields({{"Model", ChassisName(sm->ChassisModel())}, {"Manufacturer", sm->ChassisManufacturer()}, {"Version", sm->ChassisVersion()},
+                                  {"Serial Number", sm->ChassisSerial()}, {"Asset Tag", sm->ChassisAssetTag()}},
+                                 "Chassis"));
+    page.SubPages.push_back(board);
+    TSubPage tables{" Available Tables ", {}};
+    TPagePart list = List({"Table Type", "Length", "Handle"});
+    for (const auto& s : sm->Structures())
+      list.Rows.push_back({Format("Type %d: %s", s.Type, StructureName(s.Type)), Format("%d", s.Length),
+                           Format("%4.4x", s.Handle)});
+    tables.Parts.push_back(list);
+    page.SubPages.push_back(tables);
+  }
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent OSPage(const TOperatingSystem& os, const TPageLocale& locale) {
+  (void)locale;
+  TPageContent page;
+  static const char* const kTabs[3] = {"Windows 3.1x", "Windows 9x", "Windows NT"};
+  page.Caption = os.Platform() <= opWinNT ? kTabs[os.Platform()] : OverviewPageCaption(opOS);
+  const bool nt = os.Platform() == opWinNT;
+  const TNTSpecific* spec = os.NTSpecific();
+  if (nt && spec)
+    page.Header.push_back(OSFamilyNameOf(OSVersionKind) + " " + spec->GetProductTypeStr(spec->ProductType()));
+  else
+    page.Header.push_back(OSName);
+  if (nt) {
+    page.Header.push_back(os.CSD());
+    if (spec) page.Header.push_back("Hot Fixes: " + spec->HotFixes());
+    page.Header.push_back(Format("Version: %d.%d.%d (%s)", os.MajorVersion(), os.MinorVersion(), os.BuildNumber(),
+                                 os.Version()));
+  } else {
+    page.Header.push_back(Format("Version: %d.%d.%d", os.MajorVersion(), os.MinorVersion(), os.BuildNumber()));
+  }
+  if (!os.DVDRegion().empty()) page.Header.push_back("DVD Region: " + os.DVDRegion());
+
+  TSubPage general{" General ", {}};
+  general.Parts.push_back(Fields({{"Product ID:", os.ProductID()}, {"Registered user:", os.RegisteredUser()},
+                                  {"Registered organization:", os.RegisteredOrg()}, {"Product Key:", os.ProductKey()}}));
+  page.SubPages.push_back(general);
+
+  TSubPage folders{" Folders ", {}};
+  TPagePart list = List({"System name", "Location"});
+  for (const std::string& line : os.Folders()) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || eq + 1 >= line.size()) continue;
+    list.Rows.push_back({line.substr(0, eq), line.substr(eq + 1)});
+  }
+  folders.Parts.push_back(list);
+  page.SubPages.push_back(folders);
+
+  TSubPage env{" Environment ", {}};
+  TPagePart vars = List({"Variable", "Value"});
+  for (const std::string& line : os.Environment()) {
+    const size_t eq = line.find('=', 1);
+    vars.Rows.push_back({line.substr(0, eq), eq == std::string::npos ? std::string() : line.substr(eq + 1)});
+  }
+  env.Parts.push_back(vars);
+  page.SubPages.push_back(env);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent DrivesPage(const TDisk& disk, const TPageLocale& locale) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opDrives);
+  std::string drives;
+  for (char letter : disk.AvailableDisks()) {
+    if (!drives.empty()) drives += " ";
+    drives += static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    drives += ":";
+  }
+  page.Header.push_back("Drives: " + drives);
+  const std::string& sep = locale.Thousand;
+  TSubPage general{{}, {}};
+  std::string name = disk.Drive();
+  if (!name.empty()) name += " [" + disk.VolumeLabel() + "]";
+  int used = 0;
+  if (disk.Capacity() > 0) used = static_cast<int>(((disk.Capacity() - disk.FreeSpace()) * 100 + disk.Capacity() / 2) / disk.Capacity());
+  general.Parts.push_back(Fields({
+      {"Drive", name},
+      {"Type", GetMediaTypeStr(disk.MediaType()) + " - " + disk.FileSystem()},
+      {"Serial number", disk.SerialNumber()},
+      {"Capacity", "Capacity: " + GroupDigits(disk.Capacity(), sep, false) + " B"},
+      {"Free space", "Free space: " + GroupDigits(disk.FreeSpace(), sep, false) + " B"},
+      {"Used", Format("%d%%", used)},
+      {"Bytes/sector", Format("Bytes/sector: %d", disk.BytesPerSector())},
+      {"Sector/cluster", Format("Sector/cluster: %d", disk.SectorsPerCluster())},
+      {"Free clusters", "Free clusters: " + GroupDigits(disk.FreeClusters(), sep, false)},
+      {"Total clusters", "Total clusters: " + GroupDigits(disk.TotalClusters(), sep, false)},
+  }));
+  TStringList flags;
+  disk.GetFileFlagsText(flags);
+  TPagePart checks;
+  checks.Kind = pkChecks;
+  checks.Title = "Flags";
+  checks.Checks = ChecksOf(flags);
+  general.Parts.push_back(checks);
+  page.SubPages.push_back(general);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent DevicesPage(const TDevices& devices, const std::string& machineName) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opDevices);
+  TPageNode root;
+  root.Text = machineName;
+  int currentClass = -1;
+  for (int i = 0; i < devices.DeviceCount(); ++i) {
+    TDevice d;
+    devices.GetDevice(i, d);
+    const std::string caption = IsBlank(d.ClassDesc) ? d.ClassName : d.ClassDesc;
+    if (root.Children.empty() || d.DeviceClass != currentClass) {
+      TPageNode cls;
+      cls.Text = caption;
+      root.Children.push_back(cls);
+      currentClass = d.DeviceClass;
+    }
+    TPageNode node;
+    node.Text = IsBlank(d.FriendlyName) ? d.Description : d.FriendlyName;
+    node.Tag = i;
+    root.Children.back().Children.push_back(node);
+  }
+  auto byText = [](const TPageNode& a, const TPageNode& b) { return a.Text < b.Text; };
+  for (auto& cls : root.Children) std::stable_sort(cls.Children.begin(), cls.Children.end(), byText);
+  std::stable_sort(root.Children.begin(), root.Children.end(), byText);
+  TSubPage tree{" Windows Devices ", {}};
+  TPagePart part;
+  part.Kind = pkTree;
+  part.Nodes.push_back(root);
+  tree.Parts.push_back(part);
+  page.SubPages.push_back(tree);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent TimeZonePage(const TTimeZone& zone, const TPageLocale& locale) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opTimeZone);
+  page.Header.push_back(zone.DisplayName());
+  TSubPage sub{{}, {}};
+  auto when = [&](TDateTime t) { return t != 0 ? DateTimeToText(t, locale.Dates) : std::string(); };
+  sub.Parts.push_back(Fields({{"Start Date", when(zone.StandardStart())}, {"Bias", Format("%d min.", zone.StandardBias())}},
+                             " " + zone.StandardName() + " "));
+  sub.Parts.push_back(Fields({{"Start Date", when(zone.DaylightStart())}, {"Bias", Format("%d min.", zone.DaylightBias())}},
+                             " " + zone.DaylightName() + " "));
+  page.SubPages.push_back(sub);
+  return page;
+}
+
+TPageContent SoftwarePage(const TSoftware& software) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opSoftware);
+  TPagePart list = List({"Product Name", "Version"});
+  const TStringList& versions = software.Versions();
+  const TStringList& uninstall = software.UninstallStrings();
+  for (int i = 0; i < software.Products().Count(); ++i)
+    list.Rows.push_back({software.Products()[i], i < versions.Count() ? versions[i] : std::string(),
+                         i < uninstall.Count() ? uninstall[i] : std::string()});
+  page.SubPages.push_back({{}, {list}});
+  return page;
+}
+
+TPageContent PrintersPage(const TPrinters& printers) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opPrinters);
+  TPagePart list = List({"Name", "Port"}, "Printers");
+  for (int i = 0; i < printers.Names().Count(); ++i) {
+    std::string name = printers.Names()[i];
+    if (i == printers.DefaultIndex()) name += " (default)";
+    list.Rows.push_back({name, i < printers.Ports().Count() ? printers.Ports()[i] : std::string()});
+  }
+  page.SubPages.push_back({{}, {list}});
+  return page;
+}
+
+TPageContent StartupPage(const TStartup& startup, const TPageLocale& locale) {
+  static const char* const kHKCU = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\";
+  static const char* const kHKLM = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\";
+  struct Source {
+    TStartupSource source;
+    std::string location;
+  };
+  const std::vector<Source> tabs[3] = {
+      {{ssUserStartup, locale.UserStartupFolder}, {ssCommonStartup, locale.CommonStartupFolder}},
+      {{ssHKCURun, std::string(kHKCU) + "Run"},
+       {ssHKCURunOnce, std::string(kHKCU) + "RunOnce"},
+       {ssHKCURunOnceEx, std::string(kHKCU) + "RunOnceEx"},
+       {ssHKCURunServices, std::string(kHKCU) + "RunServices"},
+       {ssHKCURunServicesOnce, std::string(kHKCU) + "RunServicesOnce"},
+       {ssHKCULoad, "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows"},
+       {ssHKLMRun, std::string(kHKLM) + "Run"},
+       {ssHKLMRunOnce, std::string(kHKLM) + "RunOnce"},
+       {ssHKLMRunOnceEx, std::string(kHKLM) + "RunOnceEx"},
+       {ssHKLMRunServices, std::string(kHKLM) + "RunServices"},
+       {ssHKLMRunServicesOnce, std::string(kHKLM) + "RunServicesOnce"},
+       {ssHKLMSessionManager, "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager"},
+       {ssHKLMWinLogon, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon"}},
+      {{ssWinIni, "WIN.INI"}, {ssSystemIni, "SYSTEM.INI"}},
+  };
+  static const char* const kCaptions[3] = {" Startup folders ", " Regisry ", " INI files "};
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opStartup);
+  for (int tab = 0; tab < 3; ++tab) {
+    TPagePart list = List({"Name", "Location", "Command line"});
+    for (const Source& s : tabs[tab])
+      for (int i = 0; i < startup.GetEntryCount(s.source); ++i)
+        list.Rows.push_back({startup.GetEntryName(s.source, i), s.location, startup.GetEntryCommand(s.source, i)});
+    page.SubPages.push_back({kCaptions[tab], {list}});
+  }
+  return page;
+}
+
+TPageContent ProcessesPage(const TProcessList& processes, bool ntFamily) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opProcesses);
+  TPagePart list = List({"Name", "PID", ntFamily ? "CPU Time" : "Threads", ntFamily ? "Mem Usage" : "Usage"});
+  for (const TProcessInfo& p : processes.Processes()) {
+    if (ntFamily) {
+      const int64_t seconds = (p.KernelTime + p.UserTime + 5000000) / 10000000;
+      list.Rows.push_back({p.Name, Format("%d", static_cast<int64_t>(p.PID)), FormatSeconds(seconds, true, false, true),
+                           Format("%d KB", static_cast<int64_t>(p.VMCounters.WorkingSetSize / 1024))});
+    } else {
+      list.Rows.push_back({p.Name, Format("%x", static_cast<int64_t>(p.PID)), Format("%d", static_cast<int64_t>(p.ThreadCount)),
+                           Format("%d", static_cast<int64_t>(p.Usage))});
+    }
+  }
+  page.SubPages.push_back({{}, {list}});
+  return page;
+}
+
+TPageContent EnginesPage(const TEngines& engines) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opEngines);
+  TPagePart versions = List({"Name", "Version"});
+  const std::pair<const char*, const std::string*> rows[] = {
+      {"Open Database Connectivity", &engines.ODBC()}, {"Borland Database Engine", &engines.BDE()},
+      {"Microsoft Data Access Objects", &engines.DAO()}, {"Microsoft ActiveX Data Objects", &engines.ADO()},
+      {"OpenGL", &engines.OpenGL()}, {"Internet Explorer", &engines.IE()}, {"Microsoft .NET Framework", &engines.NET()}};
+  for (const auto& r : rows)
+    if (!r.second->empty()) versions.Rows.push_back({r.first, *r.second});
+  page.SubPages.push_back({" Engines ", {versions}});
+
+  TSubPage directX{" DirectX ", {}};
+  TPagePart label;
+  label.Kind = pkText;
+  TPagePart drivers = List({"Driver", "Device"});
+  const TDirectX* dx = engines.DirectX();
+  if (dx && !dx->Version().empty()) {
+    label.Lines.push_back("Installed version: " + dx->Version());
+    for (const std::string& line : dx->Direct3D()) drivers.Rows.push_back({"Direct3D", line});
+    for (const std::string& line : dx->DirectMusic()) drivers.Rows.push_back({"DirectMusic", line});
+    for (const std::string& line : dx->DirectPlay()) drivers.Rows.push_back({"DirectPlay", line});
+  } else {
+    label.Lines.push_back("Not installed.");
+  }
+  directX.Parts = {label, drivers};
+  page.SubPages.push_back(directX);
+
+  TSubPage aspi{" Windows ASPI 32 ", {}};
+  TPagePart aspiLabel;
+  aspiLabel.Kind = pkText;
+  TPagePart devices = List({"Product", "Revision", "Adapter", "Device", "Type", "Info"});
+  const TASPI32* a = engines.ASPI32();
+  aspiLabel.Lines.push_back(a && !a->ASPI().empty() ? "Adaptec ASPI " + a->ASPI() : std::string("Adaptec ASPI not found"));
+  if (a) {
+    const TASPIDevices& d = a->Devices();
+    auto at = [](const TStringList& list, int i) { return i < list.Count() ? list[i] : std::string(); };
+    for (int i = 0; i < d.Adapters.Count(); ++i)
+      devices.Rows.push_back({at(d.Vendors, i) + at(d.Products, i), at(d.Revisions, i), at(d.Adapters, i), at(d.IDs, i),
+                              at(d.Types, i), at(d.VendorSpecific, i)});
+  }
+  aspi.Parts = {aspiLabel, devices};
+  page.SubPages.push_back(aspi);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent DisplayPage(const TDisplay& d, bool ntFamily) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opDisplay);
+  TSubPage general{" General ", {}};
+  general.Parts.push_back(Fields({{"Adapters", d.Adapter()}, {"Chipset", d.Chipset()}, {"DAC", d.DAC()},
+                                  {"Memory", Format("%d bytes", d.Memory())}, {"BIOS String", d.BIOSString()},
+                                  {"Version", d.BIOSVersion()}, {"Date", d.BIOSDate()}}));
+  page.SubPages.push_back(general);
+  TSubPage caps{" Capabilities ", {}};
+  TPagePart list = List({"Variable", "Value"});
+  list.Rows = {{"Technology", d.Technology()},
+               {"Device Driver Version", Format("%d", d.DeviceDriverVersion())},
+               {"Resolution", Format("%d x %d - %d bit", d.HorzRes(), d.VertRes(), d.ColorDepth())},
+               {"Physical Size", Format("(%d x %d) mm", d.HorzSize(), d.VertSize())},
+               {"Pixel Width", Format("%d", d.PixelWidth())},
+               {"Pixel Height", Format("%d", d.PixelHeight())},
+               {"Pixel Diagonal", Format("%d", d.PixelDiagonal())},
+               {"Font Resolution", Format("%d dpi", d.FontResolution())}};
+  if (ntFamily) list.Rows.push_back({"Vertical Refresh Rate", Format("%d Hz", d.VerticalRefreshRate())});
+  caps.Parts.push_back(list);
+  page.SubPages.push_back(caps);
+  return page;
+}
+
+TPageContent MonitorPage(const TMonitor& monitor) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opMonitor);
+  for (uint32_t i = 0; i < monitor.Count(); ++i) {
+    TMonitorRecord m;
+    monitor.GetMonitor(static_cast<int>(i), m);
+    TSubPage sub{m.Name.empty() ? Format("Monitor %d", static_cast<int>(i + 1)) : m.Name, {}};
+    sub.Parts.push_back(Fields({{"Name", Format("%s %s", m.MonitorName, m.ProductNumber)},
+                                {"Model", m.Model},
+                                {"Manufacturer", m.Manufacturer},
+                                {"Display size", Format("(%d x %d) cm", m.Width, m.Height)},
+                                {"Serial number", Format("%8.8x", m.SerialNumber)},
+                                {"Gamma", Format("%1.2f", m.Gamma)},
+                                {"Date", Format("%d/%d", m.Year, m.Week)},
+                                {"EDID version", m.EDIDVersion}}));
+    page.SubPages.push_back(sub);
+  }
+  return page;
+}
+
+TPageContent APMPage(const TAPM& apm) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opAPM);
+  const bool unknown = apm.BatteryLifePercent() >= 101;
+  const std::string na = "<info not available>";
+  TSubPage sub{{}, {}};
+  sub.Parts.push_back(Fields({{"AC Power status", PowerStatusName(apm.ACPowerStatus())},
+                              {"Battery charge status", BatteryStatusName(apm.BatteryChargeStatus())},
+                              {"Full life time", unknown ? na : Duration(apm.BatteryLifeFullTime())},
+                              {"Life time", unknown ? na : Duration(apm.BatteryLifeTime())},
+                              {"Battery life", unknown ? std::string() : Format("%d%%", apm.BatteryLifePercent())}}));
+  page.SubPages.push_back(sub);
+  return page;
+}
+
+TPageContent MediaPage(const TMedia& media) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opMedia);
+  TPagePart devices = List({"Device"}, "Available Devices");
+  for (int i = 0; i < media.Devices().Count(); ++i) {
+    std::string kind = i == media.GamePortIndex() ? "Game port" : i == media.SoundCardIndex() ? "Sound card" : "";
+    devices.Rows.push_back({media.Devices()[i], kind});
+  }
+  TPagePart sound = List({"Driver", "Device"}, "Sound Devices");
+  const std::pair<const TStringList*, const char*> kinds[] = {{&media.WAVEIn(), "Wave In"}, {&media.WAVEOut(), "Wave Out"},
+                                                             {&media.MIDIIn(), "MIDI In"}, {&media.MIDIOut(), "MIDI Out"},
+                                                             {&media.AUX(), "AUX"},        {&media.Mixer(), "Mixer"}};
+  for (const auto& k : kinds)
+    for (const std::string& line : *k.first) sound.Rows.push_back({line, k.second});
+  page.SubPages.push_back({{}, {devices, sound}});
+  return page;
+}
+
+TPageContent NetworkPage(TNetwork& network) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opNetwork);
+  TSubPage general{" General ", {}};
+  TPagePart adapters = List({"Adapter", "Kind"}, "Network adapters");
+  for (const std::string& line : network.PhysicalAdapters()) adapters.Rows.push_back({line, "Physical"});
+  for (const std::string& line : network.VirtualAdapters()) adapters.Rows.push_back({line, "Virtual"});
+  TPagePart addresses = List({" MAC Format", " IP Format"});
+  const int n = std::max(network.MACAddresses().Count(), network.IPAddresses().Count());
+  for (int i = 0; i < n; ++i)
+    addresses.Rows.push_back({i < network.MACAddresses().Count() ? network.MACAddresses()[i] : std::string(),
+                              i < network.IPAddresses().Count() ? network.IPAddresses()[i] : std::string()});
+  general.Parts = {adapters, addresses};
+  page.SubPages.push_back(general);
+  TSubPage bindings{" Bindings ", {}};
+  TPagePart kinds = List({"Name", "Kind"});
+  for (const std::string& line : network.Protocols()) kinds.Rows.push_back({line, "Protocol"});
+  for (const std::string& line : network.Services()) kinds.Rows.push_back({line, "Service"});
+  for (const std::string& line : network.Clients()) kinds.Rows.push_back({line, "Client"});
+  bindings.Parts.push_back(kinds);
+  page.SubPages.push_back(bindings);
+  TSubPage winsock{" Winsock ", {}};
+  const TWinsock& ws = *network.WinSock();
+  winsock.Parts.push_back(Fields({{"Description", ws.Description()},
+                                  {"Version", Format("%d.%d", ws.MajorVersion(), ws.MinorVersion())},
+                                  {"Status", ws.Status()}}));
+  page.SubPages.push_back(winsock);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent StoragePage(const TStorage& storage) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opStorage);
+  TPagePart tree;
+  tree.Kind = pkTree;
+  for (int i = 0; i < storage.GetDeviceCount(); ++i) {
+    TDeviceInfo device;
+    storage.GetDevice(i, device);
+    TPageNode node;
+    node.Text = StorageDeviceTitle(device);
+    node.Tag = i;
+    for (const TPartitionEntry& entry : device.Layout) node.Children.push_back({PartitionTitle(entry), -1, {}});
+    tree.Nodes.push_back(node);
+  }
+  page.SubPages.push_back({{}, {tree}});
+  return page;
+}
+
+TPageContent USBPage(const TUSB& usb) {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opUSB);
+  const int count = usb.GetNodeCount();
+  std::vector<TPageNode> nodes(static_cast<size_t>(count > 0 ? count : 0));
+  std::vector<int> parents(nodes.size(), -1);
+  for (int i = 0; i < count; ++i) {
+    TUSBNode n;
+    usb.GetNode(i, n);
+    const uint8_t cls = n.USBClass & 0x7F;
+    const std::string className = USBClassName(cls);
+    TPageNode& node = nodes[static_cast<size_t>(i)];
+    node.Tag = i;
+    if (n.USBClass == 9) node.Text = className;
+    else if (n.USBClass == 12) node.Text = Format("%s %d", className, n.Port);
+    else if (n.ConnectionStatus != 1) node.Text = Format("Port[%d]: %s", n.Port, ConnectionStatusText(n.ConnectionStatus));
+    else if (n.USBClass == 11) node.Text = Format("Port[%d]: %s", n.Port, className);
+    else node.Text = Format("Port[%d]: %s", n.Port, n.Product);
+    if (n.ConnectionStatus == 1 && (n.USBClass < 9 || n.USBClass == 10)) {
+      node.Children.push_back({"Classname: " + className, -1, {}});
+      node.Children.push_back({"Manufacturer: " + n.Manufacturer, -1, {}});
+      node.Children.push_back({"Serial: " + n.Serial, -1, {}});
+      node.Children.push_back({Format("Power consumption: %d mA", n.Power), -1, {}});
+      node.Children.push_back({Format("Specification: %d.%d", n.USBMajor, n.USBMinor), -1, {}});
+    }
+    if (n.ParentIndex >= 0 && n.ParentIndex < i) parents[static_cast<size_t>(i)] = n.ParentIndex;
+  }
+  // Each node's children in node order, after its detail lines; a parent is always an earlier
+  // node, so filling from the last node back moves every node complete.
+  std::vector<std::vector<int>> children(nodes.size());
+  for (int i = 0; i < count; ++i)
+    if (parents[static_cast<size_t>(i)] >= 0) children[static_cast<size_t>(parents[static_cast<size_t>(i)])].push_back(i);
+  for (int i = count - 1; i >= 0; --i)
+    for (int child : children[static_cast<size_t>(i)])
+      nodes[static_cast<size_t>(i)].Children.push_back(std::move(nodes[static_cast<size_t>(child)]));
+  TPagePart tree;
+  tree.Kind = pkTree;
+  for (int i = 0; i < count; ++i)
+    if (parents[static_cast<size_t>(i)] < 0) tree.Nodes.push_back(std::move(nodes[static_cast<size_t>(i)]));
+  page.SubPages.push_back({{}, {tree}});
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+TPageContent BuildPage(int page, const TQorvexSystemInfo& info, const TPageLocale& locale) {
+  switch (page) {
+    case opMachine: return MachinePage(*info.Machine(), locale);
+    case opOS: return OSPage(*info.OS(), locale);
+    case opCPU: return CPUPage(*info.CPU());
+    case opMemory: return MemoryPage(*info.Memory(), locale);
+    case opDevices: return DevicesPage(*info.Devices(), MachineName);
+    case opDrives: return DrivesPage(*info.Disk(), locale);
+    case opTimeZone:
+      if (info.OS()->TimeZone()) return TimeZonePage(*info.OS()->TimeZone(), locale);
+      break;
+    case opSoftware: return SoftwarePage(*info.Software());
+    case opPrinters: return PrintersPage(*info.Printers());
+    case opStartup: return StartupPage(*info.Startup(), locale);
+    case opProcesses: return ProcessesPage(*info.ProcessList(), locale.NTFamily);
+    case opEngines: return EnginesPage(*info.Engines());
+    case opDisplay: return DisplayPage(*info.Display(), locale.NTFamily);
+    case opMonitor: return MonitorPage(*info.Monitor());
+    case opAPM: return APMPage(*info.APM());
+    case opMedia: return MediaPage(*info.Media());
+    case opNetwork: return NetworkPage(*info.Network());
+    case opStorage: return StoragePage(*info.Storage());
+    case opUSB: return USBPage(*info.USB());
+    default: break;
+  }
+  TPageContent content;
+  content.Caption = OverviewPageCaption(page);
+  return content;
+}
+
+}  // namespace hxl
