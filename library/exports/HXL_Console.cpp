@@ -96,10 +96,10 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
 // Windows drive's details), Machine (SMBIOS switch 1), Network, Display, Monitor, Media, Storage,
 // USB, Engines, APM, Printers, Software, Startup, ProcessList. Side by side, the processor's
-// clock window runs on the calling thread while the others gather on workers; an area that reads
-// the device catalogue starts when it is complete; the longest (the process list, the operating
-// system) start first. A collector whose gathering faulted is
-// replaced by an empty one (the faulted one is left alone: its state cannot be trusted).
+// clock window runs on the calling thread while the others gather on workers (each area that
+// reads the device catalogue walks it itself, so none waits for another); the longest (the process
+// list, the operating system) start first. A collector whose gathering faulted is replaced by an
+// empty one (the faulted one is left alone: its state cannot be trusted).
 template <typename T>
 static std::function<void()> Renew(std::unique_ptr<T>& collector, TExceptionModes modes) {
   return [&collector, modes] {

@@ -84,10 +84,16 @@ void TGathering::Run() {
   timings_.assign(tasks_.size(), TAreaTiming());
   for (size_t i = 0; i < tasks_.size(); ++i) timings_[i].name = tasks_[i].name;
   done_.assign(tasks_.size(), nullptr);
-  if (sideBySide_)
-    for (size_t i = 0; i < tasks_.size(); ++i) done_[i] = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-
-  if (!sideBySide_) {
+  bool sideBySide = sideBySide_;
+  for (size_t i = 0; sideBySide && i < tasks_.size(); ++i) {
+    done_[i] = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    sideBySide = done_[i] != nullptr;  // without its events no area could wait for another
+  }
+  if (!sideBySide) {
+    for (void*& event : done_) {
+      if (event) CloseHandle(event);
+      event = nullptr;
+    }
     for (size_t i = 0; i < tasks_.size(); ++i) RunTask(i);
     return;
   }
