@@ -259,14 +259,14 @@ TPageContent OSPage(const TOperatingSystem& os, const TPageLocale& locale) {
   static const char* const kTabs[3] = {"Windows 3.1x", "Windows 9x", "Windows NT"};
   page.Caption = os.Platform() <= opWinNT ? kTabs[os.Platform()] : OverviewPageCaption(opOS);
   const bool nt = os.Platform() == opWinNT;
-  const TNTSpecific* spec = os.NTSpecific();
-  if (nt && spec)
-    page.Header.push_back(OSFamilyNameOf(OSVersionKind) + " " + spec->GetProductTypeStr(spec->ProductType()));
+  const TNTSpecific* suites = os.NTSpecific();
+  if (nt && suites)
+    page.Header.push_back(OSFamilyNameOf(OSVersionKind) + " " + suites->GetProductTypeStr(suites->ProductType()));
   else
     page.Header.push_back(OSName);
   if (nt) {
     page.Header.push_back(os.CSD());
-    if (spec) page.Header.push_back("Hot Fixes: " + spec->HotFixes());
+    if (suites) page.Header.push_back("Hot Fixes: " + suites->HotFixes());
     page.Header.push_back(Format("Version: %d.%d.%d (%s)", os.MajorVersion(), os.MinorVersion(), os.BuildNumber(),
                                  os.Version()));
   } else {
