@@ -24,6 +24,7 @@ set(HXLC_PURE_SOURCES
   collectors/devices/Qorvex_StrUtils.cpp
   collectors/devices/Qorvex_NTDDK.cpp
   collectors/devices/HXL_DevicesData.cpp
+  gui/HXL_DialogModel.cpp
   collectors/disk/HXL_DiskData.cpp
   collectors/storage/Qorvex_WinIOCTLData.cpp
   collectors/storage/HXL_StorageData.cpp
@@ -80,6 +81,8 @@ set(HXLC_WIN_SOURCES
   gui/controls/Forms.cpp
   gui/controls/ControlsAnsi.cpp
   gui/HXL_OverviewModel.cpp
+  gui/HXL_DetailDlg.cpp
+  gui/HXL_ResourcesDlg.cpp
   gui/HXL_Splash.cpp
   gui/HXL_Overview.cpp
   gui/HXL_GUI.cpp
