@@ -1,0 +1,19 @@
+// Waiting in GUI tests: the window under test runs on another thread, so a test polls for the
+// state it expects with a bound.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+inline void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// True as soon as `condition` holds; false when it still does not after `timeoutMs`.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 60000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    Pause(50);
+  }
+  return condition();
+}
