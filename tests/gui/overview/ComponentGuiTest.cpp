@@ -182,15 +182,17 @@ TEST(OverviewComponent, CurrentTopicIsTheStandaloneElementOfThePage) {
   }
 }
 
+DWORD WINAPI CallExport(void*) {
+  ShowSystemOverviewModal();
+  return 0;
+}
+
 // A console program calls the export from a thread without any window: the overview still runs
 // its own loop, closes with Escape and returns.
 TEST(OverviewComponent, ExportFromAHostWithoutWindows) {
   ASSERT_NE(HXLC_Bind(), nullptr) << "HXLC.DLL not found";
   ASSERT_NE(ShowSystemOverviewModal, nullptr);
-  HANDLE thread = CreateThread(nullptr, 0, [](void*) -> DWORD {
-    ShowSystemOverviewModal();
-    return 0;
-  }, nullptr, 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, &CallExport, nullptr, 0, nullptr);
   ASSERT_NE(thread, nullptr);
   HWND hwnd = FindOverview();
   ASSERT_NE(hwnd, nullptr);
