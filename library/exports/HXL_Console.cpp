@@ -118,8 +118,9 @@ static void AddArea(TGathering& gathering, const char* name, std::unique_ptr<T>&
   gathering.Add(name, [c] { c->GetInfo(); }, Renew(collector, modes), after);
 }
 
-void THXL::RefreshData() {
+void THXL::RefreshData(std::function<void()> callerWork) {
   TGathering gathering(sideBySide_);
+  gathering.SetCallerWork(std::move(callerWork));
   const TExceptionModes modes = exceptionModes_;
   AddArea(gathering, "Devices", devices_, modes);
   if (cpu_) gathering.AddOnCaller("CPU", [this] { cpu_->GetInfo(true, true); }, Renew(cpu_, modes));

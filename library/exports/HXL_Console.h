@@ -4,6 +4,7 @@
 // only when its area is in the set. An absent collector is null and skipped everywhere.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,7 +64,8 @@ class THXL : public TPersistent {
   void SetExceptionModes(TExceptionModes modes);
 
   // Gathers every area: side by side (the default) or one after another on the calling thread.
-  void RefreshData();
+  // `callerWork` runs on the calling thread while the other areas gather (see TGathering).
+  void RefreshData(std::function<void()> callerWork = nullptr);
   void SetSideBySide(bool sideBySide) { sideBySide_ = sideBySide; }
   // What the last RefreshData spent on each area, in gathering order.
   const std::vector<TAreaTiming>& Timings() const { return timings_; }

@@ -1,5 +1,7 @@
 #include "HXL_Gathering.h"
 
+#include <exception>
+
 #include <windows.h>
 
 #include "HXL_Boundary.h"
@@ -95,6 +97,7 @@ void TGathering::Run() {
       event = nullptr;
     }
     for (size_t i = 0; i < tasks_.size(); ++i) RunTask(i);
+    if (callerWork_) callerWork_();
     return;
   }
   // Early areas first; the rest in the order added, so an area is always taken after the one it
@@ -113,6 +116,14 @@ void TGathering::Run() {
     }
   }
   if (callerTask_ >= 0) RunTask(static_cast<size_t>(callerTask_));
+  std::exception_ptr callerFailure;
+  if (callerWork_) {
+    try {
+      callerWork_();
+    } catch (...) {
+      callerFailure = std::current_exception();
+    }
+  }
   // With no thread to be had the calling thread takes them all; otherwise it helps with what is
   // left.
   RunWorker();
@@ -123,6 +134,7 @@ void TGathering::Run() {
   for (void* event : done_)
     if (event) CloseHandle(event);
   done_.clear();
+  if (callerFailure) std::rethrow_exception(callerFailure);
 }
 
 }  // namespace hxl

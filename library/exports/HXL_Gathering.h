@@ -36,6 +36,11 @@ class TGathering {
   // The area that runs on the calling thread while the others gather (at most one).
   void AddOnCaller(const char* name, std::function<void()> work, std::function<void()> reset);
 
+  // Work for the calling thread once its own area has ended, before it helps the workers (the
+  // overview window builds itself there while the areas gather). It runs outside the areas'
+  // containment: what it throws reaches Run's caller after every area has ended.
+  void SetCallerWork(std::function<void()> work) { callerWork_ = std::move(work); }
+
   // Runs every area and returns when all have ended.
   void Run();
   const std::vector<TAreaTiming>& Timings() const { return timings_; }
@@ -53,6 +58,7 @@ class TGathering {
   bool sideBySide_;
   std::vector<Task> tasks_;
   int callerTask_ = -1;
+  std::function<void()> callerWork_;
   std::vector<TAreaTiming> timings_;
   std::vector<size_t> order_;  // the workers' order of taking tasks
   std::vector<void*> done_;    // manual-reset events, one per task

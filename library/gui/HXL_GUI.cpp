@@ -35,9 +35,11 @@ TQorvexSystemInfo::TQorvexSystemInfo() : all_(new THXL(kEveryArea)) {
 
 TQorvexSystemInfo::~TQorvexSystemInfo() = default;
 
-void TQorvexSystemInfo::RefreshData() {
+void TQorvexSystemInfo::RefreshData() { RefreshData(nullptr); }
+
+void TQorvexSystemInfo::RefreshData(const std::function<void()>& whileGathering) {
   TscrHXL_Splash splash;  // gone when gathering ends, also by an error
-  all_->RefreshData();
+  all_->RefreshData(whileGathering);
 }
 
 void TQorvexSystemInfo::Report(TStringList& report) { all_->Report(report); }
@@ -70,11 +72,17 @@ void TQorvexSystemInfo::ReportPage(int page, TStringList& report) {
 }
 
 void TQorvexSystemInfo::ShowOverview(bool ShowReportButton, bool Refresh, TOverviewPages Pages) {
-  TfrmHXL_Overview form(this);
-  form.SetPages(Pages);
-  form.SetReportButton(ShowReportButton);
-  form.RefreshPages(Refresh);
-  form.ShowModal();
+  // The window builds itself while the collectors gather (it is hidden until it is shown).
+  std::unique_ptr<TfrmHXL_Overview> form;
+  auto create = [&] {
+    form.reset(new TfrmHXL_Overview(this));
+    form->SetPages(Pages);
+    form->SetReportButton(ShowReportButton);
+  };
+  if (Refresh) RefreshData(create);
+  if (!form) create();
+  form->FillPages(!Refresh);
+  form->ShowModal();
 }
 
 }  // namespace hxl

@@ -3,6 +3,7 @@
 // shows the modal overview window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,8 +45,10 @@ class TQorvexSystemInfo : public TPersistent {
   const std::string& _About() const { return about_; }
   const std::string& _Refresh() const { return refresh_; }
 
-  // Gathers every collector behind the splash window.
+  // Gathers every collector behind the splash window; `whileGathering` runs on the calling thread
+  // while the collectors gather on others.
   void RefreshData();
+  void RefreshData(const std::function<void()>& whileGathering);
   // The complete report of what the collectors hold now (nothing is gathered).
   virtual void Report(TStringList& report);
   // The standalone report of the collector a page shows (nothing for About).

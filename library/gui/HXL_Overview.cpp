@@ -7,6 +7,9 @@
 
 #include "ControlsAnsi.h"
 #include "HXL_GUI.h"
+#include "HXL_Processes.h"
+#include "HXL_Storage.h"
+#include "HXL_USB.h"
 #include "HXL_TimeZone.h"
 #include "Qorvex_Routines.h"
 
@@ -174,13 +177,19 @@ void TfrmHXL_Overview::RefreshPages(bool refresh) {
     ~Restore() { SetCursor(c); }
   } restore{old};
   if (refresh) SysInfo->RefreshData();
-  FillPages();
+  FillPages(!refresh);
 }
 
-void TfrmHXL_Overview::FillPages() {
+void TfrmHXL_Overview::FillPages(bool regather) {
   static const int kOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15, 10, 16, 17, 11, 12, 18};
-  for (int page : kOrder)
-    if ((Pages >> page) & 1u) FillPage(page);
+  for (int page : kOrder) {
+    if (!((Pages >> page) & 1u)) continue;
+    // These pages show the state of the moment: without a refresh just before, they gather again.
+    if (regather && page == opStorage) SysInfo->Storage()->GetInfo();
+    if (regather && page == opUSB) SysInfo->USB()->GetInfo();
+    if (regather && page == opProcesses) SysInfo->ProcessList()->GetInfo();
+    FillPage(page);
+  }
   ShowActivePage();
 }
 

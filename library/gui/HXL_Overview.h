@@ -39,6 +39,9 @@ class TfrmHXL_Overview : public gui::TForm {
   void SetPages(TOverviewPages pages);
   void SetReportButton(bool value);
   void RefreshPages(bool refresh);
+  // Fills the pages of the set from what the collectors hold; with `regather` the pages that show
+  // the state of the moment (storage, USB, processes) gather their collectors first.
+  void FillPages(bool regather);
   // Shows the window and runs it until it is closed.
   void ShowModal();
 
@@ -52,7 +55,6 @@ class TfrmHXL_Overview : public gui::TForm {
 
  private:
   void Layout();
-  void FillPages();
   void FillPage(int page);
   HWND RenderPage(int page, const TPageContent& content);
   void RenderParts(HWND parent, const std::vector<TPagePart>& parts, RECT area);
