@@ -158,6 +158,8 @@ int TfrmHXL_Overview::ActivePage() const {
 
 void TfrmHXL_Overview::ShowActivePage() {
   const int active = ActivePage();
+  // A filled page gets its controls when it is first shown.
+  if (active >= 0 && !pages_[active] && contents_[active]) pages_[active] = RenderPage(active, *contents_[active]);
   for (int page = 0; page < OverviewPageCount; ++page)
     if (pages_[page]) ShowWindow(pages_[page], page == active ? SW_SHOW : SW_HIDE);
 }
@@ -194,9 +196,10 @@ void TfrmHXL_Overview::FillPages(bool regather) {
 }
 
 void TfrmHXL_Overview::FillPage(int page) {
-  const TPageContent content = BuildPage(page, *SysInfo, locale_);
+  contents_[page].reset(new TPageContent(BuildPage(page, *SysInfo, locale_)));
+  const TPageContent& content = *contents_[page];
   if (pages_[page]) DestroyWindow(pages_[page]);
-  pages_[page] = RenderPage(page, content);
+  pages_[page] = nullptr;  // rendered when it is shown
   // A page may rename its tab (the operating-system page names the platform).
   const auto at = std::find(tabs_.begin(), tabs_.end(), page);
   if (at != tabs_.end() && !content.Caption.empty()) {
@@ -243,20 +246,38 @@ HWND TfrmHXL_Overview::RenderPage(int page, const TPageContent& content) {
       item.pszText = &caption[0];
       SendMessageA(sub, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
     }
-    RECT pageArea = {0, 0, rest.right - rest.left, rest.bottom - rest.top};
-    TabCtrl_AdjustRect(sub, FALSE, &pageArea);
-    OffsetRect(&pageArea, rest.left, rest.top);
-    for (size_t i = 0; i < content.SubPages.size(); ++i) {
-      HWND subPage = CreateContainer(container, idSubPageBase + static_cast<int>(i), pageArea);
-      SetWindowPos(subPage, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      RECT local = {m, m, pageArea.right - pageArea.left - m, pageArea.bottom - pageArea.top - m};
-      RenderParts(subPage, content.SubPages[i].Parts, local);
-      if (i == 0) ShowWindow(subPage, SW_SHOW);
-    }
     TabCtrl_SetCurSel(sub, 0);
+    ShowSubPage(page, container, 0);
   }
   filling_ = false;
   return container;
+}
+
+// Shows sub-page `index` of a rendered page, giving it its controls when it is first shown.
+void TfrmHXL_Overview::ShowSubPage(int page, HWND container, int index) {
+  HWND sub = GetDlgItem(container, idSubPages);
+  if (!sub || !contents_[page]) return;
+  const std::vector<TSubPage>& subPages = contents_[page]->SubPages;
+  if (index >= 0 && index < static_cast<int>(subPages.size()) && !GetDlgItem(container, idSubPageBase + index)) {
+    RECT rest;
+    GetWindowRect(sub, &rest);
+    MapWindowPoints(nullptr, container, reinterpret_cast<POINT*>(&rest), 2);
+    RECT pageArea = {0, 0, rest.right - rest.left, rest.bottom - rest.top};
+    TabCtrl_AdjustRect(sub, FALSE, &pageArea);
+    OffsetRect(&pageArea, rest.left, rest.top);
+    HWND subPage = CreateContainer(container, idSubPageBase + index, pageArea);
+    if (subPage) {
+      SetWindowPos(subPage, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      const int m = Scale(6);
+      RECT local = {m, m, pageArea.right - pageArea.left - m, pageArea.bottom - pageArea.top - m};
+      const bool filling = filling_;
+      filling_ = true;
+      RenderParts(subPage, subPages[static_cast<size_t>(index)].Parts, local);
+      filling_ = filling;
+    }
+  }
+  for (int i = 0; i < static_cast<int>(subPages.size()); ++i)
+    if (HWND w = GetDlgItem(container, idSubPageBase + i)) ShowWindow(w, i == index ? SW_SHOW : SW_HIDE);
 }
 
 void TfrmHXL_Overview::RenderParts(HWND parent, const std::vector<TPagePart>& parts, RECT area) {
@@ -431,9 +452,8 @@ LRESULT TfrmHXL_Overview::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             ShowActivePage();
           } else if (hdr->idFrom == static_cast<UINT_PTR>(idSubPages)) {
             HWND container = GetParent(hdr->hwndFrom);
-            const int selected = TabCtrl_GetCurSel(hdr->hwndFrom);
-            for (int i = 0; i < TabCtrl_GetItemCount(hdr->hwndFrom); ++i)
-              if (HWND sub = GetDlgItem(container, idSubPageBase + i)) ShowWindow(sub, i == selected ? SW_SHOW : SW_HIDE);
+            const int page = GetDlgCtrlID(container) - idPageBase;
+            if (page >= 0 && page < OverviewPageCount) ShowSubPage(page, container, TabCtrl_GetCurSel(hdr->hwndFrom));
           }
           return 0;
         }

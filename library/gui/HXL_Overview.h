@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ class TfrmHXL_Overview : public gui::TForm {
   void Layout();
   void FillPage(int page);
   HWND RenderPage(int page, const TPageContent& content);
+  void ShowSubPage(int page, HWND container, int index);
   void RenderParts(HWND parent, const std::vector<TPagePart>& parts, RECT area);
   void ShowActivePage();
   int ActivePage() const;
@@ -67,7 +69,8 @@ class TfrmHXL_Overview : public gui::TForm {
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
   HWND pc_ = nullptr, bReport_ = nullptr, bES_ = nullptr, bRefresh_ = nullptr, bOK_ = nullptr;
-  HWND pages_[OverviewPageCount] = {};
+  HWND pages_[OverviewPageCount] = {};  // a page's controls, made when it is first shown
+  std::unique_ptr<TPageContent> contents_[OverviewPageCount];  // what the last fill gave each page
   std::vector<int> tabs_;  // page index of each visible tab
   HFONT font_ = nullptr, bold_ = nullptr;
   HMENU reportMenu_ = nullptr;
