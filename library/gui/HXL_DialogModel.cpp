@@ -5,6 +5,15 @@
 
 namespace hxl {
 
+std::string MemoText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += lines[i];
+  }
+  return text;
+}
+
 std::vector<TDetailCheck> DetailChecksOf(const std::vector<std::string>& lines) {
   std::vector<TDetailCheck> checks;
   for (const std::string& line : lines) {

@@ -187,3 +187,24 @@ TEST(DeviceProperties, NumbersArePaddedButNeverCutAndTheServiceFallsBack) {
     EXPECT_EQ(rows[16].Value, c.serviceText);
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Memo and check-list modes
+
+TEST(DetailContent, MemoTextKeepsEveryLineEmptyOnesIncluded) {
+  EXPECT_EQ(MemoText({}), "");
+  EXPECT_EQ(MemoText({"PATH=C:\\WINDOWS"}), "PATH=C:\\WINDOWS");
+  EXPECT_EQ(MemoText({"", "a", "", "b"}), "\r\na\r\n\r\nb");
+}
+
+TEST(DetailContent, CheckItemsFromNameValueLines) {
+  const auto checks = DetailChecksOf({"Terminal Server=1", "BackOffice=0", "Blade=", "Embedded NT", "DataCenter=11"});
+  ASSERT_EQ(checks.size(), 5u);
+  const char* const captions[] = {"Terminal Server", "BackOffice", "Blade", "Embedded NT", "DataCenter"};
+  const bool checked[] = {true, false, false, false, false};
+  for (size_t i = 0; i < checks.size(); ++i) {
+    SCOPED_TRACE(captions[i]);
+    EXPECT_EQ(checks[i].Caption, captions[i]);
+    EXPECT_EQ(checks[i].Checked, checked[i]);
+  }
+}
