@@ -184,6 +184,20 @@ COLORREF PixelOf(HWND list, int x, int y) {
   return c;
 }
 
+// Pixels of a colour inside a row of a list (after it has painted itself).
+int PixelsInRow(HWND list, int row, COLORREF colour) {
+  RECT r;
+  if (!ListView_GetItemRect(list, row, &r, LVIR_BOUNDS)) return -1;
+  RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  Pause(200);
+  HDC dc = GetDC(list);
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += GetPixel(dc, x, y) == colour;
+  ReleaseDC(list, dc);
+  return n;
+}
+
 void PostKey(HWND to, WPARAM key) {
   PostMessageA(to, WM_KEYDOWN, key, 1);
   PostMessageA(to, WM_KEYUP, key, 0xC0000001);
@@ -260,6 +274,14 @@ TEST(DetailDialog, ListModeShowsTheDevicePropertiesWithGroupHeadsAndSeparators) 
   EXPECT_EQ(PixelOf(list.hwnd, row.left + 30, middle), RGB(128, 128, 128));
   EXPECT_EQ(PixelOf(list.hwnd, row.left + 30, row.top + 1), background);
   Screenshot("detail_listview");
+
+  // The hot row's caption is drawn in blue; no other row has blue in it.
+  EXPECT_EQ(PixelsInRow(list.hwnd, 3, RGB(0, 0, 255)), 0);
+  ListView_SetHotItem(list.hwnd, 3);
+  EXPECT_GT(PixelsInRow(list.hwnd, 3, RGB(0, 0, 255)), 10) << "the hot row is not drawn blue";
+  EXPECT_EQ(PixelsInRow(list.hwnd, 4, RGB(0, 0, 255)), 0);
+  Screenshot("detail_listview_hot");
+  ListView_SetHotItem(list.hwnd, -1);
 
   // Focused and selected, it is filled navy and its line takes the list's colour.
   ListView_SetItemState(list.hwnd, 11, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
