@@ -36,6 +36,9 @@ struct TDetailContent {
   std::vector<TDetailRow> Rows;      // dmListView
 };
 
+// The memo mode's text: the lines joined by CR LF.
+std::string MemoText(const std::vector<std::string>& lines);
+
 // name=0/1 lines as check items, captioned with the name, checked when the value is 1.
 std::vector<TDetailCheck> DetailChecksOf(const std::vector<std::string>& lines);
 

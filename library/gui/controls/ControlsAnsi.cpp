@@ -1,5 +1,8 @@
 #include "ControlsAnsi.h"
 
+#include <exception>
+#include <memory>
+
 namespace hxl::gui {
 
 const char* const kContainerClass = "HxlContainer";
@@ -110,10 +113,11 @@ void TListViewA::AddColumn(const std::string& text, int width) {
   SendMessageA(hwnd, LVM_INSERTCOLUMNA, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(&col));
 }
 
-int TListViewA::AddRow(const std::vector<std::string>& cells) {
+int TListViewA::AddRow(const std::vector<std::string>& cells, LPARAM param) {
   LVITEMA item{};
-  item.mask = LVIF_TEXT;
+  item.mask = LVIF_TEXT | LVIF_PARAM;
   item.iItem = Count();
+  item.lParam = param;
   item.pszText = const_cast<char*>(cells.empty() ? "" : cells[0].c_str());
   const int row = static_cast<int>(SendMessageA(hwnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   if (row < 0) return row;
@@ -136,12 +140,252 @@ std::string TListViewA::CellText(int row, int column) const {
   return std::string(item.pszText, static_cast<size_t>(n > 0 ? n : 0));
 }
 
+void TListViewA::FillLastColumn() {
+  const int columns = Header_GetItemCount(ListView_GetHeader(hwnd));
+  if (columns <= 0) return;
+  RECT client;
+  GetClientRect(hwnd, &client);
+  int rest = client.right;
+  for (int c = 0; c + 1 < columns; ++c) rest -= ListView_GetColumnWidth(hwnd, c);
+  if (rest > ListView_GetColumnWidth(hwnd, columns - 1)) ListView_SetColumnWidth(hwnd, columns - 1, rest);
+}
+
+LPARAM TListViewA::Param(int row) const {
+  LVITEMA item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  return SendMessageA(hwnd, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) ? item.lParam : 0;
+}
+
 void TListViewA::SetChecked(int row, bool checked) {
   ListView_SetItemState(hwnd, row, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), LVIS_STATEIMAGEMASK);
 }
 
 bool TListViewA::Checked(int row) const {
   return ((ListView_GetItemState(hwnd, row, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+void DrawSeparatorRow(HWND listView, HDC dc, int row, UINT state, COLORREF lineColor, bool& defaultDraw) {
+  RECT r;
+  if (!ListView_GetItemRect(listView, row, &r, LVIR_BOUNDS)) return;
+  int width = 0;
+  const int columns = Header_GetItemCount(ListView_GetHeader(listView));
+  for (int c = 0; c < columns; ++c) width += ListView_GetColumnWidth(listView, c);
+  r.right = r.left + width;
+  COLORREF background = ListView_GetBkColor(listView);
+  if (background == CLR_NONE) background = GetSysColor(COLOR_WINDOW);
+  COLORREF fill = background, line = lineColor;
+  if ((state & CDIS_FOCUS) && ListView_GetSelectedCount(listView) > 0) {
+    fill = (state & CDIS_HOT) ? RGB(0, 0, 255) : RGB(0, 0, 128);
+    line = background;
+  }
+  if (HBRUSH brush = CreateSolidBrush(fill)) {
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+  }
+  if (HPEN pen = CreatePen(PS_SOLID, 1, line)) {
+    HGDIOBJ old = SelectObject(dc, pen);
+    const int middle = (r.top + r.bottom) / 2;
+    MoveToEx(dc, r.left, middle, nullptr);
+    LineTo(dc, r.right - 5, middle);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+  defaultDraw = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+bool TCheckListA::Create(HWND parent, int id, int itemHeight, HFONT font) {
+  id_ = id;
+  itemHeight_ = itemHeight;
+  font_ = font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  hwnd = CreateChildA("LISTBOX", "",
+                      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT |
+                          LBS_NOTIFY,
+                      WS_EX_CLIENTEDGE, parent, id, font_);
+  return hwnd != nullptr;
+}
+
+int TCheckListA::Add(const std::string& text, bool checked) {
+  const LRESULT item = SendMessageA(hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (item >= 0) SendMessageA(hwnd, LB_SETITEMDATA, static_cast<WPARAM>(item), checked ? 1 : 0);
+  return static_cast<int>(item);
+}
+
+int TCheckListA::Count() const { return static_cast<int>(SendMessageA(hwnd, LB_GETCOUNT, 0, 0)); }
+
+std::string TCheckListA::Text(int item) const {
+  const LRESULT n = SendMessageA(hwnd, LB_GETTEXTLEN, static_cast<WPARAM>(item), 0);
+  if (n <= 0) return {};
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  const LRESULT got = SendMessageA(hwnd, LB_GETTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+bool TCheckListA::Checked(int item) const {
+  return SendMessageA(hwnd, LB_GETITEMDATA, static_cast<WPARAM>(item), 0) == 1;
+}
+
+bool TCheckListA::MeasureItem(MEASUREITEMSTRUCT& item) const {
+  if (item.CtlType != ODT_LISTBOX || static_cast<int>(item.CtlID) != id_) return false;
+  item.itemHeight = static_cast<UINT>(itemHeight_);
+  return true;
+}
+
+bool TCheckListA::DrawItem(const DRAWITEMSTRUCT& item) const {
+  if (item.CtlType != ODT_LISTBOX || item.hwndItem != hwnd) return false;
+  HDC dc = item.hDC;
+  RECT r = item.rcItem;
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  if (item.itemID == static_cast<UINT>(-1)) {
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+    return true;
+  }
+  const int box = itemHeight_ - 2;
+  RECT check = {r.left + 2, r.top + (r.bottom - r.top - box) / 2, 0, 0};
+  check.right = check.left + box;
+  check.bottom = check.top + box;
+  const bool checked = SendMessageA(hwnd, LB_GETITEMDATA, item.itemID, 0) == 1;
+  DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
+  RECT text = r;
+  text.left = check.right + 3;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  if (selected) FillRect(dc, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
+  const std::string caption = Text(static_cast<int>(item.itemID));
+  HGDIOBJ oldFont = SelectObject(dc, font_);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColor = SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  RECT inner = text;
+  inner.left += 2;
+  DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &inner,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SetTextColor(dc, oldColor);
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, oldFont);
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &text);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+// Disables the owner of a modal window, or without one the other windows of the thread, and
+// enables them again when it ends (an owner that was disabled already stays so).
+class TModalDisable {
+ public:
+  TModalDisable(HWND owner, HWND dialog) : owner_(owner) {
+    if (owner_) ownerWasEnabled_ = EnableWindow(owner_, FALSE) == 0;
+    else others_.reset(new TThreadWindowsDisabled(dialog));
+  }
+  ~TModalDisable() {
+    if (owner_ && ownerWasEnabled_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
+  }
+  TModalDisable(const TModalDisable&) = delete;
+  TModalDisable& operator=(const TModalDisable&) = delete;
+
+ private:
+  HWND owner_;
+  bool ownerWasEnabled_ = false;
+  std::unique_ptr<TThreadWindowsDisabled> others_;
+};
+
+}  // namespace
+
+HINSTANCE CodeModule() {
+  MEMORY_BASIC_INFORMATION info{};
+  if (VirtualQuery(reinterpret_cast<const void*>(&CodeModule), &info, sizeof info) && info.AllocationBase)
+    return static_cast<HINSTANCE>(info.AllocationBase);
+  return GetModuleHandleA(nullptr);
+}
+
+TModalDialogA::~TModalDialogA() {
+  if (hwnd_) DestroyWindow(hwnd_);
+  if (font_) DeleteObject(font_);
+  if (bold_) DeleteObject(bold_);
+}
+
+bool TModalDialogA::CreateDialogWindow(HWND owner, const char* className, const std::string& caption,
+                                       int clientWidth, int clientHeight) {
+  HINSTANCE instance = CodeModule();
+  InitCommonControls();
+  if (!RegisterWindowClass(instance, className, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) return false;
+  if (HDC screen = GetDC(nullptr)) {
+    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+  }
+  if (dpi_ < 96) dpi_ = 96;
+  font_ = CreateFontA(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, DEFAULT_PITCH,
+                      "Tahoma");
+  bold_ = CreateFontA(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, DEFAULT_PITCH,
+                      "Tahoma");
+  // No WS_CLIPCHILDREN: group boxes do not paint their inside, the dialog does.
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  RECT r = {0, 0, Scale(clientWidth), Scale(clientHeight)};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  CreateWindowExA(exStyle, className, caption.c_str(), style, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                  (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, owner ? TopLevelOf(owner) : nullptr, nullptr,
+                  instance, this);
+  return hwnd_ != nullptr;
+}
+
+HWND TModalDialogA::AddChild(const char* className, const char* text, DWORD style, DWORD exStyle, int id, int x,
+                             int y, int width, int height) {
+  HWND h = CreateChildA(className, text, style | WS_VISIBLE, exStyle, hwnd_, id, font_);
+  if (h) MoveWindow(h, Scale(x), Scale(y), Scale(width), Scale(height), FALSE);
+  return h;
+}
+
+bool TModalDialogA::ShowModal() {
+  if (!hwnd_) return false;
+  done_ = false;
+  bool ended;
+  {
+    TModalDisable disabled(GetWindow(hwnd_, GW_OWNER), hwnd_);
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    SetForegroundWindow(hwnd_);
+    if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
+    ended = RunModalLoop(hwnd_, done_, nullptr);
+  }
+  ShowWindow(hwnd_, SW_HIDE);  // after the owner is enabled again, so that it becomes the active window
+  return ended;
+}
+
+LRESULT TModalDialogA::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  try {
+    LRESULT result = 0;
+    if (OnMessage(msg, wp, lp, result)) return result;
+    switch (msg) {
+      case WM_COMMAND:
+        if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+          done_ = true;
+          return 0;
+        }
+        break;
+      case WM_CLOSE:
+        done_ = true;
+        return 0;
+      case DM_GETDEFID:
+        // Asked by controls that pass Enter on (a multi-line edit without ES_WANTRETURN).
+        return GetDlgItem(hwnd_, IDOK) ? MAKELRESULT(IDOK, DC_HASDEFID) : 0;
+      case WM_NEXTDLGCTL: {
+        HWND next = LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd_, GetFocus(), wp != 0);
+        if (next) SetFocus(next);
+        return 0;
+      }
+      default:
+        break;
+    }
+    return TForm::WndProc(msg, wp, lp);
+  } catch (const std::exception& e) {
+    MessageBoxA(hwnd_, e.what(), nullptr, MB_OK | MB_ICONERROR);
+  } catch (...) {
+    MessageBoxA(hwnd_, "The command failed.", nullptr, MB_OK | MB_ICONERROR);
+  }
+  return 0;
 }
 
 // ---------------------------------------------------------------------------------------------

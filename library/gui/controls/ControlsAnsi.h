@@ -1,10 +1,13 @@
 // The 8-bit ("A") forms of the controls, for windows that must also run on the 95 family, where
 // the wide window functions are only failing stubs: child creation, a container that passes its
 // children's notifications up to its form, report-style list views with their own rows, tree
-// views, and modal running of an owner-less window.
+// views, a check list that only shows states, modal running of an owner-less window, and small
+// modal dialogs over an owner.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
+
+#include "Forms.h"
 
 #include <functional>
 #include <string>
@@ -49,13 +52,83 @@ class TListViewA {
   HWND hwnd = nullptr;
   bool Create(HWND parent, int id, DWORD style, DWORD exStyle, HFONT font);
   void AddColumn(const std::string& text, int width);
-  int AddRow(const std::vector<std::string>& cells);
+  // Adds a row; `param` is the row's LPARAM (read back by Param and given to custom drawing).
+  int AddRow(const std::vector<std::string>& cells, LPARAM param = 0);
+  LPARAM Param(int row) const;
+  // Widens the last column to the list's free width (never narrows it); call it after the rows
+  // are in, so that a vertical scroll bar is taken into account.
+  void FillLastColumn();
   void Clear() { ListView_DeleteAllItems(hwnd); }
   int Count() const { return ListView_GetItemCount(hwnd); }
   std::string CellText(int row, int column) const;
   void SetChecked(int row, bool checked);
   bool Checked(int row) const;
 };
+
+// Draws row `row` of a report-style list view as a separator during custom drawing (`state`: the
+// row's CDIS_ draw state): the row, as wide as all columns together, is filled with the list's
+// background and a horizontal line in `lineColor` is drawn through its middle, ending 5 pixels
+// short of the right edge. A focused row in a list with a selection is filled navy instead (blue
+// when it is also hot) and its line takes the background colour. `defaultDraw` becomes false:
+// the list must not draw the row itself.
+void DrawSeparatorRow(HWND listView, HDC dc, int row, UINT state, COLORREF lineColor, bool& defaultDraw);
+
+// A check list that shows states only: an owner-drawn list box whose items carry their check
+// state, which neither clicks nor keys change. The parent passes its WM_MEASUREITEM and
+// WM_DRAWITEM on to MeasureItem and DrawItem.
+class TCheckListA {
+ public:
+  HWND hwnd = nullptr;
+  bool Create(HWND parent, int id, int itemHeight, HFONT font);
+  int Add(const std::string& text, bool checked);
+  int Count() const;
+  std::string Text(int item) const;
+  bool Checked(int item) const;
+  // True when the message was for this list (`id` is the control identifier it carries).
+  bool MeasureItem(MEASUREITEMSTRUCT& item) const;
+  bool DrawItem(const DRAWITEMSTRUCT& item) const;
+
+ private:
+  int id_ = 0;
+  int itemHeight_ = 13;
+  HFONT font_ = nullptr;
+};
+
+// A fixed-size modal dialog: a top-level window owned by the top-level window of its owner, its
+// client area given in 96-DPI pixels and scaled for the screen, centred on the screen, with the
+// dialog font. OK, Cancel, Escape, Enter and the close box end it. Nothing raised while handling
+// a message leaves the window procedure: it is shown in a message box.
+class TModalDialogA : public TForm {
+ public:
+  ~TModalDialogA() override;
+  // Shows the dialog until it is ended. Meanwhile its owner, or without one every other window
+  // of the thread, is disabled; it is enabled again before the dialog disappears. False when
+  // the loop ended on WM_QUIT (posted again for the caller's own loop).
+  bool ShowModal();
+
+ protected:
+  // Registers the class (once per module) and creates the window hidden.
+  bool CreateDialogWindow(HWND owner, const char* className, const std::string& caption, int clientWidth,
+                          int clientHeight);
+  int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+  // A child with the dialog font.
+  HWND AddChild(const char* className, const char* text, DWORD style, DWORD exStyle, int id, int x, int y, int width,
+                int height);
+  // Messages the dialog handles itself, before the common handling; `result` is returned when
+  // the answer is true. Not called any more once the derived dialog has ended.
+  virtual bool OnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+  void EndModal() { done_ = true; }
+
+  HFONT font_ = nullptr, bold_ = nullptr;
+  int dpi_ = 96;
+
+ private:
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) final;
+  bool done_ = false;
+};
+
+// The module that holds the calling code (the library, or a program that links it statically).
+HINSTANCE CodeModule();
 
 // Tree view with items that carry an LPARAM.
 class TTreeViewA {
