@@ -186,26 +186,39 @@ class Overview {
   HWND hwnd_, tabs_;
 };
 
-// The value box after a caption on a page (fields are a caption followed by a read-only box).
+// The value box after a caption on a page (fields are a caption followed by a read-only box),
+// searched through the page's nested containers.
 std::string FieldValue(HWND container, const std::string& caption) {
-  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (ClassOf(c) == "Static" && TextOf(c) == caption) {
       HWND box = GetWindow(c, GW_HWNDNEXT);
       return box ? TextOf(box) : std::string();
     }
+    if (GetWindow(c, GW_CHILD) && ClassOf(c) == "HxlContainer") {
+      const std::string inner = FieldValue(c, caption);
+      if (inner.rfind("<no field ", 0) != 0) return inner;
+    }
+  }
   return "<no field " + caption + ">";
 }
 
-// All texts of the multi-line boxes and labels of a container, one per line.
+// All texts of the boxes and labels of a container and its nested containers, one per line.
 std::string AllTexts(HWND container) {
   std::string all;
-  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) all += TextOf(c) + "\n";
+  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    all += TextOf(c) + "\n";
+    if (ClassOf(c) == "HxlContainer") all += AllTexts(c);
+  }
   return all;
 }
 
+// The first control of a class in a container, depth first through nested containers.
 HWND FirstOfClass(HWND container, const char* cls) {
-  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (lstrcmpiA(ClassOf(c).c_str(), cls) == 0) return c;
+    if (ClassOf(c) == "HxlContainer")
+      if (HWND inner = FirstOfClass(c, cls)) return inner;
+  }
   return nullptr;
 }
 
@@ -349,7 +362,8 @@ TEST_F(OverviewWindow, ShowsEveryPageWithTheValuesOfAReportOfTheSameRun) {
   ov.SelectTab(14);
   HWND drives = ov.SubPage(14, 0);
   EXPECT_EQ(FieldValue(drives, "Serial number"), ReportValue(doc, "Disk", "SerialNumber", "Disk_C"));
-  EXPECT_EQ(FieldValue(drives, "Bytes/sector"), "Bytes/sector: " + ReportValue(doc, "Disk", "BytesPerSector", "Disk_C"));
+  EXPECT_NE(AllTexts(drives).find("Bytes/sector: " + ReportValue(doc, "Disk", "BytesPerSector", "Disk_C")),
+            std::string::npos);
   HWND flags = FirstOfClass(drives, WC_LISTVIEWA);
   ASSERT_NE(flags, nullptr);
   EXPECT_EQ(ListView_GetItemCount(flags), 12);
