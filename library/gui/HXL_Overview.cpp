@@ -306,27 +306,30 @@ void TfrmHXL_Overview::RenderSubPages(HWND parent, int page, const std::vector<T
   TabCtrl_SetCurSel(sub, 0);
 }
 
+int TfrmHXL_Overview::TextWidth(const std::string& text) const {
+  SIZE size{};
+  HDC dc = GetDC(hwnd_);
+  if (!dc) return 0;
+  HGDIOBJ old = SelectObject(dc, font_);
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  return static_cast<int>(size.cx);
+}
+
 std::vector<RECT> TfrmHXL_Overview::ButtonRects(const std::vector<TPageButton>& buttons, int width) const {
   // Buttons flow from left to right and wrap; each is as wide as its caption needs.
   std::vector<RECT> rects;
   const int h = Scale(25), gap = Scale(6);
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = dc ? SelectObject(dc, font_) : nullptr;
   int x = 0, y = 0;
   for (const TPageButton& b : buttons) {
-    SIZE size{};
-    if (dc) GetTextExtentPoint32A(dc, b.Caption.c_str(), static_cast<int>(b.Caption.size()), &size);
-    const int w = std::min(width, std::max(Scale(75), static_cast<int>(size.cx) + Scale(16)));
+    const int w = std::min(width, std::max(Scale(75), TextWidth(b.Caption) + Scale(16)));
     if (x > 0 && x + w > width) {
       x = 0;
       y += h + gap;
     }
     rects.push_back({x, y, x + w, y + h});
     x += w + gap;
-  }
-  if (dc) {
-    SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
   }
   return rects;
 }
@@ -364,7 +367,13 @@ int TfrmHXL_Overview::RenderParts(HWND parent, int page, const std::vector<TPage
     else ++flexible;
   }
   const int share = flexible ? std::max(Scale(60), (total - fixed) / flexible) : 0;
-  const int captionWidth = width * 2 / 5;
+  // Captions at the left of boxes share one column, as wide as the longest of them needs.
+  int captionWidth = width * 2 / 5;
+  for (const TPagePart& p : parts) {
+    for (const TPageField& f : p.Fields) captionWidth = std::max(captionWidth, TextWidth(f.Caption) + Scale(8));
+    if (p.Kind == pkChoice && !p.Title.empty()) captionWidth = std::max(captionWidth, TextWidth(p.Title) + Scale(8));
+  }
+  captionWidth = std::min(captionWidth, width * 3 / 5);
   int y = area.top;
   for (size_t index = 0; index < parts.size(); ++index) {
     const TPagePart& p = parts[index];
@@ -439,10 +448,10 @@ int TfrmHXL_Overview::RenderParts(HWND parent, int page, const std::vector<TPage
           if (n > 1) {
             int used = 0;
             for (int c = 0; c < n; ++c) {
-              ListView_SetColumnWidth(list.hwnd, c, LVSCW_AUTOSIZE);
-              const int content = ListView_GetColumnWidth(list.hwnd, c);
-              ListView_SetColumnWidth(list.hwnd, c, LVSCW_AUTOSIZE_USEHEADER);
-              int w = std::max(content, ListView_GetColumnWidth(list.hwnd, c));
+              int w = TextWidth(p.Columns[static_cast<size_t>(c)]);
+              for (const auto& r : p.Rows)
+                if (static_cast<size_t>(c) < r.size()) w = std::max(w, TextWidth(r[static_cast<size_t>(c)]));
+              w += Scale(14);
               if (c + 1 == n) w = std::max(w, inner - used);
               ListView_SetColumnWidth(list.hwnd, c, w);
               used += w;

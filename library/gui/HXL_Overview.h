@@ -63,6 +63,7 @@ class TfrmHXL_Overview : public gui::TForm {
   int RenderParts(HWND parent, int page, const std::vector<TPagePart>& parts, RECT area);
   void RenderSubPages(HWND parent, int page, const std::vector<TSubPage>& subPages, RECT area, bool nested);
   int PartHeight(const TPagePart& part, int width) const;
+  int TextWidth(const std::string& text) const;  // in the window's font
   std::vector<RECT> ButtonRects(const std::vector<TPageButton>& buttons, int width) const;
   std::string WithAccelerator(int page, const std::string& caption);
   void SetColours(HWND control, COLORREF back, COLORREF text);
