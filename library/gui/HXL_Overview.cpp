@@ -405,7 +405,10 @@ int TfrmHXL_Overview::RenderParts(HWND parent, int page, const std::vector<TPage
         break;
       }
       case pkText: {
-        const bool scrolls = p.VisibleLines > 0;
+        // A box that cannot show all its lines scrolls; the last part of a page reaches its bottom.
+        const int needed = static_cast<int>(std::max<size_t>(p.Lines.size(), 1)) * line + Scale(6);
+        if (index + 1 == parts.size()) h = std::max(h, std::min(needed, static_cast<int>(area.bottom - y)));
+        const bool scrolls = p.VisibleLines > 0 || needed > h;
         HWND e = CreateChildA("EDIT", Joined(p.Lines).c_str(),
                               WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_MULTILINE | ES_AUTOVSCROLL |
                                   (scrolls ? WS_VSCROLL : 0),

@@ -282,7 +282,7 @@ TPageContent MachinePage(const TMachine& machine, const TPageLocale& locale) {
   const TSMBIOS* sm = machine.SMBIOS();
   if (!sm) return page;
   TSubPage smbios{"SM BIOS", {}, {}};
-  smbios.Parts.push_back(Fields({{"Version", sm->Version()}, {"Structure Table Count", Format("%d", sm->StructureCount())}}));
+  smbios.Parts.push_back(Fields({{"Version", sm->Version()}, {"Structure Table Count", Format("%d", static_cast<int64_t>(sm->Structures().size()))}}));
   std::string vendor = sm->BIOSVendor(), version = sm->BIOSVersion(), date = sm->BIOSDate();
   if (bios && vendor.empty()) vendor = bios->Copyright();
   if (bios && version.empty()) version = bios->Name() + " " + bios->ExtendedInfo();

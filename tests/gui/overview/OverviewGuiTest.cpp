@@ -694,6 +694,7 @@ TEST_F(OverviewWindow, DropDownsListsAndButtonsShowTheValuesOfAReportOfTheSameRu
   HWND tables = FirstOfClass(GetDlgItem(sm, kSubPageBase + 12), WC_LISTVIEWA);
   ASSERT_NE(tables, nullptr);
   EXPECT_EQ(std::to_string(ListView_GetItemCount(tables)), DataOf(smbios, "TableCount"));
+  EXPECT_EQ(FieldValue(sm, "Structure Table Count"), DataOf(smbios, "TableCount"));
   EXPECT_EQ(FieldValue(GetDlgItem(sm, kSubPageBase + 4), "Number of Slots"),
             DataOf(smbios.find_child_by_attribute("section", "name", "MemoryController"), "SlotCount"));
   SendMessageA(smTabs, TCM_SETCURSEL, 12, 0);
@@ -702,12 +703,35 @@ TEST_F(OverviewWindow, DropDownsListsAndButtonsShowTheValuesOfAReportOfTheSameRu
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(sm, kSubPageBase + 12)));
   Screenshot("overview-smbios-tables");
 
+  // Memory, " Measuring ": the four bars of the memory's use.
+  ov.SelectTab(3);
+  ov.SelectSubPage(3, 1);
+  int bars = 0;
+  for (HWND c = GetWindow(ov.SubPage(3, 1), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    bars += lstrcmpiA(ClassOf(c).c_str(), PROGRESS_CLASSA) == 0;
+  EXPECT_EQ(bars, 4);
+  Screenshot("overview-memory-measuring");
+  // Display, " Capabilities ": a button per capability set and one for the video modes.
+  ov.SelectTab(4);
+  ov.SelectSubPage(4, 1);
+  for (const char* caption : {"Curve...", "Line...", "Polygon...", "Raster...", "Text...", "Shade Blend...",
+                              "Color Management...", "Supported Video Modes..."})
+    EXPECT_NE(FindButton(ov.SubPage(4, 1), caption), nullptr) << caption;
+  Screenshot("overview-display-capabilities");
+  PostMessageA(FindButton(ov.SubPage(4, 1), "Curve..."), BM_CLICK, 0, 0);
+  detail = OwnedWindow(hwnd);
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(CloseOwned(detail));
+
   // The keyboard: Ctrl+Tab and Ctrl+Shift+Tab switch pages, Tab moves the focus, Alt and a
   // caption's underlined letter presses its button.
   HWND tabs = GetDlgItem(hwnd, kPages);
   ov.SelectTab(1);
   SetForegroundWindow(hwnd);
-  PostMessageA(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tabs), TRUE);
+  const DWORD ui = GetWindowThreadProcessId(hwnd, nullptr);
+  AttachThreadInput(GetCurrentThreadId(), ui, TRUE);
+  SetFocus(tabs);
+  AttachThreadInput(GetCurrentThreadId(), ui, FALSE);
   ASSERT_TRUE(WaitUntil([&] { return FocusOf(hwnd) == tabs; }, 5000));
   Keys({VK_CONTROL, VK_TAB});
   EXPECT_EQ(TabCtrl_GetCurSel(tabs), 2);
@@ -787,6 +811,21 @@ HTREEITEM FindNode(HWND tree, HTREEITEM from, const std::string& text) {
   return nullptr;
 }
 
+std::string TreeTexts(HWND tree, HTREEITEM from) {
+  std::string all;
+  for (HTREEITEM item = from; item; item = TreeView_GetNextSibling(tree, item)) {
+    char buffer[256] = {};
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = buffer;
+    tv.cchTextMax = sizeof buffer;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    all += std::string(buffer) + " (" + TreeTexts(tree, TreeView_GetChild(tree, item)) + ") ";
+  }
+  return all;
+}
+
 TEST_F(OverviewDevices, ButtonsActOnTheSelectedDeviceNode) {
   Host host;
   host.Start();
@@ -804,7 +843,7 @@ TEST_F(OverviewDevices, ButtonsActOnTheSelectedDeviceNode) {
   HTREEITEM cls = FindNode(tree, root, "HxlGuiClass");
   HTREEITEM plain = FindNode(tree, root, "HXL plain device");
   HTREEITEM port = FindNode(tree, root, "HXL port device");
-  ASSERT_TRUE(root && cls && plain && port);
+  ASSERT_TRUE(root && cls && plain && port) << TreeTexts(tree, root);
   EXPECT_EQ(TreeView_GetParent(tree, plain), cls);
   const struct {
     HTREEITEM node;
