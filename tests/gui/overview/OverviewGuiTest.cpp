@@ -703,13 +703,13 @@ TEST_F(OverviewWindow, DropDownsListsAndButtonsShowTheValuesOfAReportOfTheSameRu
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(sm, kSubPageBase + 12)));
   Screenshot("overview-smbios-tables");
 
-  // Memory, " Measuring ": the four bars of the memory's use.
+  // Memory, " Measuring ": the bars of the memory and of the system resources.
   ov.SelectTab(3);
   ov.SelectSubPage(3, 1);
   int bars = 0;
   for (HWND c = GetWindow(ov.SubPage(3, 1), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
     bars += lstrcmpiA(ClassOf(c).c_str(), PROGRESS_CLASSA) == 0;
-  EXPECT_EQ(bars, 4);
+  EXPECT_EQ(bars, 7) << "four bars of the memory and three of the system resources";
   Screenshot("overview-memory-measuring");
   // Display, " Capabilities ": a button per capability set and one for the video modes.
   ov.SelectTab(4);
