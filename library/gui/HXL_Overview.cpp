@@ -5,11 +5,19 @@
 
 #include <algorithm>
 
+#include <shellapi.h>
+
+#include <functional>
+
 #include "ControlsAnsi.h"
+#include "HXL_DetailDlg.h"
+#include "HXL_Devices.h"
 #include "HXL_GUI.h"
 #include "HXL_Processes.h"
+#include "HXL_ResourcesDlg.h"
 #include "HXL_Storage.h"
 #include "HXL_USB.h"
+#include "Qorvex_StrUtils.h"
 #include "HXL_TimeZone.h"
 #include "Qorvex_Routines.h"
 
@@ -85,6 +93,8 @@ TfrmHXL_Overview::TfrmHXL_Overview(TQorvexSystemInfo* sysInfo) : SysInfo(sysInfo
                       "Tahoma");
   bold_ = CreateFontA(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, DEFAULT_PITCH,
                       "Tahoma");
+  title_ = CreateFontA(-MulDiv(16, dpi_, 72), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, DEFAULT_PITCH,
+                       "Tahoma");
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
   RECT r = {0, 0, Scale(kClientWidth), Scale(kClientHeight)};
@@ -103,6 +113,8 @@ TfrmHXL_Overview::TfrmHXL_Overview(TQorvexSystemInfo* sysInfo) : SysInfo(sysInfo
   reportMenu_ = CreatePopupMenu();
   AppendMenuA(reportMenu_, MF_STRING, idReportAll, "&All Topics");
   AppendMenuA(reportMenu_, MF_STRING, idReportCurrent, "&Current Topic");
+  tips_ = CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
   Layout();
   SetPages(AllDataPages);
 }
@@ -112,6 +124,8 @@ TfrmHXL_Overview::~TfrmHXL_Overview() {
   if (reportMenu_) DestroyMenu(reportMenu_);
   if (font_) DeleteObject(font_);
   if (bold_) DeleteObject(bold_);
+  if (title_) DeleteObject(title_);
+  for (const auto& b : brushes_) DeleteObject(b.second);
 }
 
 void TfrmHXL_Overview::Layout() {
@@ -143,6 +157,8 @@ void TfrmHXL_Overview::SetPages(TOverviewPages pages) {
     tabs_.push_back(page);
   }
   if (!tabs_.empty()) TabCtrl_SetCurSel(pc_, 0);  // the visible page with the lowest index
+  // The About page holds fixed texts and is never filled again.
+  if (((pages >> opAbout) & 1u) && !contents_[opAbout]) FillPage(opAbout);
   ShowActivePage();
 }
 
@@ -200,6 +216,12 @@ void TfrmHXL_Overview::FillPage(int page) {
   const TPageContent& content = *contents_[page];
   if (pages_[page]) DestroyWindow(pages_[page]);
   pages_[page] = nullptr;  // rendered when it is shown
+  for (auto b = buttons_.begin(); b != buttons_.end();) b = b->second.Page == page ? buttons_.erase(b) : std::next(b);
+  choices_.erase(page);
+  for (auto c = colours_.begin(); c != colours_.end();) c = IsWindow(c->first) ? std::next(c) : colours_.erase(c);
+  accelerators_[page] = "rf";  // "&Report..." and "Re&fresh"
+  buttonCount_[page] = 0;
+  for (auto t = subPageSets_.begin(); t != subPageSets_.end();) t = IsWindow(t->first) ? std::next(t) : subPageSets_.erase(t);
   // A page may rename its tab (the operating-system page names the platform).
   const auto at = std::find(tabs_.begin(), tabs_.end(), page);
   if (at != tabs_.end() && !content.Caption.empty()) {
@@ -231,108 +253,214 @@ HWND TfrmHXL_Overview::RenderPage(int page, const TPageContent& content) {
     y += Scale(kLine) + (i == 0 ? Scale(3) : 0);
   }
   if (!content.Header.empty()) y += Scale(4);
+  if (!content.Indicators.empty()) {
+    // On/off panels side by side: green when on, silver when off.
+    const int n = static_cast<int>(content.Indicators.size()), gap = Scale(6);
+    const int w = (width - 2 * m - (n - 1) * gap) / n;
+    for (int i = 0; i < n; ++i) {
+      const TPageCheck& c = content.Indicators[static_cast<size_t>(i)];
+      HWND panel = CreateChildA("STATIC", c.Caption.c_str(), WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX,
+                                WS_EX_STATICEDGE, container, -1, font_);
+      MoveWindow(panel, m + i * (w + gap), y, w, Scale(20), FALSE);
+      SetColours(panel, c.Checked ? RGB(0, 255, 0) : RGB(192, 192, 192), RGB(0, 0, 0));
+    }
+    y += Scale(20) + Scale(6);
+  }
   RECT rest = {m, y, width - m, height - m};
+  if (!content.Footer.empty()) {
+    // The page's own buttons stand at its bottom, below the sub-pages.
+    int footer = 0;
+    for (const TPagePart& p : content.Footer) footer += PartHeight(p, rest.right - rest.left) + Scale(6);
+    RECT bottom = {rest.left, rest.bottom - footer + Scale(6), rest.right, rest.bottom};
+    RenderParts(container, page, content.Footer, bottom);
+    rest.bottom -= footer;
+  }
   const bool tabbed = content.SubPages.size() > 1 || (content.SubPages.size() == 1 && !content.SubPages[0].Caption.empty());
   if (!tabbed) {
-    if (!content.SubPages.empty()) RenderParts(container, content.SubPages[0].Parts, rest);
+    if (!content.SubPages.empty()) RenderParts(container, page, content.SubPages[0].Parts, rest);
   } else {
-    HWND sub = CreateChildA(WC_TABCONTROLA, "", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, 0, container,
-                            idSubPages, font_);
-    MoveWindow(sub, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, FALSE);
-    for (size_t i = 0; i < content.SubPages.size(); ++i) {
-      TCITEMA item{};
-      item.mask = TCIF_TEXT;
-      std::string caption = content.SubPages[i].Caption;
-      item.pszText = &caption[0];
-      SendMessageA(sub, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
-    }
-    TabCtrl_SetCurSel(sub, 0);
-    ShowSubPage(page, container, 0);
+    RenderSubPages(container, page, content.SubPages, rest, false);
   }
   filling_ = false;
   return container;
 }
 
-// Shows sub-page `index` of a rendered page, giving it its controls when it is first shown.
-void TfrmHXL_Overview::ShowSubPage(int page, HWND container, int index) {
-  HWND sub = GetDlgItem(container, idSubPages);
-  if (!sub || !contents_[page]) return;
-  const std::vector<TSubPage>& subPages = contents_[page]->SubPages;
-  if (index >= 0 && index < static_cast<int>(subPages.size()) && !GetDlgItem(container, idSubPageBase + index)) {
-    RECT rest;
-    GetWindowRect(sub, &rest);
-    MapWindowPoints(nullptr, container, reinterpret_cast<POINT*>(&rest), 2);
-    RECT pageArea = {0, 0, rest.right - rest.left, rest.bottom - rest.top};
-    TabCtrl_AdjustRect(sub, FALSE, &pageArea);
-    OffsetRect(&pageArea, rest.left, rest.top);
-    HWND subPage = CreateContainer(container, idSubPageBase + index, pageArea);
+void TfrmHXL_Overview::RenderSubPages(HWND parent, int page, const std::vector<TSubPage>& subPages, RECT rest,
+                                      bool nested) {
+  // Nested sub-pages show their tabs as flat buttons.
+  const DWORD tabStyle = nested ? TCS_BUTTONS | TCS_FLATBUTTONS : 0;
+  HWND sub = CreateChildA(WC_TABCONTROLA, "", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE | tabStyle, 0,
+                          parent, idSubPages, font_);
+  MoveWindow(sub, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, FALSE);
+  for (size_t i = 0; i < subPages.size(); ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    std::string caption = subPages[i].Caption;
+    item.pszText = &caption[0];
+    SendMessageA(sub, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+  }
+  RECT pageArea = {0, 0, rest.right - rest.left, rest.bottom - rest.top};
+  TabCtrl_AdjustRect(sub, FALSE, &pageArea);
+  OffsetRect(&pageArea, rest.left, rest.top);
+  if (nested) pageArea.top += Scale(2);
+  subPageSets_[sub] = TSubPageSet{page, &subPages, nested, pageArea};
+  TabCtrl_SetCurSel(sub, 0);
+  ShowSubPage(sub, 0);
+}
+
+void TfrmHXL_Overview::ShowSubPage(HWND tabs, int index) {
+  const auto at = subPageSets_.find(tabs);
+  if (at == subPageSets_.end()) return;
+  const TSubPageSet set = at->second;
+  HWND parent = GetParent(tabs);
+  const int count = static_cast<int>(set.SubPages->size());
+  if (index >= 0 && index < count && !GetDlgItem(parent, idSubPageBase + index)) {
+    const RECT& area = set.Area;
+    HWND subPage = CreateContainer(parent, idSubPageBase + index, area);
     if (subPage) {
       SetWindowPos(subPage, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      const int m = Scale(6);
-      RECT local = {m, m, pageArea.right - pageArea.left - m, pageArea.bottom - pageArea.top - m};
       const bool filling = filling_;
       filling_ = true;
-      RenderParts(subPage, subPages[static_cast<size_t>(index)].Parts, local);
+      const int m = set.Nested ? 0 : Scale(6);
+      RECT local = {m, m, area.right - area.left - m, area.bottom - area.top - m};
+      const TSubPage& content = (*set.SubPages)[static_cast<size_t>(index)];
+      const int y = RenderParts(subPage, set.Page, content.Parts, local);
+      if (!content.SubPages.empty()) {
+        RECT below = {local.left, y, local.right, local.bottom};
+        RenderSubPages(subPage, set.Page, content.SubPages, below, true);
+      }
       filling_ = filling;
     }
   }
-  for (int i = 0; i < static_cast<int>(subPages.size()); ++i)
-    if (HWND w = GetDlgItem(container, idSubPageBase + i)) ShowWindow(w, i == index ? SW_SHOW : SW_HIDE);
+  for (int i = 0; i < count; ++i)
+    if (HWND w = GetDlgItem(parent, idSubPageBase + i)) ShowWindow(w, i == index ? SW_SHOW : SW_HIDE);
 }
 
-void TfrmHXL_Overview::RenderParts(HWND parent, const std::vector<TPagePart>& parts, RECT area) {
-  // Fields and short texts take what they need; lists, check lists and trees share the rest.
+int TfrmHXL_Overview::TextWidth(const std::string& text) const {
+  SIZE size{};
+  HDC dc = GetDC(hwnd_);
+  if (!dc) return 0;
+  HGDIOBJ old = SelectObject(dc, font_);
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  return static_cast<int>(size.cx);
+}
+
+std::vector<RECT> TfrmHXL_Overview::ButtonRects(const std::vector<TPageButton>& buttons, int width) const {
+  // Buttons flow from left to right and wrap; each is as wide as its caption needs.
+  std::vector<RECT> rects;
+  const int h = Scale(25), gap = Scale(6);
+  int x = 0, y = 0;
+  for (const TPageButton& b : buttons) {
+    const int w = std::min(width, std::max(Scale(75), TextWidth(b.Caption) + Scale(16)));
+    if (x > 0 && x + w > width) {
+      x = 0;
+      y += h + gap;
+    }
+    rects.push_back({x, y, x + w, y + h});
+    x += w + gap;
+  }
+  return rects;
+}
+
+int TfrmHXL_Overview::PartHeight(const TPagePart& p, int width) const {
+  const int row = Scale(kRow), line = Scale(kLine);
+  switch (p.Kind) {
+    case pkFields: return static_cast<int>(p.Fields.size()) * row;
+    case pkText: {
+      const size_t lines = p.VisibleLines > 0 ? static_cast<size_t>(p.VisibleLines) : std::max<size_t>(p.Lines.size(), 1);
+      return static_cast<int>(lines) * line + Scale(6);
+    }
+    case pkButtons: {
+      const std::vector<RECT> rects = ButtonRects(p.Buttons, width);
+      return rects.empty() ? 0 : rects.back().bottom;
+    }
+    case pkChecks: return p.Inline ? Scale(20) : -1;
+    case pkGauges: return static_cast<int>(p.Gauges.size()) * (line + Scale(18) + Scale(4));
+    case pkIndicators: return Scale(20);
+    case pkBanner: return p.Dark ? Scale(52) : static_cast<int>(p.Lines.size()) * line + Scale(12);
+    default: return -1;
+  }
+}
+
+int TfrmHXL_Overview::RenderParts(HWND parent, int page, const std::vector<TPagePart>& parts, RECT area) {
+  // Fields, texts, buttons and gauges take what they need; lists, check lists, trees and the
+  // parts a drop-down fills share the rest.
   const int row = Scale(kRow), line = Scale(kLine), title = Scale(kTitle), gap = Scale(6);
-  auto fixedHeight = [&](const TPagePart& p) -> int {
-    if (p.Kind == pkFields) return static_cast<int>(p.Fields.size()) * row;
-    if (p.Kind == pkText) return static_cast<int>(std::max<size_t>(p.Lines.size(), 1)) * line + Scale(8);
-    return -1;
-  };
+  const int total = static_cast<int>(area.bottom - area.top), width = static_cast<int>(area.right - area.left);
   int fixed = 0, flexible = 0;
   for (const TPagePart& p : parts) {
-    fixed += (p.Title.empty() ? 0 : title) + gap;
-    const int h = fixedHeight(p);
+    fixed += (p.Title.empty() || p.Kind == pkChoice ? 0 : title) + gap;
+    const int h = PartHeight(p, width);
     if (h >= 0) fixed += h;
     else ++flexible;
   }
-  const int total = static_cast<int>(area.bottom - area.top), width = static_cast<int>(area.right - area.left);
   const int share = flexible ? std::max(Scale(60), (total - fixed) / flexible) : 0;
+  // Captions at the left of boxes share one column, as wide as the longest of them needs.
+  int captionWidth = width * 2 / 5;
+  for (const TPagePart& p : parts) {
+    for (const TPageField& f : p.Fields) captionWidth = std::max(captionWidth, TextWidth(f.Caption) + Scale(8));
+    if (p.Kind == pkChoice && !p.Title.empty()) captionWidth = std::max(captionWidth, TextWidth(p.Title) + Scale(8));
+  }
+  captionWidth = std::min(captionWidth, width * 3 / 5);
   int y = area.top;
   for (size_t index = 0; index < parts.size(); ++index) {
     const TPagePart& p = parts[index];
     const int base = idPartBase + 10 * static_cast<int>(index);
-    if (!p.Title.empty()) {
+    if (!p.Title.empty() && p.Kind != pkChoice) {
       HWND t = CreateChildA("STATIC", p.Title.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent, -1, bold_);
       MoveWindow(t, area.left, y, width, title, FALSE);
       y += title;
     }
-    int h = fixedHeight(p);
+    int h = PartHeight(p, width);
     if (h < 0) h = share;
     // The last part reaches the bottom.
-    if (index + 1 == parts.size() && p.Kind != pkFields) h = std::max(h, static_cast<int>(area.bottom - y));
+    if (index + 1 == parts.size() && h == share) h = std::max(h, static_cast<int>(area.bottom - y));
     switch (p.Kind) {
       case pkFields: {
-        const int captionWidth = width * 2 / 5;
         for (const TPageField& f : p.Fields) {
           HWND c = CreateChildA("STATIC", f.Caption.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent, -1, font_);
           MoveWindow(c, area.left, y + Scale(3), captionWidth - Scale(4), line, FALSE);
+          const int unit = f.Unit.empty() ? 0 : Scale(40);
           HWND e = CreateChildA("EDIT", f.Value.c_str(), WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
                                 WS_EX_CLIENTEDGE, parent, base, font_);
-          MoveWindow(e, area.left + captionWidth, y, width - captionWidth, row - Scale(2), FALSE);
+          MoveWindow(e, area.left + captionWidth, y, width - captionWidth - unit, row - Scale(2), FALSE);
+          if (unit) {
+            HWND u = CreateChildA("STATIC", f.Unit.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent, -1, font_);
+            MoveWindow(u, area.right - unit + Scale(4), y + Scale(3), unit - Scale(4), line, FALSE);
+          }
           y += row;
         }
         break;
       }
       case pkText: {
+        // A box that cannot show all its lines scrolls; the last part of a page reaches its bottom.
+        const int needed = static_cast<int>(std::max<size_t>(p.Lines.size(), 1)) * line + Scale(6);
+        if (index + 1 == parts.size()) h = std::max(h, std::min(needed, static_cast<int>(area.bottom - y)));
+        const bool scrolls = p.VisibleLines > 0 || needed > h;
         HWND e = CreateChildA("EDIT", Joined(p.Lines).c_str(),
-                              WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, 0,
-                              parent, base + 1, font_);
+                              WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_MULTILINE | ES_AUTOVSCROLL |
+                                  (scrolls ? WS_VSCROLL : 0),
+                              scrolls ? WS_EX_CLIENTEDGE : 0, parent, base + 1, font_);
         MoveWindow(e, area.left, y, width, h, FALSE);
         y += h;
         break;
       }
       case pkList:
       case pkChecks: {
+        if (p.Inline) {
+          // State-only check boxes in one row: plain BS_CHECKBOX buttons do not change on a click.
+          const int n = std::max<int>(1, static_cast<int>(p.Checks.size()));
+          for (int i = 0; i < static_cast<int>(p.Checks.size()); ++i) {
+            HWND box = CreateChildA("BUTTON", p.Checks[static_cast<size_t>(i)].Caption.c_str(),
+                                    WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX, 0, parent, base + 5, font_);
+            MoveWindow(box, area.left + i * width / n, y, width / n - Scale(4), h, FALSE);
+            SendMessageA(box, BM_SETCHECK, p.Checks[static_cast<size_t>(i)].Checked ? BST_CHECKED : BST_UNCHECKED, 0);
+          }
+          y += h;
+          break;
+        }
         TListViewA list;
         const bool checks = p.Kind == pkChecks;
         list.Create(parent, base + (checks ? 3 : 2), LVS_SHOWSELALWAYS | LVS_SINGLESEL | (checks ? LVS_NOCOLUMNHEADER : 0),
@@ -349,6 +477,19 @@ void TfrmHXL_Overview::RenderParts(HWND parent, const std::vector<TPagePart>& pa
           const int n = static_cast<int>(p.Columns.size());
           for (int c = 0; c < n; ++c) list.AddColumn(p.Columns[static_cast<size_t>(c)], n ? inner / n : inner);
           for (const auto& r : p.Rows) list.AddRow(r);
+          // Each column as wide as its widest text or its header; the last one fills what is left.
+          if (n > 1) {
+            int used = 0;
+            for (int c = 0; c < n; ++c) {
+              int w = TextWidth(p.Columns[static_cast<size_t>(c)]);
+              for (const auto& r : p.Rows)
+                if (static_cast<size_t>(c) < r.size()) w = std::max(w, TextWidth(r[static_cast<size_t>(c)]));
+              w += Scale(14);
+              if (c + 1 == n) w = std::max(w, inner - used);
+              ListView_SetColumnWidth(list.hwnd, c, w);
+              used += w;
+            }
+          }
         }
         y += h;
         break;
@@ -361,8 +502,266 @@ void TfrmHXL_Overview::RenderParts(HWND parent, const std::vector<TPagePart>& pa
         y += h;
         break;
       }
+      case pkButtons: {
+        const std::vector<RECT> rects = ButtonRects(p.Buttons, width);
+        for (size_t i = 0; i < p.Buttons.size(); ++i) {
+          const TPageButton& b = p.Buttons[i];
+          if (buttonCount_[page] >= 50) break;
+          const int id = idButtonBase + 50 * page + buttonCount_[page]++;
+          HWND button = CreateChildA("BUTTON", WithAccelerator(page, b.Caption).c_str(),
+                                     WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (p.Flat ? BS_FLAT : 0), 0, parent, id,
+                                     font_);
+          MoveWindow(button, area.left + rects[i].left, y + rects[i].top, rects[i].right - rects[i].left,
+                     rects[i].bottom - rects[i].top, FALSE);
+          EnableWindow(button, b.Enabled);
+          buttons_[id] = {page, b};
+          if (!b.Hint.empty() && tips_) {
+            TOOLINFOA tip{};
+            tip.cbSize = TTTOOLINFOA_V1_SIZE;
+            tip.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tip.hwnd = parent;
+            tip.uId = reinterpret_cast<UINT_PTR>(button);
+            std::string hint = b.Hint;
+            tip.lpszText = &hint[0];
+            SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
+          }
+        }
+        y += h;
+        break;
+      }
+      case pkChoice: {
+        // The drop-down, with its caption at the left like a field's, and below it the parts
+        // that its selection shows.
+        int left = area.left;
+        if (!p.Title.empty()) {
+          HWND c = CreateChildA("STATIC", WithAccelerator(page, p.Title).c_str(), WS_VISIBLE | SS_LEFT, 0, parent, -1,
+                                font_);
+          MoveWindow(c, area.left, y + Scale(3), captionWidth - Scale(4), line, FALSE);
+          left += captionWidth;
+        }
+        HWND combo = CreateChildA("COMBOBOX", "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, parent,
+                                  idChoiceBase + page, font_);
+        MoveWindow(combo, left, y, area.right - left, row + Scale(160), FALSE);
+        for (const std::string& item : p.Items) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(p.Selected), 0);
+        y += row + gap;
+        RECT below = {area.left, y, area.right, std::max(static_cast<int>(area.bottom), y + Scale(60))};
+        HWND areaWindow = CreateContainer(parent, idChoiceArea + page, below);
+        ShowWindow(areaWindow, SW_SHOW);
+        choices_[page] = {p.Choice, combo, areaWindow};
+        ChoiceChanged(page);
+        y = below.bottom;
+        break;
+      }
+      case pkGauges: {
+        for (const TPageGauge& g : p.Gauges) {
+          HWND c = CreateChildA("STATIC", g.Caption.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent, -1, font_);
+          MoveWindow(c, area.left, y, width - Scale(60), line, FALSE);
+          HWND t = CreateChildA("STATIC", g.Text.c_str(), WS_VISIBLE | SS_RIGHT | SS_NOPREFIX, 0, parent, -1, font_);
+          MoveWindow(t, area.right - Scale(60), y, Scale(60), line, FALSE);
+          HWND bar = CreateChildA(PROGRESS_CLASSA, "", WS_VISIBLE, 0, parent, base + 6, nullptr);
+          MoveWindow(bar, area.left, y + line + Scale(1), width, Scale(18), FALSE);
+          SetGauge(bar, g);
+          y += line + Scale(18) + Scale(4);
+        }
+        break;
+      }
+      case pkIndicators:
+        break;
+      case pkBanner: {
+        const COLORREF back = p.Dark ? RGB(0, 0, 0) : RGB(255, 255, 255), text = p.Dark ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        int x = area.left;
+        if (p.Dark) {
+          HWND icon = CreateChildA("STATIC", "", WS_VISIBLE | SS_ICON | SS_CENTERIMAGE, 0, parent, -1, nullptr);
+          SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIcon(nullptr, IDI_APPLICATION)), 0);
+          MoveWindow(icon, x, y, h, h, FALSE);
+          SetColours(icon, back, text);
+          x += h;
+        }
+        const int lines = std::max<int>(1, static_cast<int>(p.Lines.size()));
+        int ly = y;
+        for (int i = 0; i < lines; ++i) {
+          const bool big = p.Dark && i == 0;
+          const int lh = p.Dark ? (big ? h * 3 / 5 : h - h * 3 / 5) : h / lines;
+          HWND l = CreateChildA("STATIC", i < static_cast<int>(p.Lines.size()) ? p.Lines[static_cast<size_t>(i)].c_str() : "",
+                                WS_VISIBLE | SS_NOPREFIX | SS_CENTERIMAGE | (p.Dark ? SS_LEFT : SS_CENTER), 0, parent,
+                                -1, big ? title_ : p.Dark ? bold_ : font_);
+          MoveWindow(l, x, ly, area.right - x, lh, FALSE);
+          SetColours(l, back, text);
+          ly += lh;
+        }
+        y += h;
+        break;
+      }
     }
     y += gap;
+  }
+  return y;
+}
+
+std::string TfrmHXL_Overview::WithAccelerator(int page, const std::string& caption) {
+  // The first letter of the caption that no other control of the page (or the button row) uses.
+  std::string& taken = accelerators_[page];
+  for (size_t i = 0; i < caption.size(); ++i) {
+    const char c = static_cast<char>(caption[i] >= 'A' && caption[i] <= 'Z' ? caption[i] + 32 : caption[i]);
+    if (c < 'a' || c > 'z' || taken.find(c) != std::string::npos) continue;
+    taken += c;
+    return caption.substr(0, i) + "&" + caption.substr(i);
+  }
+  return caption;
+}
+
+void TfrmHXL_Overview::SetColours(HWND control, COLORREF back, COLORREF text) {
+  colours_[control] = {back, text};
+  if (!brushes_.count(back)) brushes_[back] = CreateSolidBrush(back);
+}
+
+void TfrmHXL_Overview::SetGauge(HWND bar, const TPageGauge& g) {
+  // A bar counts in thousandths of its maximum, which every version of the control can hold; a
+  // value it cannot show leaves it empty.
+  SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 1000));
+  if (g.Max <= 0 || g.Position < 0 || g.Position > g.Max) return;
+  SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(static_cast<double>(g.Position) * 1000.0 / static_cast<double>(g.Max) + 0.5), 0);
+}
+
+void TfrmHXL_Overview::ChoiceChanged(int page) {
+  const auto at = choices_.find(page);
+  if (at == choices_.end()) return;
+  const TChoiceEntry entry = at->second;
+  const int item = static_cast<int>(SendMessageA(entry.Combo, CB_GETCURSEL, 0, 0));
+  std::string text;
+  if (item >= 0) {
+    const LRESULT n = SendMessageA(entry.Combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0);
+    if (n > 0) {
+      std::vector<char> buffer(static_cast<size_t>(n) + 1);
+      SendMessageA(entry.Combo, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(buffer.data()));
+      text = buffer.data();
+    }
+  }
+  HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  struct Restore {
+    HCURSOR c;
+    ~Restore() { SetCursor(c); }
+  } restore{old};
+  const TChoiceResult result = ChoiceParts(entry.Choice, *SysInfo, item, text, locale_);
+  if (entry.Choice == pcAdapter && item < 0) return;  // nothing happens without a selection
+  if (entry.Choice == pcDrive && text.empty()) return;
+  while (HWND child = GetWindow(entry.Area, GW_CHILD)) DestroyWindow(child);
+  RECT r;
+  GetClientRect(entry.Area, &r);
+  const bool wasFilling = filling_;
+  filling_ = true;
+  RenderParts(entry.Area, page, result.Parts, r);
+  filling_ = wasFilling;
+  InvalidateRect(entry.Area, nullptr, TRUE);
+  if (result.ReplaceItem && item >= 0) {
+    SendMessageA(entry.Combo, CB_DELETESTRING, static_cast<WPARAM>(item), 0);
+    SendMessageA(entry.Combo, CB_INSERTSTRING, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(result.ItemText.c_str()));
+    SendMessageA(entry.Combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+bool TfrmHXL_Overview::SelectedDevice(HWND control, int& index, std::string& nodeText, std::string& classText) const {
+  HWND tree = nullptr;
+  for (HWND c = GetWindow(GetParent(control), GW_CHILD); c && !tree; c = GetWindow(c, GW_HWNDNEXT)) {
+    char name[32] = {};
+    GetClassNameA(c, name, sizeof name);
+    if (lstrcmpiA(name, WC_TREEVIEWA) == 0) tree = c;
+  }
+  if (!tree) return false;
+  HTREEITEM item = TreeView_GetSelection(tree);
+  HTREEITEM parent = item ? TreeView_GetParent(tree, item) : nullptr;
+  if (!parent || !TreeView_GetParent(tree, parent)) return false;  // a device node is on level 2
+  TTreeViewA view;
+  view.hwnd = tree;
+  TVITEMA tv{};
+  tv.mask = TVIF_PARAM;
+  tv.hItem = item;
+  if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv)) || tv.lParam < 0) return false;
+  index = static_cast<int>(tv.lParam);
+  nodeText = view.Text(item);
+  classText = view.Text(parent);
+  return true;
+}
+
+void TfrmHXL_Overview::DeviceSelectionChanged(HWND tree) {
+  int index = -1;
+  std::string nodeText, classText;
+  const bool device = SelectedDevice(tree, index, nodeText, classText);
+  HWND parent = GetParent(tree);
+  for (const auto& b : buttons_) {
+    if (b.second.Button.Action != paDeviceProperties && b.second.Button.Action != paDeviceResources) continue;
+    HWND button = GetDlgItem(parent, b.first);
+    if (button) EnableWindow(button, device);
+  }
+}
+
+void TfrmHXL_Overview::cmProps(HWND control) {
+  int index = -1;
+  std::string nodeText, classText;
+  if (!SelectedDevice(control, index, nodeText, classText)) return;
+  TDevice device;
+  SysInfo->Devices()->GetDevice(index, device);
+  ShowDetailDialog(hwnd_, DevicePropertiesContent(device, nodeText, classText));
+}
+
+void TfrmHXL_Overview::cmRes(HWND control) {
+  int index = -1;
+  std::string nodeText, classText;
+  if (!SelectedDevice(control, index, nodeText, classText)) return;
+  TDevice device;
+  SysInfo->Devices()->GetDevice(index, device);
+  if (IsBlank(device.ResourceKey)) {
+    MessageBoxA(hwnd_, "No resource list available.", "Hexlume", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  TDeviceResources resources;
+  {
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    SysInfo->Devices()->GetDeviceResources(device, resources);
+    SetCursor(old);
+  }
+  ShowResources(hwnd_, DeviceDisplayName(device.FriendlyName, device.Description), resources);
+}
+
+void TfrmHXL_Overview::cmPrintSetup() {
+  PRINTDLGA pd{};
+  pd.lStructSize = sizeof pd;
+  pd.hwndOwner = hwnd_;
+  pd.Flags = PD_PRINTSETUP;
+  if (PrintDlgA(&pd)) {
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+  }
+}
+
+void TfrmHXL_Overview::ButtonClicked(int id) {
+  const auto at = buttons_.find(id);
+  if (at == buttons_.end()) return;
+  const TButtonEntry entry = at->second;  // a dialog may refill the page and drop the entry
+  HWND button = GetDlgItem(pages_[entry.Page], id);
+  if (!button) {
+    // Buttons of sub-pages live in the sub-page's container.
+    std::function<HWND(HWND)> find = [&](HWND parent) -> HWND {
+      for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(c) == id) return c;
+        if (HWND inner = find(c)) return inner;
+      }
+      return nullptr;
+    };
+    button = find(pages_[entry.Page]);
+  }
+  switch (entry.Button.Action) {
+    case paDetail: ShowDetailDialog(hwnd_, entry.Button.Detail); break;
+    case paDeviceProperties: if (button) cmProps(button); break;
+    case paDeviceResources: if (button) cmRes(button); break;
+    case paPrinterSetup: cmPrintSetup(); break;
+    case paMail:
+      ShellExecuteA(hwnd_, "open", (std::string("mailto:") + kMakerMail + "?subject=Hexlume").c_str(), nullptr, nullptr,
+                    SW_SHOWNORMAL);
+      break;
+    case paWeb: ShellExecuteA(hwnd_, "open", kMakerWeb, nullptr, nullptr, SW_SHOWNORMAL); break;
   }
 }
 
@@ -444,6 +843,15 @@ LRESULT TfrmHXL_Overview::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
           default:
             break;
         }
+        if (LOWORD(wp) >= idButtonBase && LOWORD(wp) < idButtonBase + 50 * OverviewPageCount &&
+            HIWORD(wp) == BN_CLICKED) {
+          ButtonClicked(LOWORD(wp));
+          return 0;
+        }
+        if (LOWORD(wp) >= idChoiceBase && LOWORD(wp) < idChoiceBase + OverviewPageCount && HIWORD(wp) == CBN_SELCHANGE) {
+          ChoiceChanged(LOWORD(wp) - idChoiceBase);
+          return 0;
+        }
         break;
       case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
@@ -451,10 +859,21 @@ LRESULT TfrmHXL_Overview::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
           if (hdr->hwndFrom == pc_) {
             ShowActivePage();
           } else if (hdr->idFrom == static_cast<UINT_PTR>(idSubPages)) {
-            HWND container = GetParent(hdr->hwndFrom);
-            const int page = GetDlgCtrlID(container) - idPageBase;
-            if (page >= 0 && page < OverviewPageCount) ShowSubPage(page, container, TabCtrl_GetCurSel(hdr->hwndFrom));
+            ShowSubPage(hdr->hwndFrom, TabCtrl_GetCurSel(hdr->hwndFrom));
           }
+          return 0;
+        }
+        if (hdr->code == TVN_SELCHANGEDA || hdr->code == TVN_SELCHANGEDW) {
+          DeviceSelectionChanged(hdr->hwndFrom);
+          return 0;
+        }
+        if (hdr->code == NM_DBLCLK) {
+          char name[32] = {};
+          GetClassNameA(hdr->hwndFrom, name, sizeof name);
+          // Double-click on a device node shows its resources.
+          if (lstrcmpiA(name, WC_TREEVIEWA) == 0 && GetDlgCtrlID(GetParent(hdr->hwndFrom)) >= idSubPageBase &&
+              IsChild(pages_[opDevices], hdr->hwndFrom))
+            cmRes(hdr->hwndFrom);
           return 0;
         }
         if (hdr->code == LVN_ITEMCHANGING && !filling_) {
@@ -465,6 +884,14 @@ LRESULT TfrmHXL_Overview::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         break;
+      }
+      case WM_CTLCOLORSTATIC: {
+        const auto at = colours_.find(reinterpret_cast<HWND>(lp));
+        if (at == colours_.end()) break;
+        HDC dc = reinterpret_cast<HDC>(wp);
+        SetBkColor(dc, at->second.first);
+        SetTextColor(dc, at->second.second);
+        return reinterpret_cast<LRESULT>(brushes_[at->second.first]);
       }
       case WM_CLOSE:
         Close();

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class TfrmHXL_Overview : public gui::TForm {
     idSubPages = 1100,      // the tab control of a page's sub-pages
     idSubPageBase = 1200,   // the container of sub-page N of a page
     idPartBase = 1300,      // controls of a part: idPartBase + 10 * part index + kind offset
+    idButtonBase = 3000,    // buttons of page N: idButtonBase + 50 * N + button number
+    idChoiceBase = 4000,    // the drop-down of page N: idChoiceBase + N
+    idChoiceArea = 4100,    // the parts that the drop-down of page N fills: idChoiceArea + N
   };
   static const char* const ClassName;
 
@@ -58,8 +62,27 @@ class TfrmHXL_Overview : public gui::TForm {
   void Layout();
   void FillPage(int page);
   HWND RenderPage(int page, const TPageContent& content);
-  void ShowSubPage(int page, HWND container, int index);
-  void RenderParts(HWND parent, const std::vector<TPagePart>& parts, RECT area);
+  // Lays the parts out from the top of `area`; gives the y below the last one.
+  int RenderParts(HWND parent, int page, const std::vector<TPagePart>& parts, RECT area);
+  void RenderSubPages(HWND parent, int page, const std::vector<TSubPage>& subPages, RECT area, bool nested);
+  // Shows sub-page `index` of the set whose tabs `tabs` holds, giving it its controls when it is
+  // first shown.
+  void ShowSubPage(HWND tabs, int index);
+  int PartHeight(const TPagePart& part, int width) const;
+  int TextWidth(const std::string& text) const;  // in the window's font
+  std::vector<RECT> ButtonRects(const std::vector<TPageButton>& buttons, int width) const;
+  std::string WithAccelerator(int page, const std::string& caption);
+  void SetColours(HWND control, COLORREF back, COLORREF text);
+  void SetGauge(HWND bar, const TPageGauge& gauge);
+  void ChoiceChanged(int page);
+  void ButtonClicked(int id);
+  void DeviceSelectionChanged(HWND tree);
+  // The device index of the selected devices-tree node next to `control` (a control of the same
+  // sub-page) with its node and class texts; false unless a device node is selected.
+  bool SelectedDevice(HWND control, int& index, std::string& nodeText, std::string& classText) const;
+  void cmProps(HWND control);
+  void cmRes(HWND control);
+  void cmPrintSetup();
   void ShowActivePage();
   int ActivePage() const;
   void SelectTab(int tab);
@@ -72,7 +95,29 @@ class TfrmHXL_Overview : public gui::TForm {
   HWND pages_[OverviewPageCount] = {};  // a page's controls, made when it is first shown
   std::unique_ptr<TPageContent> contents_[OverviewPageCount];  // what the last fill gave each page
   std::vector<int> tabs_;  // page index of each visible tab
-  HFONT font_ = nullptr, bold_ = nullptr;
+  HFONT font_ = nullptr, bold_ = nullptr, title_ = nullptr;
+  struct TButtonEntry {
+    int Page;
+    TPageButton Button;
+  };
+  struct TChoiceEntry {
+    TPageChoice Choice;
+    HWND Combo, Area;
+  };
+  std::map<int, TButtonEntry> buttons_;  // by control id
+  std::map<int, TChoiceEntry> choices_;  // by page
+  struct TSubPageSet {
+    int Page;
+    const std::vector<TSubPage>* SubPages;  // in contents_[Page], which outlives the page's controls
+    bool Nested;
+    RECT Area;  // where each sub-page's container goes, in the tab control's parent
+  };
+  std::map<HWND, TSubPageSet> subPageSets_;  // by the tab control of the set
+  std::map<HWND, std::pair<COLORREF, COLORREF>> colours_;  // background and text of coloured labels
+  std::map<COLORREF, HBRUSH> brushes_;
+  std::string accelerators_[OverviewPageCount];  // letters taken on each page
+  int buttonCount_[OverviewPageCount] = {};
+  HWND tips_ = nullptr;
   HMENU reportMenu_ = nullptr;
   int dpi_ = 96;
   bool done_ = false;

@@ -6,6 +6,7 @@
 #include "HXL_Common.h"
 #include "HXL_APM.h"
 #include "HXL_Devices.h"
+#include "Qorvex_NTDDK.h"
 #include "HXL_Display.h"
 #include "HXL_Media.h"
 #include "HXL_Monitor.h"
@@ -23,6 +24,8 @@
 #include "HXL_Machine.h"
 #include "HXL_Memory.h"
 #include "HXL_OS.h"
+#include "HXL_LocaleInfo.h"
+#include "HXL_SMBIOS.h"
 #include "Qorvex_Routines.h"
 #include "Qorvex_StrUtils.h"
 
@@ -50,6 +53,64 @@ TPagePart List(std::vector<std::string> columns, std::string title = {}) {
   part.Columns = std::move(columns);
   return part;
 }
+
+TPagePart Text(std::vector<std::string> lines, std::string title = {}) {
+  TPagePart part;
+  part.Kind = pkText;
+  part.Title = std::move(title);
+  part.Lines = std::move(lines);
+  return part;
+}
+
+TPagePart InlineChecks(std::vector<TPageCheck> checks) {
+  TPagePart part;
+  part.Kind = pkChecks;
+  part.Inline = true;
+  part.Checks = std::move(checks);
+  return part;
+}
+
+TPagePart Buttons(std::vector<TPageButton> buttons) {
+  TPagePart part;
+  part.Kind = pkButtons;
+  part.Buttons = std::move(buttons);
+  return part;
+}
+
+TPagePart Gauges(std::vector<TPageGauge> gauges, std::string title = {}) {
+  TPagePart part;
+  part.Kind = pkGauges;
+  part.Title = std::move(title);
+  part.Gauges = std::move(gauges);
+  return part;
+}
+
+// A button that opens the detail dialog in its check-list mode.
+TPageButton CheckListButton(std::string caption, std::string tab, std::vector<TDetailCheck> checks) {
+  TPageButton b;
+  b.Caption = std::move(caption);
+  b.Detail.TabCaption = std::move(tab);
+  b.Detail.Mode = dmCheckList;
+  b.Detail.Checks = std::move(checks);
+  return b;
+}
+
+// Every line of a list as a checked item.
+std::vector<TDetailCheck> AllChecked(const TStringList& lines) {
+  std::vector<TDetailCheck> checks;
+  for (const std::string& line : lines) checks.push_back({line, true});
+  return checks;
+}
+
+TPageButton ActionButton(std::string caption, TPageAction action, bool enabled = true) {
+  TPageButton b;
+  b.Caption = std::move(caption);
+  b.Action = action;
+  b.Enabled = enabled;
+  return b;
+}
+
+std::string At(const TStringList& list, int i) { return i >= 0 && i < list.Count() ? list[i] : std::string(); }
 
 // "name=0|1" lines as check items; the value must be a decimal integer.
 std::vector<TPageCheck> ChecksOf(const TStringList& lines) {
@@ -176,22 +237,23 @@ TPageContent MemoryPage(const TMemory& m, const TPageLocale& locale) {
   page.SubPages.push_back(general);
 
   TSubPage measuring{" Measuring ", {}};
-  auto percent = [](int64_t part, int64_t whole) {
-    return whole > 0 ? Format("%d%%", static_cast<int>(part * 100 / whole)) : std::string();
+  auto free = [](const char* caption, int64_t total, int64_t freeBytes) {
+    TPageGauge g;
+    g.Caption = caption;
+    g.Max = total;
+    g.Position = freeBytes;
+    if (total > 0) g.Text = Format("%d%%", static_cast<int>(freeBytes * 100 / total));
+    return g;
   };
-  measuring.Parts.push_back(Fields({
-      {"Utilization", Format("%d%%", m.MemoryLoad())},
-      {"Physical Free", percent(m.PhysicalFree(), m.PhysicalTotal())},
-      {"Page File Free", percent(m.PageFileFree(), m.PageFileTotal())},
-      {"Virtual Free", percent(m.VirtualFree(), m.VirtualTotal())},
-  }));
-  if (m.Resources()) {
-    TPagePart res;
-    res.Kind = pkText;
-    res.Title = "Resources";
-    res.Lines = {Format("GDI - %d%% free", m.Resources()->GDI()), Format("User - %d%% free", m.Resources()->User()),
-                 Format("System - %d%% free", m.Resources()->System())};
-    measuring.Parts.push_back(res);
+  measuring.Parts.push_back(Gauges({{"Utilization", Format("%d%%", m.MemoryLoad()), 100, m.MemoryLoad()},
+                                    free("Physical Free", m.PhysicalTotal(), m.PhysicalFree()),
+                                    free("Page File Free", m.PageFileTotal(), m.PageFileFree()),
+                                    free("Virtual Free", m.VirtualTotal(), m.VirtualFree())}));
+  if (const TResources* r = m.Resources()) {
+    measuring.Parts.push_back(Gauges({{Format("GDI - %d%% free", r->GDI()), {}, 100, r->GDI()},
+                                      {Format("User - %d%% free", r->User()), {}, 100, r->User()},
+                                      {Format("System - %d%% free", r->System()), {}, 100, r->System()}},
+                                     " Resources "));
   }
   page.SubPages.push_back(measuring);
   return page;
@@ -202,10 +264,9 @@ TPageContent MachinePage(const TMachine& machine, const TPageLocale& locale) {
   TPageContent page;
   page.Caption = OverviewPageCaption(opMachine);
   if (!Trim(machine.Computer()).empty()) page.Header.push_back(" " + machine.Computer() + " ");
-  page.Header.push_back(Format("Num Lock: %s   Caps Lock: %s   Scroll Lock: %s", machine.NumLock() ? "on" : "off",
-                               machine.CapsLock() ? "on" : "off", machine.ScrollLock() ? "on" : "off"));
+  page.Indicators = {{"Num Lock", machine.NumLock()}, {"Caps Lock", machine.CapsLock()}, {"Scroll Lock", machine.ScrollLock()}};
   const TBIOS* bios = machine.BIOS();
-  TSubPage general{" General ", {}};
+  TSubPage general{" General ", {}, {}};
   general.Parts.push_back(Fields({
       {"Machine name", machine.Name()},
       {"User name", machine.User()},
@@ -219,36 +280,94 @@ TPageContent MachinePage(const TMachine& machine, const TPageLocale& locale) {
   page.SubPages.push_back(general);
 
   const TSMBIOS* sm = machine.SMBIOS();
-  if (sm) {
-    TSubPage smbios{"SM BIOS", {}};
-    smbios.Parts.push_back(Fields({{"Version", sm->Version()}, {"Structure Table Count", Format("%d", sm->StructureCount())}}));
-    std::string vendor = sm->BIOSVendor(), version = sm->BIOSVersion(), date = sm->BIOSDate();
-    if (bios && vendor.empty()) vendor = bios->Copyright();
-    if (bios && version.empty()) version = bios->Name() + " " + bios->ExtendedInfo();
-    if (bios && date.empty()) date = bios->Date();
-    smbios.Parts.push_back(Fields({{"Vendor", vendor}, {"Version", version}, {"Date", date},
-                                   {"Size", Format("%d KB", sm->BIOSSize())}}, "BIOS"));
-    smbios.Parts.push_back(Fields({{"Model", sm->SystemModel()}, {"Manufacturer", sm->SystemManufacturer()},
-                                   {"Version", sm->SystemVersion()}, {"Serial Number", sm->SystemSerial()},
-                                   {"Universal Unique ID", sm->SystemUUID()}}, "System"));
-    page.SubPages.push_back(smbios);
-    TSubPage board{" MainBoard", {}};
-    board.Parts.push_back(Fields({{"Model", sm->MainBoardModel()}, {"Manufacturer", sm->MainBoardManufacturer()},
-                                  {"Version", sm->MainBoardVersion()}, {"Serial Number", sm->MainBoardSerial()},
-                                  {"Asset Tag", sm->MainBoardAssetTag()},
-                                  {"Location In Chassis", sm->MainBoardLocationInChassis()}}));
-    board.Parts.push_back(Fields({{"Model", ChassisName(sm->ChassisModel())}, {"Manufacturer", sm->ChassisManufacturer()}, {"Version", sm->ChassisVersion()},
-                                  {"Serial Number", sm->ChassisSerial()}, {"Asset Tag", sm->ChassisAssetTag()}},
-                                 "Chassis"));
-    page.SubPages.push_back(board);
-    TSubPage tables{" Available Tables ", {}};
-    TPagePart list = List({"Table Type", "Length", "Handle"});
-    for (const auto& s : sm->Structures())
-      list.Rows.push_back({Format("Type %d: %s", s.Type, StructureName(s.Type)), Format("%d", s.Length),
-                           Format("%4.4x", s.Handle)});
-    tables.Parts.push_back(list);
-    page.SubPages.push_back(tables);
+  if (!sm) return page;
+  TSubPage smbios{"SM BIOS", {}, {}};
+  smbios.Parts.push_back(Fields({{"Version", sm->Version()}, {"Structure Table Count", Format("%d", static_cast<int64_t>(sm->Structures().size()))}}));
+  std::string vendor = sm->BIOSVendor(), version = sm->BIOSVersion(), date = sm->BIOSDate();
+  if (bios && vendor.empty()) vendor = bios->Copyright();
+  if (bios && version.empty()) version = bios->Name() + " " + bios->ExtendedInfo();
+  if (bios && date.empty()) date = bios->Date();
+  auto sub = [&](const char* caption, TPagePart part) { smbios.SubPages.push_back({caption, {std::move(part)}, {}}); };
+  sub(" BIOS ", Fields({{"Vendor", vendor}, {"Version", version}, {"Date", date},
+                        {"Size", Format("%d", sm->BIOSSize()), "KB"}}));
+  sub(" System ", Fields({{"Model", sm->SystemModel()}, {"Manufacturer", sm->SystemManufacturer()},
+                          {"Version", sm->SystemVersion()}, {"Serial Number", sm->SystemSerial()},
+                          {"Universal Unique ID", sm->SystemUUID()}}));
+  sub(" MainBoard", Fields({{"Model", sm->MainBoardModel()}, {"Manufacturer", sm->MainBoardManufacturer()},
+                            {"Version", sm->MainBoardVersion()}, {"Serial Number", sm->MainBoardSerial()},
+                            {"Asset Tag", sm->MainBoardAssetTag()},
+                            {"Location In Chassis", sm->MainBoardLocationInChassis()}}));
+  sub(" Chassis ", Fields({{"Model", ChassisName(sm->ChassisModel())}, {"Manufacturer", sm->ChassisManufacturer()},
+                           {"Version", sm->ChassisVersion()}, {"Serial Number", sm->ChassisSerial()},
+                           {"Asset Tag", sm->ChassisAssetTag()}}));
+  sub(" Memory Controller ",
+      Fields({{"Interleave (Cur/Sup)", Format("%s / %s", InterleaveName(sm->MemCtrlCurrentInterleave()),
+                                              InterleaveName(sm->MemCtrlSupportedInterleave()))},
+              {"Supported Speeds", MemorySpeedsToText(sm->MemCtrlSupportedSpeeds())},
+              {"Supported Types", MemoryTypesToText(sm->MemCtrlSupportedTypes())},
+              {"Supported Voltages", VoltagesToText(sm->MemCtrlSupportedVoltages())},
+              {"Maximum Slot Size", Format("%d", sm->MemCtrlMaxSize()), "MB"},
+              {"Number of Slots", Format("%d", sm->MemCtrlSlotCount())}}));
+
+  TPagePart procs = List({"Vendor", "Vendor ID", "Socket", "Upgrade Intf", "Voltage", "Frequency", "External Clock",
+                          "Serial Number", "Asset Tag"});
+  for (int i = 0; i < sm->ProcessorCount(); ++i) {
+    const TProcessorRecord r = sm->Processor(i);
+    procs.Rows.push_back({r.Manufacturer, r.Version, r.Socket, ProcessorUpgradeName(r.Upgrade), Format("%1.1f V", r.Voltage),
+                          Format("%d MHz", r.CurrentSpeed), Format("%d MHz", r.ExternalClock), r.SerialNumber,
+                          r.AssetTag, r.PartNumber});
   }
+  sub(" Processors ", procs);
+  TPagePart caches = List({"Socket", "Type", "Associativity", "SRAM", "Size"});
+  for (int i = 0; i < sm->CacheCount(); ++i) {
+    const TCacheRecord r = sm->Cache(i);
+    caches.Rows.push_back({r.Socket, CacheTypeName(r.CacheType), CacheAssociativityName(r.Associativity),
+                           CacheSRAMTypeName(r.SRAMType), Format("%d KB", r.InstalledSize), Format("%d KB", r.MaxSize),
+                           Format("%d ns", r.Speed)});
+  }
+  sub(" Caches ", caches);
+  TPagePart modules = List({"Bank", "Type"});
+  for (int i = 0; i < sm->MemoryModuleCount(); ++i) {
+    const TMemoryModuleRecord r = sm->MemoryModule(i);
+    modules.Rows.push_back({r.Socket, MemoryTypesToText(r.Types), Format("%d MB", r.Size), Format("%d ns", r.Speed)});
+  }
+  sub(" Memory Modules ", modules);
+  TPagePart devices = List({"Device Locator", "Bank Locator", "Device", "Details", "Form Factor", "Size", "Speed",
+                            "Total Width", "Data Width"});
+  for (int i = 0; i < sm->MemoryDeviceCount(); ++i) {
+    const TMemoryDeviceRecord r = sm->MemoryDevice(i);
+    devices.Rows.push_back({r.DeviceLocator, r.BankLocator, MemoryDeviceTypeName(r.MemoryType), TypeDetailToText(r.TypeDetail),
+                            MemoryFormFactorName(r.FormFactor), Format("%d MB", r.Size), Format("%d MHz", r.Speed),
+                            Format("%d b", r.TotalWidth), Format("%d b", r.DataWidth), r.Manufacturer, r.SerialNumber,
+                            r.AssetTag, r.PartNumber});
+  }
+  sub(" Memory Devices ", devices);
+  TPagePart ports = List({"Type", "Internal Designator", "Internal Connector", "External Designator", "External Connector"});
+  for (int i = 0; i < sm->PortCount(); ++i) {
+    const TPortRecord r = sm->Port(i);
+    ports.Rows.push_back({PortTypeName(r.PortType), r.InternalDesignator, ConnectorName(r.InternalConnector),
+                          r.ExternalDesignator, ConnectorName(r.ExternalConnector)});
+  }
+  sub(" Ports ", ports);
+  TPagePart slots = List({"Type", "Data Bus", "Current Usage"});
+  for (int i = 0; i < sm->SystemSlotCount(); ++i) {
+    const TSystemSlotRecord r = sm->SystemSlot(i);
+    slots.Rows.push_back({SlotTypeName(r.SlotType), SlotDataBusName(r.DataBus), SlotUsageName(r.CurrentUsage),
+                          SlotLengthName(r.SlotLength)});
+  }
+  sub(" Slots ", slots);
+  TPagePart onBoard = List({"Device", "Type", "Status"});
+  for (int i = 0; i < sm->OnBoardDeviceCount(); ++i) {
+    const TOnBoardDevice r = sm->OnBoardDevice(i);
+    onBoard.Rows.push_back({r.Description, OnBoardDeviceTypeName(r.DeviceType), r.Status ? "Enabled" : "Disabled"});
+  }
+  sub(" On-Board Devices", onBoard);
+  TPagePart tables = List({"Table Type", "Length", "Handle"});
+  for (const auto& t : sm->Structures())
+    tables.Rows.push_back({Format("Type %d: %s", t.Type, StructureName(t.Type)), Format("%d", t.Length),
+                           Format("%4.4x", t.Handle)});
+  sub(" Available Tables ", tables);
+  page.SubPages.push_back(smbios);
   return page;
 }
 
@@ -289,59 +408,119 @@ TPageContent OSPage(const TOperatingSystem& os, const TPageLocale& locale) {
   folders.Parts.push_back(list);
   page.SubPages.push_back(folders);
 
-  TSubPage env{" Environment ", {}};
-  TPagePart vars = List({"Variable", "Value"});
-  for (const std::string& line : os.Environment()) {
-    const size_t eq = line.find('=', 1);
-    vars.Rows.push_back({line.substr(0, eq), eq == std::string::npos ? std::string() : line.substr(eq + 1)});
+  if (const TInternet* net = os.Internet()) {
+    TSubPage internet{" Internet ", {}, {}};
+    internet.Parts.push_back(Fields({{"Default Browser:", net->DefaultBrowser()},
+                                     {"Default Mail Client:", net->DefaultMailClient()}}));
+    internet.Parts.push_back(Text(net->ProxyServer().Lines(), "Proxy Server:"));
+    internet.Parts.back().VisibleLines = 4;
+    internet.Parts.push_back(Fields({{"Connection Type:", TInternet::GetConnectionTypeStr(net->ConnectionType())}}));
+    page.SubPages.push_back(internet);
   }
-  env.Parts.push_back(vars);
-  page.SubPages.push_back(env);
+  if (const TLocaleInfo* locale = os.LocaleInfo()) {
+    TPagePart rows = List({"Parameter", "Value"});
+    rows.Rows = LocaleRows(locale->Values());
+    page.SubPages.push_back({" Locale ", {rows}, {}});
+  }
+
+  TPageButton environment;
+  environment.Caption = "Environment...";
+  environment.Detail.TabCaption = "Environment";
+  environment.Detail.Mode = dmListView;
+  for (const std::string& line : os.Environment()) {
+    const size_t eq = line.find('=', 1);  // "=C:=C:\..." names begin with '='
+    environment.Detail.Rows.push_back(
+        {line.substr(0, eq), eq == std::string::npos ? std::string() : line.substr(eq + 1), 0});
+  }
+  TStringList suiteLines;
+  if (suites) suites->GetSuitesList(suiteLines);
+  TPageButton suitesButton = CheckListButton("Installed Suites...", "Installed Suites", DetailChecksOf(suiteLines.Lines()));
+  suitesButton.Enabled = Is2K || IsXP || Is2K3;
+  page.Footer.push_back(Buttons({environment, suitesButton}));
   return page;
 }
 
+std::vector<std::vector<std::string>> LocaleRows(const TLocaleValues& v) {
+  return {
+      {"Abbreviate Country Code", v.AbbreviateCountryCode},
+      {"Abbreviate Language Code", v.AbbreviateLanguageName},
+      {"Country Code", v.CountryCode},
+      {"Currency Decimal Digits", v.CurrencyDecimalDigits},
+      {"Full Country Code", v.FullCountryCode},
+      {"Full English Language Name", v.FullLanguageEnglishName},
+      {"Full Localize Language Name", v.FullLocalizeLanguage},
+      {"Intl. Monetary Symbol", v.InternationalMonetarySymbol},
+      {"Local Monetary Symbol", v.LocalMonetarySymbol},
+      {"Positive Currency Mode", PositiveCurrencyModeText(v.PositiveCurrencyMode)},
+      {"Negative Currency Mode", v.NegativeCurrencyMode},
+      {"Currency Decimal Separator", v.CurrencyDecimalSeparator},
+      {"Currency Thousand Separator", v.CurrencyThousandSeparator},
+      {"Decimal Separator", v.DecimalSeparator},
+      {"Decimal Thousand Separator", v.DecimalThousandSeparator},
+      {"Number Of Decimal Digits", v.NumberOfDecimalDigits},
+      {"List Separator", v.ListSeparator},
+      {"Date Separator", v.DateSeparator},
+      {"Long Date Order", DateOrderText(v.LongDateOrder)},
+      {"Short Date Order", DateOrderText(v.ShortDateOrder)},
+      {"Short Date Format", v.ShortDateFormat},
+      {"Time Format", v.TimeFormat},
+      {"Time Format Specifier", TimeFormatText(v.TimeFormatSpecifier)},
+      {"Year Format", YearFormatText(v.YearFormat)},
+      {"Measurement System", MeasureSystemText(v.MeasurementSystem)},
+  };
+}
+
 // ---------------------------------------------------------------------------------------------
-TPageContent DrivesPage(const TDisk& disk, const TPageLocale& locale) {
+TPageContent DrivesPage(const TDisk& disk, const std::string& windowsFolder) {
   TPageContent page;
   page.Caption = OverviewPageCaption(opDrives);
-  std::string drives;
-  for (char letter : disk.AvailableDisks()) {
-    if (!drives.empty()) drives += " ";
-    drives += static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
-    drives += ":";
-  }
-  page.Header.push_back("Drives: " + drives);
+  TPagePart drives;
+  drives.Kind = pkChoice;
+  drives.Choice = pcDrive;
+  for (char letter : disk.AvailableDisks())
+    drives.Items.push_back(std::string(1, static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter)) + ":");
+  if (!drives.Items.empty()) drives.Selected = DriveItemIndex(drives.Items, windowsFolder.empty() ? '\0' : windowsFolder[0]);
+  page.SubPages.push_back({{}, {drives}, {}});
+  return page;
+}
+
+int DriveItemIndex(const std::vector<std::string>& items, char letter) {
+  const char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!items[i].empty() && items[i][0] == upper) return static_cast<int>(i);
+  return 0;
+}
+
+std::vector<TPagePart> DriveParts(const TDisk& disk, const TPageLocale& locale) {
   const std::string& sep = locale.Thousand;
-  TSubPage general{{}, {}};
-  std::string name = disk.Drive();
-  if (!name.empty()) name += " [" + disk.VolumeLabel() + "]";
-  int used = 0;
-  if (disk.Capacity() > 0) used = static_cast<int>(((disk.Capacity() - disk.FreeSpace()) * 100 + disk.Capacity() / 2) / disk.Capacity());
-  general.Parts.push_back(Fields({
-      {"Drive", name},
-      {"Type", GetMediaTypeStr(disk.MediaType()) + " - " + disk.FileSystem()},
-      {"Serial number", disk.SerialNumber()},
-      {"Capacity", "Capacity: " + GroupDigits(disk.Capacity(), sep, false) + " B"},
-      {"Free space", "Free space: " + GroupDigits(disk.FreeSpace(), sep, false) + " B"},
-      {"Used", Format("%d%%", used)},
-      {"Bytes/sector", Format("Bytes/sector: %d", disk.BytesPerSector())},
-      {"Sector/cluster", Format("Sector/cluster: %d", disk.SectorsPerCluster())},
-      {"Free clusters", "Free clusters: " + GroupDigits(disk.FreeClusters(), sep, false)},
-      {"Total clusters", "Total clusters: " + GroupDigits(disk.TotalClusters(), sep, false)},
-  }));
+  std::vector<TPagePart> parts;
+  parts.push_back(Text({GetMediaTypeStr(disk.MediaType()) + " - " + disk.FileSystem()}));
+  parts.push_back(Fields({{"UNC", GetDriveUNC(disk.Drive())}, {"Serial number", disk.SerialNumber()}}));
+  parts.push_back(Text({"Capacity: " + GroupDigits(disk.Capacity(), sep, false) + " B",
+                        "Free space: " + GroupDigits(disk.FreeSpace(), sep, false) + " B"}));
+  TPageGauge used;
+  used.Caption = "Used";
+  if (disk.Capacity() > 0) {
+    used.Position = ((disk.Capacity() - disk.FreeSpace()) * 100 + disk.Capacity() / 2) / disk.Capacity();
+    used.Text = Format("%d%%", static_cast<int>(used.Position));
+  }
+  parts.push_back(Gauges({used}));
+  parts.push_back(Text({Format("Bytes/sector: %d", disk.BytesPerSector()),
+                        Format("Sector/cluster: %d", disk.SectorsPerCluster()),
+                        "Free clusters: " + GroupDigits(disk.FreeClusters(), sep, false),
+                        "Total clusters: " + GroupDigits(disk.TotalClusters(), sep, false)}));
   TStringList flags;
   disk.GetFileFlagsText(flags);
   TPagePart checks;
   checks.Kind = pkChecks;
   checks.Title = "Flags";
   checks.Checks = ChecksOf(flags);
-  general.Parts.push_back(checks);
-  page.SubPages.push_back(general);
-  return page;
+  parts.push_back(checks);
+  return parts;
 }
 
 // ---------------------------------------------------------------------------------------------
-TPageContent DevicesPage(const TDevices& devices, const std::string& machineName) {
+TPageContent DevicesPage(const TDevices& devices, const std::string& machineName, bool ntFamily) {
   TPageContent page;
   page.Caption = OverviewPageCaption(opDevices);
   TPageNode root;
@@ -365,12 +544,28 @@ TPageContent DevicesPage(const TDevices& devices, const std::string& machineName
   auto byText = [](const TPageNode& a, const TPageNode& b) { return a.Text < b.Text; };
   for (auto& cls : root.Children) std::stable_sort(cls.Children.begin(), cls.Children.end(), byText);
   std::stable_sort(root.Children.begin(), root.Children.end(), byText);
-  TSubPage tree{" Windows Devices ", {}};
+  TSubPage tree{" Windows Devices ", {}, {}};
   TPagePart part;
   part.Kind = pkTree;
   part.Nodes.push_back(root);
   tree.Parts.push_back(part);
+  // Both act on the selected device node; the window enables them while one is selected.
+  std::vector<TPageButton> buttons = {ActionButton("Properties...", paDeviceProperties, false)};
+  if (ntFamily) buttons.push_back(ActionButton("Resources...", paDeviceResources, false));
+  tree.Parts.push_back(Buttons(buttons));
   page.SubPages.push_back(tree);
+  if (ntFamily) {
+    TPagePart resources = List({"Resource", "Share", "Device"});
+    TResourceList list;
+    devices.GetResourceList(list);
+    for (const TResourceListItem& item : list)
+      resources.Rows.push_back({item.Resource, GetShareDispositionStr(item.ShareDisposition), item.DeviceName});
+    std::stable_sort(resources.Rows.begin(), resources.Rows.end(),
+                     [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+                       return UpperCase(a[0]) < UpperCase(b[0]);
+                     });
+    page.SubPages.push_back({" Device Resources ", {resources}, {}});
+  }
   return page;
 }
 
@@ -411,7 +606,7 @@ TPageContent PrintersPage(const TPrinters& printers) {
     if (i == printers.DefaultIndex()) name += " (default)";
     list.Rows.push_back({name, i < printers.Ports().Count() ? printers.Ports()[i] : std::string()});
   }
-  page.SubPages.push_back({{}, {list}});
+  page.SubPages.push_back({{}, {list, Buttons({ActionButton("Properties...", paPrinterSetup)})}, {}});
   return page;
 }
 
@@ -520,12 +715,12 @@ TPageContent EnginesPage(const TEngines& engines) {
 TPageContent DisplayPage(const TDisplay& d, bool ntFamily) {
   TPageContent page;
   page.Caption = OverviewPageCaption(opDisplay);
-  TSubPage general{" General ", {}};
+  TSubPage general{" General ", {}, {}};
   general.Parts.push_back(Fields({{"Adapters", d.Adapter()}, {"Chipset", d.Chipset()}, {"DAC", d.DAC()},
                                   {"Memory", Format("%d bytes", d.Memory())}, {"BIOS String", d.BIOSString()},
                                   {"Version", d.BIOSVersion()}, {"Date", d.BIOSDate()}}));
   page.SubPages.push_back(general);
-  TSubPage caps{" Capabilities ", {}};
+  TSubPage caps{" Capabilities ", {}, {}};
   TPagePart list = List({"Variable", "Value"});
   list.Rows = {{"Technology", d.Technology()},
                {"Device Driver Version", Format("%d", d.DeviceDriverVersion())},
@@ -537,6 +732,30 @@ TPageContent DisplayPage(const TDisplay& d, bool ntFamily) {
                {"Font Resolution", Format("%d dpi", d.FontResolution())}};
   if (ntFamily) list.Rows.push_back({"Vertical Refresh Rate", Format("%d Hz", d.VerticalRefreshRate())});
   caps.Parts.push_back(list);
+  using TCapsText = void (*)(const TDisplay&, TStringList&);
+  static const struct {
+    const char* caption;
+    const char* tab;
+    TCapsText text;
+  } kSets[] = {
+      {"Curve...", "Curve Capabilities", [](const TDisplay& x, TStringList& l) { GetCurveCapsText(x.CurveCaps(), l); }},
+      {"Line...", "Line Capabilities", [](const TDisplay& x, TStringList& l) { GetLineCapsText(x.LineCaps(), l); }},
+      {"Polygon...", "Polygonal Capabilities", [](const TDisplay& x, TStringList& l) { GetPolygonCapsText(x.PolygonCaps(), l); }},
+      {"Raster...", "Raster Capabilities", [](const TDisplay& x, TStringList& l) { GetRasterCapsText(x.RasterCaps(), l); }},
+      {"Text...", "Text Capabilities", [](const TDisplay& x, TStringList& l) { GetTextCapsText(x.TextCaps(), l); }},
+      {"Shade Blend...", "Shade Blend Capabilities",
+       [](const TDisplay& x, TStringList& l) { GetShadeBlendCapsText(x.ShadeBlendCaps(), l); }},
+      {"Color Management...", "Color Management Capabilities",
+       [](const TDisplay& x, TStringList& l) { GetColorMgmtCapsText(x.ColorMgmtCaps(), l); }},
+  };
+  std::vector<TPageButton> buttons;
+  for (const auto& set : kSets) {
+    TStringList lines;
+    set.text(d, lines);
+    buttons.push_back(CheckListButton(set.caption, set.tab, DetailChecksOf(lines.Lines())));
+  }
+  buttons.push_back(CheckListButton("Supported Video Modes...", "Supported Video Modes", AllChecked(d.Modes())));
+  caps.Parts.push_back(Buttons(buttons));
   page.SubPages.push_back(caps);
   return page;
 }
@@ -544,21 +763,30 @@ TPageContent DisplayPage(const TDisplay& d, bool ntFamily) {
 TPageContent MonitorPage(const TMonitor& monitor) {
   TPageContent page;
   page.Caption = OverviewPageCaption(opMonitor);
+  TPagePart monitors;
+  monitors.Kind = pkChoice;
+  monitors.Choice = pcMonitor;
   for (uint32_t i = 0; i < monitor.Count(); ++i) {
     TMonitorRecord m;
     monitor.GetMonitor(static_cast<int>(i), m);
-    TSubPage sub{m.Name.empty() ? Format("Monitor %d", static_cast<int>(i + 1)) : m.Name, {}};
-    sub.Parts.push_back(Fields({{"Name", Format("%s %s", m.MonitorName, m.ProductNumber)},
-                                {"Model", m.Model},
-                                {"Manufacturer", m.Manufacturer},
-                                {"Display size", Format("(%d x %d) cm", m.Width, m.Height)},
-                                {"Serial number", Format("%8.8x", m.SerialNumber)},
-                                {"Gamma", Format("%1.2f", m.Gamma)},
-                                {"Date", Format("%d/%d", m.Year, m.Week)},
-                                {"EDID version", m.EDIDVersion}}));
-    page.SubPages.push_back(sub);
+    monitors.Items.push_back(m.Name);
   }
+  monitors.Selected = monitors.Items.empty() ? -1 : 0;
+  page.SubPages.push_back({{}, {monitors}, {}});
   return page;
+}
+
+std::vector<TPagePart> MonitorParts(const TMonitor& monitor, int index) {
+  TMonitorRecord m;  // an empty record when nothing is selected
+  if (index >= 0 && static_cast<uint32_t>(index) < monitor.Count()) monitor.GetMonitor(index, m);
+  return {Fields({{"Name", Format("%s %s", m.MonitorName, m.ProductNumber)},
+                  {"Model", m.Model},
+                  {"Manufacturer", m.Manufacturer},
+                  {"Display size", Format("(%d x %d) cm", m.Width, m.Height)},
+                  {"Serial number", Format("%8.8x", m.SerialNumber)},
+                  {"Gamma", Format("%1.2f", m.Gamma)},
+                  {"Date", Format("%d/%d", m.Year, m.Week)},
+                  {"EDID version", m.EDIDVersion}})};
 }
 
 TPageContent APMPage(const TAPM& apm) {
@@ -570,8 +798,14 @@ TPageContent APMPage(const TAPM& apm) {
   sub.Parts.push_back(Fields({{"AC Power status", PowerStatusName(apm.ACPowerStatus())},
                               {"Battery charge status", BatteryStatusName(apm.BatteryChargeStatus())},
                               {"Full life time", unknown ? na : Duration(apm.BatteryLifeFullTime())},
-                              {"Life time", unknown ? na : Duration(apm.BatteryLifeTime())},
-                              {"Battery life", unknown ? std::string() : Format("%d%%", apm.BatteryLifePercent())}}));
+                              {"Life time", unknown ? na : Duration(apm.BatteryLifeTime())}}));
+  TPageGauge life;
+  life.Caption = "Battery life";
+  if (!unknown) {
+    life.Position = apm.BatteryLifePercent();
+    life.Text = Format("%d%%", apm.BatteryLifePercent());
+  }
+  sub.Parts.push_back(Gauges({life}));
   page.SubPages.push_back(sub);
   return page;
 }
@@ -597,31 +831,75 @@ TPageContent MediaPage(const TMedia& media) {
 TPageContent NetworkPage(TNetwork& network) {
   TPageContent page;
   page.Caption = OverviewPageCaption(opNetwork);
-  TSubPage general{" General ", {}};
+  TSubPage general{" General ", {}, {}};
   TPagePart adapters = List({"Adapter", "Kind"}, "Network adapters");
   for (const std::string& line : network.PhysicalAdapters()) adapters.Rows.push_back({line, "Physical"});
   for (const std::string& line : network.VirtualAdapters()) adapters.Rows.push_back({line, "Virtual"});
   TPagePart addresses = List({" MAC Format", " IP Format"});
   const int n = std::max(network.MACAddresses().Count(), network.IPAddresses().Count());
-  for (int i = 0; i < n; ++i)
-    addresses.Rows.push_back({i < network.MACAddresses().Count() ? network.MACAddresses()[i] : std::string(),
-                              i < network.IPAddresses().Count() ? network.IPAddresses()[i] : std::string()});
-  general.Parts = {adapters, addresses};
+  for (int i = 0; i < n; ++i) addresses.Rows.push_back({At(network.MACAddresses(), i), At(network.IPAddresses(), i)});
+  general.Parts = {adapters, addresses,
+                   Buttons({CheckListButton("Protocols...", "Protocols", AllChecked(network.Protocols())),
+                            CheckListButton("Services...", "Services", AllChecked(network.Services())),
+                            CheckListButton("Clients...", "Clients", AllChecked(network.Clients()))})};
   page.SubPages.push_back(general);
-  TSubPage bindings{" Bindings ", {}};
-  TPagePart kinds = List({"Name", "Kind"});
-  for (const std::string& line : network.Protocols()) kinds.Rows.push_back({line, "Protocol"});
-  for (const std::string& line : network.Services()) kinds.Rows.push_back({line, "Service"});
-  for (const std::string& line : network.Clients()) kinds.Rows.push_back({line, "Client"});
-  bindings.Parts.push_back(kinds);
-  page.SubPages.push_back(bindings);
-  TSubPage winsock{" Winsock ", {}};
+
+  TSubPage winsock{" Winsock ", {}, {}};
   const TWinsock& ws = *network.WinSock();
   winsock.Parts.push_back(Fields({{"Description", ws.Description()},
                                   {"Version", Format("%d.%d", ws.MajorVersion(), ws.MinorVersion())},
                                   {"Status", ws.Status()}}));
   page.SubPages.push_back(winsock);
+
+  const TTCPIP& ip = *network.TCPIP();
+  TSubPage tcpip{" TCP/IP ", {}, {}};
+  tcpip.Parts.push_back(Fields({{"Host:", ip.HostName()},
+                                {"Domain:", ip.DomainName()},
+                                {"Node Type:", NodeTypeText(ip.NodeType())},
+                                {"Primary DNS Suffix:", ip.PrimaryDNSSuffix()}}));
+  tcpip.Parts.push_back(InlineChecks({{"Proxy", ip.EnableProxy()}, {"Routing", ip.EnableRouting()}, {"DNS", ip.EnableDNS()}}));
+  std::vector<std::string> dns;
+  for (int i = 0; i < ip.DNSServers().Count(); ++i) {
+    // A server without a suffix at its position stands alone.
+    std::string line = ip.DNSServers()[i];
+    if (i < ip.DNSSuffixes().Count()) line += " " + ip.DNSSuffixes()[i];
+    dns.push_back(line);
+  }
+  tcpip.Parts.push_back(Text(dns, "DNS List:"));
+  tcpip.Parts.back().VisibleLines = 2;
+  TPagePart choice;
+  choice.Kind = pkChoice;
+  choice.Choice = pcAdapter;
+  choice.Title = "Adapters:";
+  for (int i = 0; i < ip.AdapterCount(); ++i) {
+    TAdapter adapter;
+    ip.GetAdapter(i, adapter);
+    choice.Items.push_back(adapter.Name);
+  }
+  choice.Selected = choice.Items.empty() ? -1 : 0;
+  tcpip.Parts.push_back(choice);
+  page.SubPages.push_back(tcpip);
   return page;
+}
+
+std::vector<TPagePart> AdapterParts(const TAdapter& a) {
+  std::vector<TPagePart> parts;
+  parts.push_back(Fields({{"Physical Address:", a.Address}, {"Type:", AdapterTypeText(a.Type)}}));
+  parts.push_back(InlineChecks({{"DHCP", a.DHCPEnabled}, {"WINS", a.HaveWINS}}));
+  TPagePart list = List({"Resource", "IP Address", "IP Mask"});
+  const struct {
+    const char* kind;
+    const TStringList& addresses;
+    const TStringList& masks;
+  } kinds[] = {{"Local", a.IPAddress, a.IPMask},
+               {"Gateway", a.Gateway_IPAddress, a.Gateway_IPMask},
+               {"DHCP Server", a.DHCP_IPAddress, a.DHCP_IPMask},
+               {"Primary WINS Server", a.PrimaryWINS_IPAddress, a.PrimaryWINS_IPMask},
+               {"Secondary WINS Server", a.SecondaryWINS_IPAddress, a.SecondaryWINS_IPMask}};
+  for (const auto& k : kinds)
+    for (int i = 0; i < k.addresses.Count(); ++i) list.Rows.push_back({k.kind, k.addresses[i], At(k.masks, i)});
+  parts.push_back(list);
+  return parts;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -687,14 +965,84 @@ TPageContent USBPage(const TUSB& usb) {
 }
 
 // ---------------------------------------------------------------------------------------------
+const char* const kMakerMail = "support@qorvex.example";
+const char* const kMakerWeb = "http://www.qorvex.example/";
+
+TPageContent AboutPage() {
+  TPageContent page;
+  page.Caption = OverviewPageCaption(opAbout);
+  TPagePart band;
+  band.Kind = pkBanner;
+  band.Dark = true;
+  band.Lines = {"Hexlume", Format("Version %s", ComponentVersion)};
+  TPagePart notes = Text({"Hexlume shows what a PC is made of and how its Windows is set up:",
+                          "processor, memory, disks, devices, network, software and more.", "",
+                          "The same data can be saved as an XML report and read with",
+                          "the report viewer."});
+  TPagePart footer;
+  footer.Kind = pkBanner;
+  footer.Lines = {ComponentCopyright};
+  TPageButton mail = ActionButton("Mail", paMail);
+  mail.Hint = "Send mail to author";
+  TPageButton web = ActionButton("Web", paWeb);
+  web.Hint = kMakerWeb;
+  TPagePart buttons = Buttons({mail, web});
+  buttons.Flat = true;
+  page.SubPages.push_back({{}, {band, notes, footer, buttons}, {}});
+  return page;
+}
+
+namespace {
+
+// The value of a name=value line, or empty.
+std::string ValueOf(const TStringList& lines, const std::string& name) {
+  for (const std::string& line : lines)
+    if (line.size() > name.size() && line[name.size()] == '=' && line.compare(0, name.size(), name) == 0)
+      return line.substr(name.size() + 1);
+  return {};
+}
+
+}  // namespace
+
+TChoiceResult ChoiceParts(TPageChoice choice, TQorvexSystemInfo& info, int item, const std::string& itemText,
+                          const TPageLocale& locale) {
+  TChoiceResult result;
+  switch (choice) {
+    case pcMonitor:
+      result.Parts = MonitorParts(*info.Monitor(), item);
+      break;
+    case pcAdapter: {
+      const TTCPIP& ip = *info.Network()->TCPIP();
+      if (item < 0 || item >= ip.AdapterCount()) break;
+      TAdapter adapter;
+      ip.GetAdapter(item, adapter);
+      result.Parts = AdapterParts(adapter);
+      break;
+    }
+    case pcDrive:
+      if (itemText.empty()) break;
+      info.Disk()->SetDrive(itemText.substr(0, 2));
+      result.Parts = DriveParts(*info.Disk(), locale);
+      if (itemText.find('[') == std::string::npos) {
+        result.ReplaceItem = true;
+        result.ItemText = itemText + " [" + info.Disk()->VolumeLabel() + "]";
+      }
+      break;
+    case pcNone:
+      break;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
 TPageContent BuildPage(int page, const TQorvexSystemInfo& info, const TPageLocale& locale) {
   switch (page) {
     case opMachine: return MachinePage(*info.Machine(), locale);
     case opOS: return OSPage(*info.OS(), locale);
     case opCPU: return CPUPage(*info.CPU());
     case opMemory: return MemoryPage(*info.Memory(), locale);
-    case opDevices: return DevicesPage(*info.Devices(), MachineName);
-    case opDrives: return DrivesPage(*info.Disk(), locale);
+    case opDevices: return DevicesPage(*info.Devices(), MachineName, locale.NTFamily);
+    case opDrives: return DrivesPage(*info.Disk(), ValueOf(info.OS()->Folders(), "Windows"));
     case opTimeZone:
       if (info.OS()->TimeZone()) return TimeZonePage(*info.OS()->TimeZone(), locale);
       break;
@@ -710,6 +1058,7 @@ TPageContent BuildPage(int page, const TQorvexSystemInfo& info, const TPageLocal
     case opNetwork: return NetworkPage(*info.Network());
     case opStorage: return StoragePage(*info.Storage());
     case opUSB: return USBPage(*info.USB());
+    case opAbout: return AboutPage();
     default: break;
   }
   TPageContent content;

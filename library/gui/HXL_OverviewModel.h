@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HXL_DialogModel.h"
 #include "Qorvex_Datetime.h"
 
 namespace hxl {
@@ -29,6 +30,7 @@ std::string TrimmedPageCaption(int page);
 
 struct TPageField {
   std::string Caption, Value;
+  std::string Unit;  // shown after the value box ("KB", "bytes"), may be empty
 };
 struct TPageCheck {
   std::string Caption;
@@ -40,7 +42,30 @@ struct TPageNode {
   std::vector<TPageNode> Children;
 };
 
-enum TPagePartKind { pkFields, pkList, pkChecks, pkTree, pkText };
+// pkButtons: a row of push buttons; pkChoice: a drop-down whose selection fills the parts below it
+// (ChoiceParts); pkGauges: progress bars with a caption and a text; pkIndicators: coloured panels
+// that show the Checks as on/off; pkBanner: the Lines on a dark or light band.
+enum TPagePartKind { pkFields, pkList, pkChecks, pkTree, pkText, pkButtons, pkChoice, pkGauges, pkIndicators, pkBanner };
+
+// What a button does: open the detail dialog with the content prepared when the page was filled,
+// or one of the window's own commands.
+enum TPageAction { paDetail, paDeviceProperties, paDeviceResources, paPrinterSetup, paMail, paWeb };
+
+struct TPageButton {
+  std::string Caption;
+  TPageAction Action = paDetail;
+  TDetailContent Detail;  // paDetail
+  bool Enabled = true;    // device buttons start disabled and follow the tree's selection
+  std::string Hint;
+};
+
+// The drop-downs whose selection fills dependent parts.
+enum TPageChoice { pcNone, pcMonitor, pcAdapter, pcDrive };
+
+struct TPageGauge {
+  std::string Caption, Text;
+  int64_t Max = 100, Position = 0;  // a position outside 0..Max leaves the bar empty
+};
 
 struct TPagePart {
   TPagePartKind Kind = pkFields;
@@ -48,20 +73,32 @@ struct TPagePart {
   std::vector<TPageField> Fields;                  // pkFields
   std::vector<std::string> Columns;                // pkList
   std::vector<std::vector<std::string>> Rows;      // pkList
-  std::vector<TPageCheck> Checks;                  // pkChecks
+  std::vector<TPageCheck> Checks;                  // pkChecks, pkIndicators
+  bool Inline = false;                             // pkChecks: check boxes in one row instead of a list
   std::vector<TPageNode> Nodes;                    // pkTree (top-level nodes)
-  std::vector<std::string> Lines;                  // pkText
+  std::vector<std::string> Lines;                  // pkText, pkBanner
+  int VisibleLines = 0;                            // pkText: box height in lines (0: all lines)
+  std::vector<TPageButton> Buttons;                // pkButtons
+  bool Flat = false;                               // pkButtons: flat buttons
+  TPageChoice Choice = pcNone;                     // pkChoice
+  std::vector<std::string> Items;                  // pkChoice
+  int Selected = -1;                               // pkChoice: the item selected first
+  std::vector<TPageGauge> Gauges;                  // pkGauges
+  bool Dark = false;                               // pkBanner: black band with white text, else white
 };
 
 struct TSubPage {
   std::string Caption;
   std::vector<TPagePart> Parts;
+  std::vector<TSubPage> SubPages;  // further sub-pages below the parts
 };
 
 struct TPageContent {
   std::string Caption;                 // tab caption (a page may rename its tab)
   std::vector<std::string> Header;     // lines above the sub-pages
+  std::vector<TPageCheck> Indicators;  // coloured on/off panels below the header lines
   std::vector<TSubPage> SubPages;      // one without a caption shows no tabs
+  std::vector<TPagePart> Footer;       // parts below the sub-pages (the page's buttons)
 };
 
 // Locale pieces the page texts need.
@@ -74,6 +111,20 @@ struct TPageLocale {
 
 // "#,##" (nothing for 0) and "#,#0" number pictures with the locale's thousands separator.
 std::string GroupDigits(int64_t value, const std::string& separator, bool blankZero);
+
+// The parts that the selection of a drop-down shows: `item` is the selected index (-1: none) and
+// `itemText` its text. Selecting a drive gathers it (the disk collector's drive setter); its item
+// then names the volume label once, given back in ItemText.
+struct TChoiceResult {
+  std::vector<TPagePart> Parts;
+  bool ReplaceItem = false;
+  std::string ItemText;
+};
+TChoiceResult ChoiceParts(TPageChoice choice, TQorvexSystemInfo& info, int item, const std::string& itemText,
+                          const TPageLocale& locale);
+
+// The index of the item naming `letter` ("C:"), or 0 when none does.
+int DriveItemIndex(const std::vector<std::string>& items, char letter);
 
 // Builds the content of one page from the component's collectors; pages without content yet
 // give a page with their caption only.
@@ -99,13 +150,24 @@ class TMedia;
 class TNetwork;
 class TStorage;
 class TUSB;
+struct TLocaleValues;
+struct TAdapter;
 TPageContent CPUPage(const TCPU& cpu);
 TPageContent MemoryPage(const TMemory& memory, const TPageLocale& locale);
 TPageContent MachinePage(const TMachine& machine, const TPageLocale& locale);
 TPageContent OSPage(const TOperatingSystem& os, const TPageLocale& locale);
-TPageContent DrivesPage(const TDisk& disk, const TPageLocale& locale);
+// The locale list's rows (caption, value) in the page's order.
+std::vector<std::vector<std::string>> LocaleRows(const TLocaleValues& v);
+TPageContent DrivesPage(const TDisk& disk, const std::string& windowsFolder);
+// What the Drives page shows for the drive the disk collector holds.
+std::vector<TPagePart> DriveParts(const TDisk& disk, const TPageLocale& locale);
+// The About page: title band, notes, the maker's notice with its mail and web buttons.
+TPageContent AboutPage();
+// The maker's addresses behind the About page's buttons.
+extern const char* const kMakerMail;
+extern const char* const kMakerWeb;
 // Devices under class nodes, under a root named after the machine.
-TPageContent DevicesPage(const TDevices& devices, const std::string& machineName);
+TPageContent DevicesPage(const TDevices& devices, const std::string& machineName, bool ntFamily = true);
 TPageContent TimeZonePage(const TTimeZone& zone, const TPageLocale& locale);
 TPageContent SoftwarePage(const TSoftware& software);
 TPageContent PrintersPage(const TPrinters& printers);
@@ -114,9 +176,11 @@ TPageContent ProcessesPage(const TProcessList& processes, bool ntFamily);
 TPageContent EnginesPage(const TEngines& engines);
 TPageContent DisplayPage(const TDisplay& display, bool ntFamily);
 TPageContent MonitorPage(const TMonitor& monitor);
+std::vector<TPagePart> MonitorParts(const TMonitor& monitor, int index);
 TPageContent APMPage(const TAPM& apm);
 TPageContent MediaPage(const TMedia& media);
 TPageContent NetworkPage(TNetwork& network);
+std::vector<TPagePart> AdapterParts(const TAdapter& adapter);
 TPageContent StoragePage(const TStorage& storage);
 // The USB tree: each node under the node its ParentIndex names (an earlier one), else at the top.
 TPageContent USBPage(const TUSB& usb);

@@ -24,7 +24,7 @@ rm -f "$shots"/*.req
 
 watch_shots() {
   while :; do
-    for req in "$shots"/*.req; do
+    for req in "$shots"/*.req "$shots"/*/*.req; do
       [ -e "$req" ] || continue
       name=${req%.req}
       import -window root "$name.png" >/dev/null 2>&1 || echo "run-gui.sh: screenshot $name failed" >&2
@@ -37,4 +37,23 @@ watch_shots &
 watcher=$!
 trap 'kill $watcher 2>/dev/null; wait $watcher 2>/dev/null' EXIT
 
+# The screen's DPI as Wine reads it when a program starts (user and machine settings).
+set_dpi() {
+  local hex
+  hex=$(printf '0x%x' "$1")
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$hex" /f >/dev/null 2>&1 </dev/null
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
+    /t REG_DWORD /d "$hex" /f >/dev/null 2>&1 </dev/null
+}
+
+set_dpi 96
 HXL_VIEWER_EXE=$viewer HXL_SHOT_DIR=$shots timeout 900 wine "$driver" "$@"
+status=$?
+# Further passes at other DPI settings (HXL_GUI_DPI_PASSES="120 ..."), screenshots in <dpi>dpi/.
+for dpi in ${HXL_GUI_DPI_PASSES:-}; do
+  mkdir -p "$shots/${dpi}dpi"
+  set_dpi "$dpi"
+  HXL_VIEWER_EXE=$viewer HXL_SHOT_DIR=$shots/${dpi}dpi timeout 900 wine "$driver" "$@" || status=1
+  set_dpi 96
+done
+exit $status

@@ -12,7 +12,8 @@ namespace {
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
-    case WM_NOTIFY: {
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC: {
       HWND top = TopLevelOf(hwnd);
       if (top && top != hwnd) return SendMessageA(top, msg, wp, lp);
       break;

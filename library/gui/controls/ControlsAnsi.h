@@ -19,8 +19,8 @@ namespace hxl::gui {
 HWND CreateChildA(const char* className, const char* text, DWORD style, DWORD exStyle, HWND parent, int id,
                   HFONT font);
 
-// A plain child window that hands WM_COMMAND and WM_NOTIFY of its children to the top-level
-// window above it, so a form can hold nested pages without subclassing each one.
+// A plain child window that hands WM_COMMAND, WM_NOTIFY and WM_CTLCOLORSTATIC of its children to
+// the top-level window above it, so a form can hold nested pages without subclassing each one.
 extern const char* const kContainerClass;
 HWND CreateContainer(HWND parent, int id, const RECT& bounds);
 

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,7 +29,7 @@ namespace {
 
 // Identifiers of the overview window's controls.
 constexpr int kPages = 100, kReport = 110, kRefresh = 112, kReportAll = 120, kReportCurrent = 121;
-constexpr int kPageBase = 1000, kSubPages = 1100, kSubPageBase = 1200;
+constexpr int kPageBase = 1000, kSubPages = 1100, kSubPageBase = 1200, kChoiceBase = 4000;
 const char* const kOverviewClass = "TfrmHXL_Overview";
 
 std::string EnvOr(const char* name, const char* fallback) {
@@ -186,26 +188,39 @@ class Overview {
   HWND hwnd_, tabs_;
 };
 
-// The value box after a caption on a page (fields are a caption followed by a read-only box).
+// The value box after a caption on a page (fields are a caption followed by a read-only box),
+// searched through the page's nested containers.
 std::string FieldValue(HWND container, const std::string& caption) {
-  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (ClassOf(c) == "Static" && TextOf(c) == caption) {
       HWND box = GetWindow(c, GW_HWNDNEXT);
       return box ? TextOf(box) : std::string();
     }
+    if (GetWindow(c, GW_CHILD) && ClassOf(c) == "HxlContainer") {
+      const std::string inner = FieldValue(c, caption);
+      if (inner.rfind("<no field ", 0) != 0) return inner;
+    }
+  }
   return "<no field " + caption + ">";
 }
 
-// All texts of the multi-line boxes and labels of a container, one per line.
+// All texts of the boxes and labels of a container and its nested containers, one per line.
 std::string AllTexts(HWND container) {
   std::string all;
-  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) all += TextOf(c) + "\n";
+  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    all += TextOf(c) + "\n";
+    if (ClassOf(c) == "HxlContainer") all += AllTexts(c);
+  }
   return all;
 }
 
+// The first control of a class in a container, depth first through nested containers.
 HWND FirstOfClass(HWND container, const char* cls) {
-  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (lstrcmpiA(ClassOf(c).c_str(), cls) == 0) return c;
+    if (ClassOf(c) == "HxlContainer")
+      if (HWND inner = FirstOfClass(c, cls)) return inner;
+  }
   return nullptr;
 }
 
@@ -221,6 +236,79 @@ std::string ListText(HWND list, int row, int column) {
 
 bool ListChecked(HWND list, int row) {
   return ((ListView_GetItemState(list, row, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1;
+}
+
+// Every element of that name in the report, wherever it stands.
+pugi::xml_node ReportElement(const pugi::xml_document& doc, const char* element) {
+  return doc.select_node((std::string("//") + element).c_str()).node();
+}
+
+std::string DataOf(pugi::xml_node node, const char* name) {
+  return node.find_child_by_attribute("data", "name", name).text().get();
+}
+
+// A caption without its accelerator mark.
+std::string Plain(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+  return text;
+}
+
+// The push button with that caption (accelerator marks aside) in a container or its nested ones.
+HWND FindButton(HWND container, const std::string& caption) {
+  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (ClassOf(c) == "Button" && Plain(TextOf(c)) == caption) return c;
+    if (ClassOf(c) == "HxlContainer")
+      if (HWND inner = FindButton(c, caption)) return inner;
+  }
+  return nullptr;
+}
+
+// The visible window that `owner` owns (a dialog or message box), waiting for it to appear.
+HWND OwnedWindow(HWND owner, int timeoutMs = 20000) {
+  HWND found = nullptr;
+  WaitUntil([&] {
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+      if (GetWindow(w, GW_OWNER) == owner && IsWindowVisible(w) && ClassOf(w) != "tooltips_class32") found = w;
+    return found != nullptr;
+  }, timeoutMs);
+  return found;
+}
+
+// Closes a modal window as its OK button does (Escape's WM_CLOSE where it has none).
+bool CloseOwned(HWND window) {
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  if (WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); }, 5000)) return true;
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  return WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); }, 10000);
+}
+
+// The texts of all controls of a window, for messages.
+std::string WindowTexts(HWND window) { return TextOf(window) + "\n" + AllTexts(window); }
+
+// The keyboard focus of the thread that runs `window`.
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// Key presses as the user makes them (to the foreground window's thread).
+void Keys(std::initializer_list<BYTE> down) {
+  for (BYTE k : down) keybd_event(k, 0, 0, 0);
+  for (auto k = std::rbegin(down); k != std::rend(down); ++k) keybd_event(*k, 0, KEYEVENTF_KEYUP, 0);
+  Pause(300);
+}
+
+std::string ComboText(HWND combo, int item) {
+  char text[512] = {};
+  SendMessageA(combo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// Selects a drop-down's item as the user does (the window hears CBN_SELCHANGE).
+void SelectItem(HWND overview, HWND combo, int item) {
+  SendMessageA(combo, CB_SETCURSEL, item, 0);
+  SendMessageA(overview, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
 
 // The save dialog that the report button opened, or null, and its file-name box (the combo box
@@ -349,7 +437,8 @@ TEST_F(OverviewWindow, ShowsEveryPageWithTheValuesOfAReportOfTheSameRun) {
   ov.SelectTab(14);
   HWND drives = ov.SubPage(14, 0);
   EXPECT_EQ(FieldValue(drives, "Serial number"), ReportValue(doc, "Disk", "SerialNumber", "Disk_C"));
-  EXPECT_EQ(FieldValue(drives, "Bytes/sector"), "Bytes/sector: " + ReportValue(doc, "Disk", "BytesPerSector", "Disk_C"));
+  EXPECT_NE(AllTexts(drives).find("Bytes/sector: " + ReportValue(doc, "Disk", "BytesPerSector", "Disk_C")),
+            std::string::npos);
   HWND flags = FirstOfClass(drives, WC_LISTVIEWA);
   ASSERT_NE(flags, nullptr);
   EXPECT_EQ(ListView_GetItemCount(flags), 12);
@@ -382,9 +471,9 @@ TEST_F(OverviewWindow, ShowsEveryPageWithTheValuesOfAReportOfTheSameRun) {
   EXPECT_EQ(FieldValue(ov.SubPage(6, 0), "AC Power status"), ReportValue(doc, "APM", "ACPowerStatus"));
   EXPECT_EQ(FieldValue(ov.SubPage(6, 0), "Battery charge status"), ReportValue(doc, "APM", "BatteryChargeStatus"));
   ov.SelectTab(8);
-  ov.SelectSubPage(8, 2);
-  EXPECT_EQ(FieldValue(ov.SubPage(8, 2), "Description"), ReportValue(doc, "Winsock", "Description"));
-  EXPECT_EQ(FieldValue(ov.SubPage(8, 2), "Version"), ReportValue(doc, "Winsock", "Version"));
+  ov.SelectSubPage(8, 1);
+  EXPECT_EQ(FieldValue(ov.SubPage(8, 1), "Description"), ReportValue(doc, "Winsock", "Description"));
+  EXPECT_EQ(FieldValue(ov.SubPage(8, 1), "Version"), ReportValue(doc, "Winsock", "Version"));
   Screenshot("overview-network-winsock");
   // The remaining pages can be shown; each shot goes to the build tree.
   for (int tab = 0; tab < ov.TabCount(); ++tab) {
@@ -455,6 +544,355 @@ TEST_F(OverviewWindow, RefreshWithTheWindowOpenGathersAgain) {
   EXPECT_NE(machineBefore, machineAfter) << "the pages were not filled again";
   EXPECT_FALSE(IsWindow(machineBefore));
   EXPECT_EQ(ov.TabCount(), 19);
+  PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(host.Finished());
+}
+
+TEST_F(OverviewWindow, DropDownsListsAndButtonsShowTheValuesOfAReportOfTheSameRun) {
+  const std::string reference = TempPath("hxl_overview_pages.xml");
+  GenerateXMLReport(HXLC_ALL, reference.c_str());
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(ReadFile(reference).c_str())) << reference;
+  Host host;
+  host.Start();
+  HWND hwnd = FindOverview();
+  ASSERT_NE(hwnd, nullptr);
+  Overview ov(hwnd);
+
+  // Operating system, " Locale ": every row in its order, with the report's values.
+  ov.SelectTab(1);
+  ov.SelectSubPage(1, 3);
+  HWND locale = FirstOfClass(ov.SubPage(1, 3), WC_LISTVIEWA);
+  ASSERT_NE(locale, nullptr);
+  const pugi::xml_node localeInfo = ReportElement(doc, "LocaleInfo");
+  const std::pair<const char*, const char*> kLocaleRows[] = {
+      {"Abbreviate Country Code", "AbbreviateCountryCode"}, {"Abbreviate Language Code", "AbbreviateLanguageCode"},
+      {"Country Code", "CountryCode"}, {"Currency Decimal Digits", "CurrencyDecimalDigits"},
+      {"Full Country Code", "FullCountryCode"}, {"Full English Language Name", "FullEnglishLanguageName"},
+      {"Full Localize Language Name", "FullLocalizeLanguageName"}, {"Intl. Monetary Symbol", "IntlMonetarySymbol"},
+      {"Local Monetary Symbol", "LocalMonetarySymbol"}, {"Positive Currency Mode", "PositiveCurrencyMode"},
+      {"Negative Currency Mode", "NegativeCurrencyMode"}, {"Currency Decimal Separator", "CurrencyDecimalSeparator"},
+      {"Currency Thousand Separator", "CurrencyThousandSeparator"}, {"Decimal Separator", "DecimalSeparator"},
+      {"Decimal Thousand Separator", nullptr}, {"Number Of Decimal Digits", "NumberOfDecimalDigits"},
+      {"List Separator", "ListSeparator"}, {"Date Separator", "DateSeparator"}, {"Long Date Order", "LongDateOrder"},
+      {"Short Date Order", "ShortDateOrder"}, {"Short Date Format", "ShortDateFormat"}, {"Time Format", "TimeFormat"},
+      {"Time Format Specifier", "TimeFormatSpecifier"}, {"Year Format", "YearFormat"},
+      {"Measurement System", "MeasurementSystem"}};
+  ASSERT_EQ(ListView_GetItemCount(locale), static_cast<int>(std::size(kLocaleRows)));
+  for (int row = 0; row < ListView_GetItemCount(locale); ++row) {
+    EXPECT_EQ(ListText(locale, row, 0), kLocaleRows[row].first);
+    if (kLocaleRows[row].second) {  // the report has no line for the number grouping
+      EXPECT_EQ(ListText(locale, row, 1), DataOf(localeInfo, kLocaleRows[row].second)) << kLocaleRows[row].first;
+    }
+  }
+  Screenshot("overview-os-locale");
+
+  // The environment button opens the detail dialog, modal and owned by the overview; OK closes it.
+  HWND environment = FindButton(ov.Page(1), "Environment...");
+  ASSERT_NE(environment, nullptr);
+  HWND suites = FindButton(ov.Page(1), "Installed Suites...");
+  ASSERT_NE(suites, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(suites)) << "XP names its installed suites";
+  PostMessageA(environment, BM_CLICK, 0, 0);
+  HWND detail = OwnedWindow(hwnd);
+  ASSERT_NE(detail, nullptr) << "no detail dialog";
+  EXPECT_EQ(TextOf(detail), "Hexlume");
+  EXPECT_FALSE(IsWindowEnabled(hwnd)) << "the detail dialog is modal";
+  Screenshot("overview-detail-environment");
+  ASSERT_TRUE(CloseOwned(detail));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(hwnd) != FALSE; }, 5000));
+
+  // Network, " TCP/IP ": the report's values; each adapter of the drop-down shows its own.
+  ov.SelectTab(8);
+  ov.SelectSubPage(8, 2);
+  HWND tcp = ov.SubPage(8, 2);
+  const pugi::xml_node tcpip = ReportElement(doc, "TCPIP");
+  ASSERT_TRUE(tcpip);
+  EXPECT_EQ(FieldValue(tcp, "Host:"), DataOf(tcpip, "HostName"));
+  EXPECT_EQ(FieldValue(tcp, "Node Type:"), DataOf(tcpip, "NodeType"));
+  const std::string servers = DataOf(tcpip, "DNSServers");
+  if (!servers.empty()) {
+    EXPECT_EQ(FieldValue(tcp, "DNS List:").rfind(servers.substr(0, servers.find(',')), 0), 0u) << FieldValue(tcp, "DNS List:");
+  }
+  HWND adapters = GetDlgItem(tcp, kChoiceBase + 8);
+  ASSERT_NE(adapters, nullptr);
+  std::vector<pugi::xml_node> sections;
+  for (pugi::xml_node sec : tcpip.children("section")) sections.push_back(sec);
+  ASSERT_EQ(static_cast<int>(SendMessageA(adapters, CB_GETCOUNT, 0, 0)), static_cast<int>(sections.size()));
+  for (int i = static_cast<int>(sections.size()) - 1; i >= 0; --i) {
+    SelectItem(hwnd, adapters, i);
+    const pugi::xml_node a = sections[static_cast<size_t>(i)];
+    EXPECT_EQ(ComboText(adapters, i), DataOf(a, "Name"));
+    EXPECT_EQ(FieldValue(tcp, "Physical Address:"), DataOf(a, "PhysicalAddress")) << i;
+    EXPECT_EQ(FieldValue(tcp, "Type:"), DataOf(a, "Type")) << i;
+    HWND list = FirstOfClass(GetDlgItem(tcp, 4100 + 8), WC_LISTVIEWA);
+    ASSERT_NE(list, nullptr);
+    const std::string ip = DataOf(a, "IPAddress"), mask = DataOf(a, "IPMask");
+    if (!ip.empty()) {
+      ASSERT_GE(ListView_GetItemCount(list), 1);
+      EXPECT_EQ(ListText(list, 0, 0), "Local");
+      EXPECT_EQ(ListText(list, 0, 1), ip.substr(0, ip.find(',')));
+      EXPECT_EQ(ListText(list, 0, 2), mask.substr(0, mask.find(',')));
+    }
+  }
+  Screenshot("overview-network-tcpip");
+  HWND protocols = FindButton(ov.SubPage(8, 0), "Protocols...");
+  ASSERT_NE(protocols, nullptr);
+  PostMessageA(protocols, BM_CLICK, 0, 0);
+  detail = OwnedWindow(hwnd);
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(CloseOwned(detail));
+
+  // Drives: every drive of the report; the Windows drive first selected; another drive
+  // selected twice names its label once; twelve flags, "Case Is Preserved" first.
+  ov.SelectTab(14);
+  HWND drives = GetDlgItem(ov.Page(14), kChoiceBase + 14);
+  ASSERT_NE(drives, nullptr);
+  std::vector<std::string> letters;
+  for (pugi::xml_node sec : ReportElement(doc, "Disk").children("section"))
+    letters.push_back(std::string(sec.attribute("name").value()).substr(5));
+  ASSERT_EQ(static_cast<int>(SendMessageA(drives, CB_GETCOUNT, 0, 0)), static_cast<int>(letters.size()));
+  const int windowsDrive = static_cast<int>(SendMessageA(drives, CB_GETCURSEL, 0, 0));
+  ASSERT_GE(windowsDrive, 0);
+  EXPECT_EQ(ComboText(drives, windowsDrive).substr(0, 2), "C:");
+  auto label = [&](const std::string& letter) {
+    return ReportValue(doc, "Disk", "VolumeLabel", ("Disk_" + letter).c_str());
+  };
+  EXPECT_EQ(ComboText(drives, windowsDrive), "C: [" + label("C") + "]");
+  const int other = windowsDrive == 0 ? static_cast<int>(letters.size()) - 1 : 0;
+  for (int time = 0; time < 2; ++time) {
+    SelectItem(hwnd, drives, other);
+    const std::string letter = letters[static_cast<size_t>(other)];
+    EXPECT_EQ(ComboText(drives, other), letter + ": [" + label(letter) + "]") << "selection " << time + 1;
+    EXPECT_EQ(static_cast<int>(SendMessageA(drives, CB_GETCURSEL, 0, 0)), other);
+    EXPECT_EQ(FieldValue(ov.Page(14), "Serial number"), ReportValue(doc, "Disk", "SerialNumber", ("Disk_" + letter).c_str()));
+    HWND flags = FirstOfClass(GetDlgItem(ov.Page(14), 4100 + 14), WC_LISTVIEWA);
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(ListView_GetItemCount(flags), 12);
+    EXPECT_EQ(ListText(flags, 0, 0), "Case Is Preserved");
+  }
+  Screenshot("overview-drives-other");
+  SelectItem(hwnd, drives, windowsDrive);
+
+  // Machine, SM BIOS: each list has a row per record the report counts.
+  ov.SelectTab(0);
+  ov.SelectSubPage(0, 1);
+  HWND sm = ov.SubPage(0, 1);
+  const pugi::xml_node smbios = ReportElement(doc, "SMBIOS");
+  ASSERT_TRUE(smbios);
+  HWND smTabs = GetDlgItem(sm, kSubPages);
+  ASSERT_NE(smTabs, nullptr);
+  ASSERT_EQ(TabCtrl_GetItemCount(smTabs), 13);
+  const std::pair<int, const char*> kLists[] = {{5, "CPU"},          {6, "Cache"},      {7, "MemoryModule"},
+                                                {8, "MemoryDevice"}, {9, "PortSlot"},   {10, "SystemSlot"},
+                                                {11, "OnBoardDevice"}};
+  // A sub-page gets its controls when it is first shown.
+  auto showNested = [&](int index) {
+    SendMessageA(smTabs, TCM_SETCURSEL, index, 0);
+    NMHDR hdr{smTabs, static_cast<UINT_PTR>(kSubPages), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageA(sm, WM_NOTIFY, kSubPages, reinterpret_cast<LPARAM>(&hdr));
+  };
+  for (const auto& l : kLists) {
+    showNested(l.first);
+    HWND list = FirstOfClass(GetDlgItem(sm, kSubPageBase + l.first), WC_LISTVIEWA);
+    ASSERT_NE(list, nullptr) << l.second;
+    EXPECT_EQ(std::to_string(ListView_GetItemCount(list)),
+              DataOf(smbios.find_child_by_attribute("section", "name", l.second), "Count"))
+        << l.second;
+  }
+  showNested(12);
+  HWND tables = FirstOfClass(GetDlgItem(sm, kSubPageBase + 12), WC_LISTVIEWA);
+  ASSERT_NE(tables, nullptr);
+  EXPECT_EQ(std::to_string(ListView_GetItemCount(tables)), DataOf(smbios, "TableCount"));
+  EXPECT_EQ(FieldValue(sm, "Structure Table Count"), DataOf(smbios, "TableCount"));
+  showNested(4);
+  EXPECT_EQ(FieldValue(GetDlgItem(sm, kSubPageBase + 4), "Number of Slots"),
+            DataOf(smbios.find_child_by_attribute("section", "name", "MemoryController"), "SlotCount"));
+  showNested(12);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(sm, kSubPageBase + 12)));
+  Screenshot("overview-smbios-tables");
+
+  // Memory, " Measuring ": the bars of the memory and of the system resources.
+  ov.SelectTab(3);
+  ov.SelectSubPage(3, 1);
+  int bars = 0;
+  for (HWND c = GetWindow(ov.SubPage(3, 1), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    bars += lstrcmpiA(ClassOf(c).c_str(), PROGRESS_CLASSA) == 0;
+  EXPECT_EQ(bars, 7) << "four bars of the memory and three of the system resources";
+  Screenshot("overview-memory-measuring");
+  // Display, " Capabilities ": a button per capability set and one for the video modes.
+  ov.SelectTab(4);
+  ov.SelectSubPage(4, 1);
+  for (const char* caption : {"Curve...", "Line...", "Polygon...", "Raster...", "Text...", "Shade Blend...",
+                              "Color Management...", "Supported Video Modes..."})
+    EXPECT_NE(FindButton(ov.SubPage(4, 1), caption), nullptr) << caption;
+  Screenshot("overview-display-capabilities");
+  PostMessageA(FindButton(ov.SubPage(4, 1), "Curve..."), BM_CLICK, 0, 0);
+  detail = OwnedWindow(hwnd);
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(CloseOwned(detail));
+
+  // The keyboard: Ctrl+Tab and Ctrl+Shift+Tab switch pages, Tab moves the focus, Alt and a
+  // caption's underlined letter presses its button.
+  HWND tabs = GetDlgItem(hwnd, kPages);
+  ov.SelectTab(1);
+  SetForegroundWindow(hwnd);
+  const DWORD ui = GetWindowThreadProcessId(hwnd, nullptr);
+  AttachThreadInput(GetCurrentThreadId(), ui, TRUE);
+  SetFocus(tabs);
+  AttachThreadInput(GetCurrentThreadId(), ui, FALSE);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(hwnd) == tabs; }, 5000));
+  Keys({VK_CONTROL, VK_TAB});
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs), 2);
+  EXPECT_TRUE(IsWindowVisible(ov.Page(2)));
+  Keys({VK_CONTROL, VK_SHIFT, VK_TAB});
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs), 1);
+  EXPECT_TRUE(IsWindowVisible(ov.Page(1)));
+  const HWND before = FocusOf(hwnd);
+  Keys({VK_TAB});
+  const HWND after = FocusOf(hwnd);
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(after && IsChild(hwnd, after) && IsWindowVisible(after));
+  EXPECT_EQ(Plain(TextOf(environment)), "Environment...");
+  const std::string text = TextOf(environment);
+  ASSERT_NE(text.find('&'), std::string::npos) << text;
+  Keys({VK_MENU, static_cast<BYTE>(toupper(static_cast<unsigned char>(text[text.find('&') + 1])))});
+  detail = OwnedWindow(hwnd);
+  ASSERT_NE(detail, nullptr) << "Alt+" << text[text.find('&') + 1] << " did not press " << text;
+  ASSERT_TRUE(CloseOwned(detail));
+
+  PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(host.Finished());
+}
+
+// Devices of the test's own under an enumerator of its own: the device buttons follow the
+// selected node; a device without a resource list says so, one with a list shows it.
+class OverviewDevices : public OverviewWindow {
+ protected:
+  static constexpr const char* kEnum = "SYSTEM\\CurrentControlSet\\Enum\\HXLGUI";
+  void SetUp() override {
+    if (!getenv("HXL_OVERVIEW_DEVICES")) GTEST_SKIP() << "writes the registry: run by the overview_gui test";
+    Clean();
+    Set(std::string(kEnum) + "\\PLAIN\\1", "DeviceDesc", "HXL plain device");
+    Set(std::string(kEnum) + "\\PLAIN\\1", "Class", "HxlGuiClass");
+    Set(std::string(kEnum) + "\\PLAIN\\1\\Control", nullptr, nullptr);
+    Set(std::string(kEnum) + "\\PORT\\1", "DeviceDesc", "HXL port device");
+    Set(std::string(kEnum) + "\\PORT\\1", "Class", "HxlGuiClass");
+    // One port descriptor in the layout of this (64-bit) kernel.
+    std::string list(20 + 20, '\0');
+    list[0] = 1, list[4] = 5, list[12] = 1, list[14] = 1, list[16] = 1;
+    list[20] = 1, list[21] = 1, list[22] = 1, list[24] = '\xF8', list[25] = 3, list[32] = 8;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kEnum) + "\\PORT\\1\\Control").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    RegSetValueExA(key, "AllocConfig", 0, REG_RESOURCE_LIST, reinterpret_cast<const BYTE*>(list.data()),
+                   static_cast<DWORD>(list.size()));
+    RegCloseKey(key);
+  }
+  void TearDown() override {
+    if (getenv("HXL_OVERVIEW_DEVICES")) Clean();
+  }
+  static void Set(const std::string& path, const char* name, const char* value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return;
+    if (name) RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), lstrlenA(value) + 1);
+    RegCloseKey(key);
+  }
+  static void Clean() {
+    for (const char* sub : {"\\PLAIN\\1\\Control", "\\PLAIN\\1", "\\PLAIN", "\\PORT\\1\\Control", "\\PORT\\1", "\\PORT", ""})
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kEnum) + sub).c_str());
+  }
+};
+
+HTREEITEM FindNode(HWND tree, HTREEITEM from, const std::string& text) {
+  for (HTREEITEM item = from; item; item = TreeView_GetNextSibling(tree, item)) {
+    char buffer[256] = {};
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = buffer;
+    tv.cchTextMax = sizeof buffer;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    if (text == buffer) return item;
+    if (HTREEITEM inner = FindNode(tree, TreeView_GetChild(tree, item), text)) return inner;
+  }
+  return nullptr;
+}
+
+std::string TreeTexts(HWND tree, HTREEITEM from) {
+  std::string all;
+  for (HTREEITEM item = from; item; item = TreeView_GetNextSibling(tree, item)) {
+    char buffer[256] = {};
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = buffer;
+    tv.cchTextMax = sizeof buffer;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    all += std::string(buffer) + " (" + TreeTexts(tree, TreeView_GetChild(tree, item)) + ") ";
+  }
+  return all;
+}
+
+TEST_F(OverviewDevices, ButtonsActOnTheSelectedDeviceNode) {
+  Host host;
+  host.Start();
+  HWND hwnd = FindOverview();
+  ASSERT_NE(hwnd, nullptr);
+  Overview ov(hwnd);
+  ov.SelectTab(9);
+  HWND page = ov.SubPage(9, 0);
+  HWND tree = FirstOfClass(page, WC_TREEVIEWA);
+  ASSERT_NE(tree, nullptr);
+  HWND props = FindButton(page, "Properties..."), res = FindButton(page, "Resources...");
+  ASSERT_NE(props, nullptr);
+  ASSERT_NE(res, nullptr) << "the NT family has the resources button";
+  HTREEITEM root = TreeView_GetRoot(tree);
+  HTREEITEM cls = FindNode(tree, root, "HxlGuiClass");
+  HTREEITEM plain = FindNode(tree, root, "HXL plain device");
+  HTREEITEM port = FindNode(tree, root, "HXL port device");
+  ASSERT_TRUE(root && cls && plain && port) << TreeTexts(tree, root);
+  EXPECT_EQ(TreeView_GetParent(tree, plain), cls);
+  const struct {
+    HTREEITEM node;
+    bool enabled;
+  } kNodes[] = {{plain, true}, {root, false}, {port, true}, {cls, false}};
+  for (const auto& n : kNodes) {
+    TreeView_SelectItem(tree, n.node);
+    EXPECT_EQ(IsWindowEnabled(props) != FALSE, n.enabled);
+    EXPECT_EQ(IsWindowEnabled(res) != FALSE, n.enabled);
+  }
+  // Properties of a device: the detail dialog.
+  TreeView_SelectItem(tree, plain);
+  PostMessageA(props, BM_CLICK, 0, 0);
+  HWND detail = OwnedWindow(hwnd);
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(TextOf(detail), "Hexlume");
+  ASSERT_TRUE(CloseOwned(detail));
+  // Resources of a device without a resource list: a message says so.
+  PostMessageA(res, BM_CLICK, 0, 0);
+  HWND message = OwnedWindow(hwnd);
+  ASSERT_NE(message, nullptr);
+  EXPECT_NE(WindowTexts(message).find("No resource list available."), std::string::npos) << WindowTexts(message);
+  ASSERT_TRUE(CloseOwned(message));
+  // With a resource list: the resources window, titled after the device.
+  TreeView_SelectItem(tree, port);
+  PostMessageA(res, BM_CLICK, 0, 0);
+  HWND resources = OwnedWindow(hwnd);
+  ASSERT_NE(resources, nullptr);
+  EXPECT_NE(WindowTexts(resources).find("HXL port device"), std::string::npos) << WindowTexts(resources);
+  EXPECT_EQ(WindowTexts(resources).find("No resource list available."), std::string::npos);
+  Screenshot("overview-devices-resources");
+  ASSERT_TRUE(CloseOwned(resources));
+  // The resource list page lists the port.
+  ov.SelectSubPage(9, 1);
+  HWND resList = FirstOfClass(ov.SubPage(9, 1), WC_LISTVIEWA);
+  ASSERT_NE(resList, nullptr);
+  bool listed = false;
+  for (int row = 0; row < ListView_GetItemCount(resList); ++row) listed |= ListText(resList, row, 2) == "HXL port device";
+  EXPECT_TRUE(listed);
+  Screenshot("overview-devices-resource-list");
   PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   ASSERT_TRUE(host.Finished());
 }
