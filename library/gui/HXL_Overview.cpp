@@ -54,15 +54,6 @@ std::string NarrowText(const std::wstring& text) {
   return out;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    if (!text.empty()) text += "\r\n";
-    text += line;
-  }
-  return text;
-}
-
 void AddNodes(TTreeViewA& tree, HTREEITEM parent, const std::vector<TPageNode>& nodes) {
   for (const TPageNode& node : nodes) {
     HTREEITEM item = tree.Add(parent, node.Text, node.Tag);
@@ -439,7 +430,7 @@ int TfrmHXL_Overview::RenderParts(HWND parent, int page, const std::vector<TPage
         const int needed = static_cast<int>(std::max<size_t>(p.Lines.size(), 1)) * line + Scale(6);
         if (index + 1 == parts.size()) h = std::max(h, std::min(needed, static_cast<int>(area.bottom - y)));
         const bool scrolls = p.VisibleLines > 0 || needed > h;
-        HWND e = CreateChildA("EDIT", Joined(p.Lines).c_str(),
+        HWND e = CreateChildA("EDIT", MemoText(p.Lines).c_str(),
                               WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_MULTILINE | ES_AUTOVSCROLL |
                                   (scrolls ? WS_VSCROLL : 0),
                               scrolls ? WS_EX_CLIENTEDGE : 0, parent, base + 1, font_);
