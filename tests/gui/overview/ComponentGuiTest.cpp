@@ -155,6 +155,32 @@ TEST(OverviewComponent, RefreshWithTheWindowOpenGathersEveryArea) {
   EXPECT_GE(software, 0);
 }
 
+// All texts of a container and the containers within it.
+std::string AllTexts(HWND container) {
+  std::string all;
+  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char text[1024] = {};
+    GetWindowTextA(c, text, sizeof text);
+    all += std::string(text) + "\n" + AllTexts(c);
+  }
+  return all;
+}
+
+// The About page is shown only when its bit is given, and is the same without any gathering.
+TEST(OverviewComponent, AboutPageAlone) {
+  ComponentHost host(true, false, 1u << hxl::opAbout);
+  HWND hwnd = FindOverview();
+  ASSERT_NE(hwnd, nullptr);
+  HWND tabs = GetDlgItem(hwnd, TfrmHXL_Overview::idPages);
+  ASSERT_EQ(TabCtrl_GetItemCount(tabs), 1);
+  EXPECT_EQ(TabCaption(tabs, 0), "About");
+  const std::string texts = AllTexts(GetDlgItem(hwnd, TfrmHXL_Overview::idPageBase + hxl::opAbout));
+  for (const char* expected : {"Hexlume\n", "Version 8.6.2\n", "Copyright"})
+    EXPECT_NE(texts.find(expected), std::string::npos) << expected << " in:\n" << texts;
+  CloseWithOK(hwnd);
+  EXPECT_TRUE(host.Finished());
+}
+
 // "Current Topic" saves the standalone element of the collector the page shows; About saves an
 // empty file.
 TEST(OverviewComponent, CurrentTopicIsTheStandaloneElementOfThePage) {
