@@ -113,10 +113,16 @@ class Host {
   // Waits for the export to return (the host thread ends).
   bool Finished(int timeoutMs = 30000) { return WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0; }
   ~Host() {
-    if (thread_) {
-      WaitForSingleObject(thread_, 30000);
-      CloseHandle(thread_);
+    if (!thread_) return;
+    // A test that stopped early leaves the window open: close it (and any dialog over it), so
+    // the next test does not find it.
+    for (int i = 0; i < 300 && WaitForSingleObject(thread_, 100) != WAIT_OBJECT_0; ++i) {
+      HWND overview = FindWindowA("TfrmHXL_Overview", nullptr);
+      for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (overview && GetWindow(w, GW_OWNER) == overview) PostMessageA(w, WM_CLOSE, 0, 0);
+      if (overview) PostMessageA(overview, WM_CLOSE, 0, 0);
     }
+    CloseHandle(thread_);
   }
   HWND window_ = nullptr;
   volatile bool enabledAfter_ = false;
