@@ -117,6 +117,7 @@ TfrmHXL_Overview::~TfrmHXL_Overview() {
   if (bold_) DeleteObject(bold_);
   if (title_) DeleteObject(title_);
   for (const auto& b : brushes_) DeleteObject(b.second);
+  for (HICON icon : icons_) DestroyIcon(icon);
 }
 
 void TfrmHXL_Overview::Layout() {
@@ -370,6 +371,7 @@ int TfrmHXL_Overview::PartHeight(const TPagePart& p, int width) const {
     case pkChecks: return p.Inline ? Scale(20) : -1;
     case pkGauges: return static_cast<int>(p.Gauges.size()) * (line + Scale(18) + Scale(4));
     case pkIndicators: return Scale(20);
+    case pkIcon: return p.IconOf.empty() ? 0 : GetSystemMetrics(SM_CYICON);
     case pkBanner: return p.Dark ? Scale(52) : static_cast<int>(p.Lines.size()) * line + Scale(12);
     default: return -1;
   }
@@ -559,6 +561,18 @@ int TfrmHXL_Overview::RenderParts(HWND parent, int page, const std::vector<TPage
       }
       case pkIndicators:
         break;
+      case pkIcon: {
+        SHFILEINFOA info{};
+        if (p.IconOf.empty() ||
+            !SHGetFileInfoA(p.IconOf.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_LARGEICON) || !info.hIcon)
+          break;
+        icons_.push_back(info.hIcon);  // the control does not free an icon it is given
+        HWND image = CreateChildA("STATIC", "", WS_VISIBLE | SS_ICON, 0, parent, -1, nullptr);
+        SendMessageA(image, STM_SETICON, reinterpret_cast<WPARAM>(info.hIcon), 0);
+        MoveWindow(image, area.left, y, h, h, FALSE);
+        y += h;
+        break;
+      }
       case pkBanner: {
         const COLORREF back = p.Dark ? RGB(0, 0, 0) : RGB(255, 255, 255), text = p.Dark ? RGB(255, 255, 255) : RGB(0, 0, 0);
         int x = area.left;

@@ -118,6 +118,7 @@ class TfrmHXL_Overview : public gui::TForm {
   std::string accelerators_[OverviewPageCount];  // letters taken on each page
   int buttonCount_[OverviewPageCount] = {};
   HWND tips_ = nullptr;
+  std::vector<HICON> icons_;  // icons given to the pages' image controls, freed with the window
   HMENU reportMenu_ = nullptr;
   int dpi_ = 96;
   bool done_ = false;

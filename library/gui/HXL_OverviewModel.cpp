@@ -494,6 +494,10 @@ int DriveItemIndex(const std::vector<std::string>& items, char letter) {
 std::vector<TPagePart> DriveParts(const TDisk& disk, const TPageLocale& locale) {
   const std::string& sep = locale.Thousand;
   std::vector<TPagePart> parts;
+  TPagePart icon;
+  icon.Kind = pkIcon;
+  if (disk.MediaPresent()) icon.IconOf = disk.Drive() + "\\";  // the drive's root folder
+  parts.push_back(icon);
   parts.push_back(Text({GetMediaTypeStr(disk.MediaType()) + " - " + disk.FileSystem()}));
   parts.push_back(Fields({{"UNC", GetDriveUNC(disk.Drive())}, {"Serial number", disk.SerialNumber()}}));
   parts.push_back(Text({"Capacity: " + GroupDigits(disk.Capacity(), sep, false) + " B",

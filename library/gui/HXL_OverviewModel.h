@@ -45,7 +45,7 @@ struct TPageNode {
 // pkButtons: a row of push buttons; pkChoice: a drop-down whose selection fills the parts below it
 // (ChoiceParts); pkGauges: progress bars with a caption and a text; pkIndicators: coloured panels
 // that show the Checks as on/off; pkBanner: the Lines on a dark or light band.
-enum TPagePartKind { pkFields, pkList, pkChecks, pkTree, pkText, pkButtons, pkChoice, pkGauges, pkIndicators, pkBanner };
+enum TPagePartKind { pkFields, pkList, pkChecks, pkTree, pkText, pkButtons, pkChoice, pkGauges, pkIndicators, pkBanner, pkIcon };
 
 // What a button does: open the detail dialog with the content prepared when the page was filled,
 // or one of the window's own commands.
@@ -77,6 +77,7 @@ struct TPagePart {
   bool Inline = false;                             // pkChecks: check boxes in one row instead of a list
   std::vector<TPageNode> Nodes;                    // pkTree (top-level nodes)
   std::vector<std::string> Lines;                  // pkText, pkBanner
+  std::string IconOf;                              // pkIcon: the shell's icon of this path; empty: none
   int VisibleLines = 0;                            // pkText: box height in lines (0: all lines)
   std::vector<TPageButton> Buttons;                // pkButtons
   bool Flat = false;                               // pkButtons: flat buttons

@@ -449,6 +449,17 @@ TEST_F(OverviewWindow, ShowsEveryPageWithTheValuesOfAReportOfTheSameRun) {
   ASSERT_NE(flags, nullptr);
   EXPECT_EQ(ListView_GetItemCount(flags), 12);
   EXPECT_EQ(ListText(flags, 0, 0), "Case Is Preserved");
+  // The shell's icon of the drive's root folder (the drive has media).
+  std::function<bool(HWND)> hasIcon = [&](HWND parent) {
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      if (ClassOf(c) == "Static" && (GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+          SendMessageA(c, STM_GETICON, 0, 0))
+        return true;
+      if (hasIcon(c)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(hasIcon(drives)) << "no drive icon";
   Screenshot("overview-drives");
   // Engines: the versions that are known, by name.
   ov.SelectTab(13);
