@@ -88,6 +88,15 @@ struct TUnicodeString {
   PWSTR Buffer;
 };
 
+struct TProcessBasic {
+  LONG_PTR ExitStatus;
+  PVOID PebBaseAddress;
+  ULONG_PTR AffinityMask;
+  LONG_PTR BasePriority;
+  ULONG_PTR UniqueProcessId;
+  ULONG_PTR InheritedFromUniqueProcessId;
+};
+
 constexpr NTSTATUS_ kBufferOverflow = static_cast<NTSTATUS_>(0x80000005L);
 constexpr NTSTATUS_ kInfoLengthMismatch = static_cast<NTSTATUS_>(0xC0000004L);
 constexpr size_t kMaxSystemTable = 256u << 20;  // no table the kernel returns comes near this
@@ -198,6 +207,32 @@ bool ReadModuleSnapshot(const TToolHelp& th, TProcessInfo& p, HANDLE process) {
   return true;
 }
 
+// True when `process` runs with this library's pointer size on a system of the same: only then
+// does its environment block have the layout this library reads.
+bool SamePointerSize(HANDLE process) {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  static const auto isWow64 = LoadedProc<IsWow64ProcessFn>("kernel32.dll", "IsWow64Process");
+  if (sizeof(void*) == 4) return !RunsOn64BitWindows();
+  BOOL wow64 = FALSE;
+  return isWow64 && isWow64(process, &wow64) && !wow64;
+}
+
+bool ReadRemote(HANDLE process, uint64_t address, void* into, size_t size) {
+  SIZE_T got = 0;
+  return address && ReadProcessMemory(process, reinterpret_cast<LPCVOID>(static_cast<uintptr_t>(address)), into, size,
+                                      &got) &&
+         got == size;
+}
+
+// Tool help keeps its names in fixed arrays of this many characters, the last one its end.
+constexpr size_t kModuleNameChars = 256, kModulePathChars = MAX_PATH;
+
+std::string ModuleText(const wchar_t* text, size_t chars, size_t room) {
+  std::string s = WideToAnsi(text, chars);
+  if (s.size() >= room) s.resize(room - 1);
+  return s;
+}
+
 // The modules through the process-status library (NT 4 and wherever there is no snapshot).
 void ReadProcessModules(HANDLE process, TProcessInfo& p) {
   const TPSAPI& ps = PSAPI();
@@ -227,7 +262,8 @@ void ReadProcessModules(HANDLE process, TProcessInfo& p) {
 void FillFromProcessHandle(const TToolHelp& th, TProcessInfo& p) {
   KernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, p.PID));
   if (!process) return;
-  if (!ReadModuleSnapshot(th, p, process.Get())) ReadProcessModules(process.Get(), p);
+  if (!ReadLoaderModules(process.Get(), p.Modules) && !ReadModuleSnapshot(th, p, process.Get()))
+    ReadProcessModules(process.Get(), p);
   if (!p.Modules.empty()) p.ImageName = p.Modules.front().Path;  // the program comes first
   std::string user, domain;
   if (GetProcessUser(process.Get(), user, domain)) p.UserName = domain.empty() ? user : Format("%s/%s", domain, user);
@@ -251,6 +287,52 @@ void WalkChildren(HWND parent, int depth, std::vector<TWindowInfo>& list) {
 }
 
 }  // namespace
+
+bool ReadLoaderModules(void* processHandle, std::vector<TModuleInfo>& modules) {
+  HANDLE process = static_cast<HANDLE>(processHandle);
+  auto query = Native<NtQueryInformationFn>(NativeAPI.NtQueryInformationProcess);
+  if (!process || !query || !SamePointerSize(process)) return false;
+  TProcessBasic basic = {};
+  if (query(process, 0, &basic, sizeof basic, nullptr) != 0 || !basic.PebBaseAddress) return false;
+  const unsigned bits = sizeof(void*) * 8;
+  const TLoaderOffsets at = LoaderOffsets(bits);
+  uintptr_t loaderData = 0, link = 0;
+  if (!ReadRemote(process, reinterpret_cast<uintptr_t>(basic.PebBaseAddress) + at.PebLoaderData, &loaderData,
+                  sizeof loaderData) ||
+      !ReadRemote(process, loaderData + at.LoadOrderHead, &link, sizeof link))
+    return false;
+  const uint64_t head = loaderData + at.LoadOrderHead;
+  std::vector<TModuleInfo> out;
+  std::vector<unsigned char> bytes(at.EntryBytes);
+  std::vector<wchar_t> text;
+  // The list may change while it is read: a bound on its length ends any loop.
+  while (link != head && out.size() < 65536) {
+    TLoaderEntry e;
+    if (!ReadRemote(process, link, bytes.data(), bytes.size()) ||
+        !ReadLoaderEntry(bytes.data(), bytes.size(), bits, e))
+      break;
+    text.assign(e.FullNameBytes / 2 + 1, 0);
+    if (!ReadRemote(process, e.FullNameAddress, text.data(), e.FullNameBytes / 2 * 2)) break;
+    TModuleInfo m;
+    m.Path = ModuleText(text.data(), e.FullNameBytes / 2, kModulePathChars);
+    const long baseAt = BaseNameIndexInFullName(e);
+    if (baseAt >= 0) {
+      m.Name = ModuleText(text.data() + baseAt, e.BaseNameBytes / 2, kModuleNameChars);
+    } else {
+      text.assign(e.BaseNameBytes / 2 + 1, 0);
+      if (!ReadRemote(process, e.BaseNameAddress, text.data(), e.BaseNameBytes / 2 * 2)) break;
+      m.Name = ModuleText(text.data(), e.BaseNameBytes / 2, kModuleNameChars);
+    }
+    m.BaseAddress = e.DllBase;
+    m.ImageSize = e.SizeOfImage;
+    m.EntryPoint = e.EntryPoint;
+    out.push_back(std::move(m));
+    link = static_cast<uintptr_t>(e.Next);
+  }
+  if (out.empty()) return false;
+  modules = std::move(out);
+  return true;
+}
 
 void ReadWindowInfo(void* window, TWindowInfo& info) {
   HWND w = static_cast<HWND>(window);
@@ -454,14 +536,6 @@ bool QueryObjectText(HANDLE h, ULONG cls, std::string& text) {
   return true;
 }
 
-struct TProcessBasic {
-  LONG_PTR ExitStatus;
-  PVOID PebBaseAddress;
-  ULONG_PTR AffinityMask;
-  LONG_PTR BasePriority;
-  ULONG_PTR UniqueProcessId;
-  ULONG_PTR InheritedFromUniqueProcessId;
-};
 struct TThreadBasic {
   LONG_PTR ExitStatus;
   PVOID TebBaseAddress;

@@ -63,6 +63,13 @@ class TProcessList : public TCollector {
 // Releases the optional libraries the process list bound (library unload).
 void DoneProcessLibraries();
 
+// The modules on the loader's list in a process's memory (opened for query and read access), in
+// load order as tool help and the process-status library list them, with the entry points the
+// loader keeps: two reads of the process's memory per module, where a tool-help snapshot takes
+// three and the entry points from the headers two more. False, `modules` untouched, where the
+// list cannot be read (no native API, a process of another pointer size, nothing readable).
+bool ReadLoaderModules(void* process, std::vector<TModuleInfo>& modules);
+
 // Reads one window's record (class, text, longs, rectangles, class longs, style names).
 void ReadWindowInfo(void* window, TWindowInfo& info);
 
