@@ -1,6 +1,7 @@
 #include "HXL_Console.h"
 
 #include "HXL_APM.h"
+#include "HXL_Boundary.h"
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
 #include "HXL_Disk.h"
@@ -118,6 +119,8 @@ static void AddArea(TGathering& gathering, const char* name, std::unique_ptr<T>&
   gathering.Add(name, [c] { c->GetInfo(); }, Renew(collector, modes), after);
 }
 
+static void ReadOwnPriority(void* list) { static_cast<TProcessList*>(list)->ReadOwnPriority(); }
+
 void THXL::RefreshData() {
   TGathering gathering(sideBySide_);
   const TExceptionModes modes = exceptionModes_;
@@ -146,6 +149,9 @@ void THXL::RefreshData() {
     gathering.AddEarly("ProcessList", [this] { processList_->GetInfo(); }, Renew(processList_, modes));
   gathering.Run();
   timings_ = gathering.Timings();
+  // The processor's clock window raises this process's priority for a moment; the process list,
+  // gathered beside it, reads its own priority again now that the window has passed.
+  if (processList_ && cpu_) RunContained(ReadOwnPriority, processList_.get());
 }
 
 bool THXL::Completed() const {

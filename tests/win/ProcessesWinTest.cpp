@@ -23,6 +23,7 @@
 #include "Qorvex_Handles.h"
 #include "Qorvex_Native.h"
 #include "Qorvex_Routines.h"
+#include "Qorvex_Threads.h"
 #include "ReportXml.h"
 #include "pugixml.hpp"
 
@@ -367,6 +368,30 @@ TEST(ProcessModules, LoaderListAgreesWithTheProcessStatusLibraryAndToolHelp) {
   KernelHandle limited(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, GetCurrentProcessId()));
   EXPECT_FALSE(ReadLoaderModules(limited.Get(), untouched));
   EXPECT_EQ(untouched.size(), 1u);
+}
+
+// A gathering that ran while this process held a raised priority (the processor's clock window
+// beside it) reads its own priority again afterwards and then agrees with one that ran without.
+TEST(ProcessPriority, OwnPriorityReadAgainAfterARaise) {
+  auto own = [](const TProcessList& list) {
+    TProcessInfo p;
+    list.GetProcess(list.IndexOfPID(GetCurrentProcessId()), p);
+    return p;
+  };
+  TProcessList plain, raised;
+  plain.GetInfo();
+  ASSERT_EQ(own(plain).PID, GetCurrentProcessId());
+  {
+    TRealTimePriority hold;
+    raised.GetInfo();
+  }
+  const TProcessInfo during = own(raised);
+  raised.ReadOwnPriority();
+  EXPECT_EQ(own(raised).Priority, own(plain).Priority) << "seen during the raise: " << during.Priority;
+  EXPECT_EQ(own(raised).ImageName, during.ImageName);  // nothing else is read again
+  TProcessList empty;
+  empty.ReadOwnPriority();
+  EXPECT_EQ(empty.ProcessCount(), 0);
 }
 
 // Timings of the whole gathering, printed (not checked): HXL_PROCESS_BENCH runs.

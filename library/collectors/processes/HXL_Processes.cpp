@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "Qorvex_AdvAPI.h"
 #include "Qorvex_Handles.h"
@@ -106,20 +107,54 @@ Fn Native(void* address) {
   return reinterpret_cast<Fn>(address);
 }
 
+// A byte buffer whose new bytes are left as they are: the kernel writes what a table uses, and a
+// large first buffer is not written through (and paged in) only to be overwritten.
+template <typename T>
+struct TUninitialised : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = TUninitialised<U>;
+  };
+  TUninitialised() = default;
+  template <typename U>
+  TUninitialised(const TUninitialised<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using TTableBuffer = std::vector<unsigned char, TUninitialised<unsigned char>>;
+
 // One system information class into a buffer that grows while the kernel asks for more; false
-// (buffer empty) on any other failure.
-bool QuerySystemTable(ULONG cls, size_t initial, size_t step, std::vector<unsigned char>& buffer, size_t& length) {
+// (buffer empty) on any other failure. `length` is what the kernel says it wrote (the whole
+// buffer, zeroed before the query, where it does not say).
+bool QuerySystemTable(ULONG cls, size_t initial, size_t step, TTableBuffer& buffer, size_t& length) {
   auto query = Native<NtQuerySystemInformationFn>(NativeAPI.NtQuerySystemInformation);
   buffer.clear();
   if (!query) return false;
   size_t size = initial;
+  bool zeroed = false;
   for (int attempt = 0; attempt < 16 && size <= kMaxSystemTable; ++attempt) {
-    buffer.assign(size, 0);
+    buffer.clear();
+    buffer.resize(size);
+    if (zeroed) std::fill(buffer.begin(), buffer.end(), 0);
     ULONG returned = 0;
     const NTSTATUS_ status = query(cls, buffer.data(), static_cast<ULONG>(buffer.size()), &returned);
     if (status == 0) {
-      length = returned && returned <= buffer.size() ? returned : buffer.size();
-      return true;
+      if (returned && returned <= buffer.size()) {
+        length = returned;
+        return true;
+      }
+      if (zeroed) {
+        length = buffer.size();
+        return true;
+      }
+      zeroed = true;  // asked again into a zeroed buffer, read whole
+      continue;
     }
     if (status != kBufferOverflow && status != kInfoLengthMismatch) break;
     size = std::max<size_t>(step ? size + step : size * 2, returned);
@@ -493,7 +528,7 @@ void TProcessList::ReadToolHelp() {
 }
 
 void TProcessList::ReadNative() {
-  std::vector<unsigned char> buffer;
+  TTableBuffer buffer;
   size_t length = 0;
   if (!QuerySystemTable(5, 256 * 16568, 0, buffer, length)) return;
   const std::vector<TNativeProcess> entries =
@@ -508,8 +543,35 @@ void TProcessList::ReadNative() {
   }
 }
 
+void TProcessList::ReadOwnPriority() {
+  const uint32_t self = GetCurrentProcessId();
+  const int i = IndexOfPID(self);
+  if (i < 0) return;
+  TProcessInfo& p = processes_[static_cast<size_t>(i)];
+  const TToolHelp th = ToolHelp();
+  if (OSVersionKind != wvWinNT4 && th.Ready()) {
+    FileHandle snap(th.CreateSnapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 pe = {};
+    pe.dwSize = sizeof pe;
+    for (BOOL ok = snap && th.ProcessFirst(snap.Get(), &pe); ok; ok = th.ProcessNext(snap.Get(), &pe)) {
+      if (pe.th32ProcessID == self) {
+        p.Priority = pe.pcPriClassBase;
+        break;
+      }
+      pe.dwSize = sizeof pe;
+    }
+  }
+  if (!IsNT) return;
+  TTableBuffer buffer;
+  size_t length = 0;
+  if (!QuerySystemTable(5, 256 * 16568, 0, buffer, length)) return;
+  for (const TNativeProcess& e :
+       ReadNativeProcesses(buffer.data(), length, reinterpret_cast<uintptr_t>(buffer.data()), Layout()))
+    if (e.PID == self) p.Priority = e.Priority;
+}
+
 void TProcessList::ReadDrivers() {
-  std::vector<unsigned char> buffer;
+  TTableBuffer buffer;
   size_t length = 0;
   if (!QuerySystemTable(11, 32768, 1024, buffer, length)) return;
   drivers_ = hxl::ReadDrivers(buffer.data(), length, sizeof(void*) * 8);
@@ -546,10 +608,13 @@ struct TThreadBasic {
   LONG BasePriority;
 };
 
-// Type and name of one handle through a handle of our own to the same object.
-void NameHandle(HANDLE h, THandleInfo& info) {
-  std::string type;
-  if (!QueryObjectText(h, 2, type)) return;
+// Type and name of one handle through a handle of our own to the same object. The table's type
+// number stands for one object type: its name is asked once per walk and kept in `typeNames`
+// (indexed by that number).
+void NameHandle(HANDLE h, THandleInfo& info, std::vector<std::string>& typeNames) {
+  std::string& known = typeNames[info.ObjectType & 0xFF];
+  if (known.empty() && !QueryObjectText(h, 2, known)) return;
+  const std::string type = known;
   info.TypeName = type;
   const int index = ObjectTypeIndex(type);
   if (index >= 0) info.ObjectType = static_cast<uint16_t>(index);
@@ -572,11 +637,11 @@ void NameHandle(HANDLE h, THandleInfo& info) {
 }  // namespace
 
 void TProcessList::ReadHandles() {
-  std::vector<unsigned char> buffer;
+  TTableBuffer buffer;
   size_t length = 0;
   if (!QuerySystemTable(16, 65536, 0, buffer, length)) return;
   THandleWalk walk = hxl::ReadHandles(buffer.data(), length, Layout(), MaxHandles);
-  buffer = std::vector<unsigned char>();
+  buffer = TTableBuffer();
   handles_ = std::move(walk.Handles);
   auto duplicate = Native<NtDuplicateObjectFn>(NativeAPI.NtDuplicateObject);
   auto close = Native<NtCloseFn>(NativeAPI.NtClose);
@@ -586,10 +651,11 @@ void TProcessList::ReadHandles() {
   // The table lists each process's handles together: the owner stays open while its run lasts.
   uint32_t ownerPID = 0;
   KernelHandle owner;
+  std::vector<std::string> typeNames(256);
   for (THandleInfo& h : handles_) {
     if (GetTickCount() - start > HandleNamingMilliseconds) break;
     if (h.ProcessID == self) {
-      NameHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h.Handle)), h);
+      NameHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h.Handle)), h, typeNames);
       continue;
     }
     if (!duplicate || !close) continue;
@@ -603,7 +669,7 @@ void TProcessList::ReadHandles() {
                   0, 0, DUPLICATE_SAME_ACCESS) != 0 ||
         !dup)
       continue;
-    NameHandle(dup, h);
+    NameHandle(dup, h, typeNames);
     close(dup);
   }
 }

@@ -39,6 +39,11 @@ class TProcessList : public TCollector {
   const std::vector<TServiceInfo>& Services() const { return services_; }
   const std::vector<TWindowInfo>& Windows() const { return windows_; }
 
+  // Reads this process's own priority again, from the same sources as GetInfo. Where the
+  // processor's clock window ran beside the gathering, GetInfo may have seen the raise it holds
+  // for a moment; read after the window, the value is the one a gathering without it sees.
+  void ReadOwnPriority();
+
   // Limits of the handle pass: entries kept and time spent naming them (after which the rest
   // keep their table data only).
   static constexpr size_t MaxHandles = 200000;
