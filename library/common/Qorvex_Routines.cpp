@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Qorvex_Handles.h"
+#include "Qorvex_Threads.h"
 
 namespace hxl {
 
@@ -150,7 +151,70 @@ std::string GetSystemFolder() {
 
 std::string GetSystemSearchPath() { return GetWindowsFolder() + ";" + GetSystemFolder() + ";"; }
 
+namespace {
+
+// The shell finds a special folder's path by walking its name space down to it and back, a few
+// milliseconds each under some systems; the result changes only when the folder is moved, made
+// or removed, or another user asks. Each result is kept beside what the shell's plain folder
+// query (SHGetFolderPathW, where the shell has it) answers for the same folder, and is used again
+// only while that answer (result, path, and the path being a folder) stays the same.
+struct TFolderProbe {
+  HRESULT result = E_FAIL;
+  std::wstring path;
+  bool isFolder = false;
+  bool operator==(const TFolderProbe& o) const {
+    return result == o.result && path == o.path && isFolder == o.isFolder;
+  }
+};
+
+struct TFolderMemo {
+  bool known = false;
+  TFolderProbe probe;
+  std::wstring path;
+};
+
+constexpr int kMemoFolders = 64;  // the folder numbers the shell defines lie below this
+TCriticalSection g_folderLock;
+TFolderMemo g_folderMemo[kMemoFolders];
+
+bool ProbeFolder(int folderId, TFolderProbe& probe) {
+  using GetFolderPathWFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+  static const auto getFolderPathW = LoadedProc<GetFolderPathWFn>("shell32.dll", "SHGetFolderPathW");
+  if (!getFolderPathW || folderId < 0 || folderId >= kMemoFolders) return false;
+  wchar_t path[MAX_PATH + 1] = {0};
+  probe.result = getFolderPathW(nullptr, folderId, nullptr, 0 /* SHGFP_TYPE_CURRENT */, path);
+  if (SUCCEEDED(probe.result)) {
+    path[MAX_PATH] = 0;
+    probe.path = path;
+    const DWORD attributes = GetFileAttributesW(path);
+    probe.isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  return true;
+}
+
+std::wstring WalkToSpecialFolder(void* ownerWindow, int folderId);
+
+}  // namespace
+
 std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
+  TFolderProbe probe;
+  if (!ProbeFolder(folderId, probe)) return WalkToSpecialFolder(ownerWindow, folderId);
+  TFolderMemo& memo = g_folderMemo[folderId];
+  {
+    TLock lock(g_folderLock);
+    if (memo.known && memo.probe == probe) return memo.path;
+  }
+  std::wstring path = WalkToSpecialFolder(ownerWindow, folderId);
+  TLock lock(g_folderLock);
+  memo.known = true;
+  memo.probe = probe;
+  memo.path = path;
+  return path;
+}
+
+namespace {
+
+std::wstring WalkToSpecialFolder(void* ownerWindow, int folderId) {
   LPITEMIDLIST pidl = nullptr;
   if (FAILED(SHGetSpecialFolderLocation(static_cast<HWND>(ownerWindow), folderId, &pidl)) || !pidl)
     return std::wstring();
@@ -168,6 +232,8 @@ std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
   CoTaskMemFree(pidl);  // the shell's allocator
   return result;
 }
+
+}  // namespace
 
 bool RunsOn64BitWindows() {
   if (sizeof(void*) == 8) return true;
