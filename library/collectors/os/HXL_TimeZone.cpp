@@ -55,8 +55,10 @@ bool ZoneMatches(const std::string& name, const TTimeZoneRecord& system, std::st
   return true;
 }
 
-// The zone that matched last, in this process: asked first, before a walk over every zone (no
-// two zones have the same rule and texts, so the one that still matches is the walk's answer).
+// The zone that matched last, in this process. It is asked first, then the zone named after the
+// system's standard name (the registry names its zones so where the names are not translated),
+// and only then every zone in turn: no two zones have the same rule and texts, so a zone that
+// matches is the walk's answer.
 TCriticalSection g_lastZoneLock;
 std::string g_lastZone;
 
@@ -68,6 +70,13 @@ bool FindDisplayName(const TTimeZoneRecord& system, std::string& displayName) {
     last = g_lastZone;
   }
   if (!last.empty() && ZoneMatches(last, system, displayName)) return true;
+  const std::string& named = system.StandardName;
+  if (named != last && !named.empty() && named.find('\\') == std::string::npos &&
+      ZoneMatches(named, system, displayName)) {
+    TLock lock(g_lastZoneLock);
+    g_lastZone = named;
+    return true;
+  }
   TStringList names;
   {
     TRegistry reg(HKEY_LOCAL_MACHINE);
