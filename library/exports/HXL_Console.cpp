@@ -33,12 +33,20 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   cpu_.reset(new TCPU);
   memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
+  // The machine, network, display and media collectors pick devices from the device catalogue
+  // while they are created: one walk of it serves them all.
+  std::unique_ptr<TDevices> catalogue;
+  if (InSet(infoSet_, iaMachine) || InSet(infoSet_, iaNetwork) || InSet(infoSet_, iaDisplay) ||
+      InSet(infoSet_, iaMedia)) {
+    catalogue.reset(new TDevices);
+    catalogue->GetInfo();
+  }
   if (InSet(infoSet_, iaDisk)) disk_.reset(new TDisk);
-  if (InSet(infoSet_, iaMachine)) machine_.reset(new TMachine);
-  if (InSet(infoSet_, iaNetwork)) network_.reset(new TNetwork);
-  if (InSet(infoSet_, iaDisplay)) display_.reset(new TDisplay);
+  if (InSet(infoSet_, iaMachine)) machine_.reset(new TMachine(catalogue.get()));
+  if (InSet(infoSet_, iaNetwork)) network_.reset(new TNetwork(catalogue.get()));
+  if (InSet(infoSet_, iaDisplay)) display_.reset(new TDisplay(catalogue.get()));
   if (InSet(infoSet_, iaMonitor)) monitor_.reset(new TMonitor);
-  if (InSet(infoSet_, iaMedia)) media_.reset(new TMedia);
+  if (InSet(infoSet_, iaMedia)) media_.reset(new TMedia(catalogue.get()));
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
   if (InSet(infoSet_, iaStorage)) storage_.reset(new TStorage);
   if (InSet(infoSet_, iaUSB)) usb_.reset(new TUSB);
