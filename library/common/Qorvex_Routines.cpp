@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <map>
 #include <vector>
 
 #include "Qorvex_Handles.h"
@@ -75,14 +76,65 @@ void DoneRoutines() {
   g_routinesReady = false;
 }
 
-bool ReadFileVersionInfo(const std::string& fileName, TVersionInfo& info) {
-  if (fileName.empty()) return false;
-  info.FileName = fileName;
+namespace {
+
+// Reading a version resource maps the file and walks its resources (milliseconds under some
+// systems), and the same files are asked for again and again. The resource read is kept per file
+// name with the file's size and times, and used again only while those are unchanged.
+struct TVersionMemo {
+  WIN32_FILE_ATTRIBUTE_DATA stamp;
+  std::vector<unsigned char> resource;
+};
+
+TCriticalSection g_versionLock;
+std::map<std::string, TVersionMemo> g_versions;
+constexpr size_t kVersionMemoFiles = 256;
+
+bool FileStamp(const std::string& fileName, WIN32_FILE_ATTRIBUTE_DATA& stamp) {
+  using GetFileAttributesExAFn = BOOL(WINAPI*)(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID);
+  static const auto getAttributesEx = LoadedProc<GetFileAttributesExAFn>("kernel32.dll", "GetFileAttributesExA");
+  ZeroMemory(&stamp, sizeof stamp);
+  return getAttributesEx && getAttributesEx(fileName.c_str(), GetFileExInfoStandard, &stamp);
+}
+
+bool SameStamp(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
+  return a.nFileSizeLow == b.nFileSizeLow && a.nFileSizeHigh == b.nFileSizeHigh &&
+         CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0 &&
+         CompareFileTime(&a.ftCreationTime, &b.ftCreationTime) == 0;
+}
+
+// The file's version resource, from the memo or the file; false when it has none.
+bool VersionResource(const std::string& fileName, std::vector<unsigned char>& resource) {
+  WIN32_FILE_ATTRIBUTE_DATA stamp;
+  const bool stamped = FileStamp(fileName, stamp);
+  if (stamped) {
+    TLock lock(g_versionLock);
+    const auto it = g_versions.find(fileName);
+    if (it != g_versions.end() && SameStamp(it->second.stamp, stamp)) {
+      resource = it->second.resource;
+      return true;
+    }
+  }
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSizeA(fileName.c_str(), &handle);
   if (size == 0) return false;
   std::vector<unsigned char> buffer(size);
   if (!GetFileVersionInfoA(fileName.c_str(), 0, size, buffer.data())) return false;
+  if (stamped) {
+    TLock lock(g_versionLock);
+    if (g_versions.size() < kVersionMemoFiles || g_versions.count(fileName)) g_versions[fileName] = {stamp, buffer};
+  }
+  resource = std::move(buffer);
+  return true;
+}
+
+}  // namespace
+
+bool ReadFileVersionInfo(const std::string& fileName, TVersionInfo& info) {
+  if (fileName.empty()) return false;
+  info.FileName = fileName;
+  std::vector<unsigned char> buffer;  // a copy of its own: the queries may write into it
+  if (!VersionResource(fileName, buffer)) return false;
   FillVersionInfo(
       [&](const std::string& sub, const void*& data, unsigned& len) {
         void* p = nullptr;

@@ -300,6 +300,27 @@ TEST(Routines, ReadFileVersionInfo) {
   ASSERT_TRUE(hxltest::WriteBytes(plain, "no resources"));
   EXPECT_FALSE(ReadFileVersionInfo(plain, untouched));
   EXPECT_EQ(untouched.Description, "keep");
+
+  // Read again, the same file gives the same record; a file replaced under the same name gives
+  // the new file's version, and one removed gives none.
+  TVersionInfo again;
+  ASSERT_TRUE(ReadFileVersionInfo(kernel, again));
+  EXPECT_EQ(again.Version, info.Version);
+  EXPECT_EQ(again.Description, info.Description);
+  const std::string copy = dir.File("copy.dll"), other = GetSystemFolder() + "\\comctl32.dll";
+  TVersionInfo want;
+  ASSERT_TRUE(ReadFileVersionInfo(other, want));
+  ASSERT_NE(want.Version + want.Description, info.Version + info.Description) << "two files alike";
+  ASSERT_TRUE(CopyFileA(kernel.c_str(), copy.c_str(), FALSE));
+  TVersionInfo first, replaced, removed;
+  ASSERT_TRUE(ReadFileVersionInfo(copy, first));
+  EXPECT_EQ(first.Version + first.Description, info.Version + info.Description);
+  ASSERT_TRUE(CopyFileA(other.c_str(), copy.c_str(), FALSE));
+  ASSERT_TRUE(ReadFileVersionInfo(copy, replaced));
+  EXPECT_EQ(replaced.Version + replaced.Description, want.Version + want.Description);
+  ASSERT_TRUE(DeleteFileA(copy.c_str()));
+  EXPECT_FALSE(ReadFileVersionInfo(copy, removed));
+  EXPECT_TRUE(removed.Version.empty());
 }
 
 TEST(Routines, NativeTableOnNT) {
