@@ -232,13 +232,16 @@ TFolderMemo g_folderMemo[kMemoFolders];
 bool ProbeFolder(int folderId, TFolderProbe& probe) {
   using GetFolderPathWFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
   static const auto getFolderPathW = LoadedProc<GetFolderPathWFn>("shell32.dll", "SHGetFolderPathW");
-  if (!getFolderPathW || folderId < 0 || folderId >= kMemoFolders) return false;
+  using GetFileAttributesWFn = DWORD(WINAPI*)(LPCWSTR);
+  static const auto getAttributesW = LoadedProc<GetFileAttributesWFn>("kernel32.dll", "GetFileAttributesW");
+  // The 95 family has the wide functions only as stubs that fail: no answer to compare with.
+  if (!IsNT || !getFolderPathW || !getAttributesW || folderId < 0 || folderId >= kMemoFolders) return false;
   wchar_t path[MAX_PATH + 1] = {0};
   probe.result = getFolderPathW(nullptr, folderId, nullptr, 0 /* SHGFP_TYPE_CURRENT */, path);
   if (SUCCEEDED(probe.result)) {
     path[MAX_PATH] = 0;
     probe.path = path;
-    const DWORD attributes = GetFileAttributesW(path);
+    const DWORD attributes = getAttributesW(path);
     probe.isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
   return true;
