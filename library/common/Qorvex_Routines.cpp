@@ -4,9 +4,11 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <map>
 #include <vector>
 
 #include "Qorvex_Handles.h"
+#include "Qorvex_Threads.h"
 
 namespace hxl {
 
@@ -74,14 +76,65 @@ void DoneRoutines() {
   g_routinesReady = false;
 }
 
-bool ReadFileVersionInfo(const std::string& fileName, TVersionInfo& info) {
-  if (fileName.empty()) return false;
-  info.FileName = fileName;
+namespace {
+
+// Reading a version resource maps the file and walks its resources (milliseconds under some
+// systems), and the same files are asked for again and again. The resource read is kept per file
+// name with the file's size and times, and used again only while those are unchanged.
+struct TVersionMemo {
+  WIN32_FILE_ATTRIBUTE_DATA stamp;
+  std::vector<unsigned char> resource;
+};
+
+TCriticalSection g_versionLock;
+std::map<std::string, TVersionMemo> g_versions;
+constexpr size_t kVersionMemoFiles = 256;
+
+bool FileStamp(const std::string& fileName, WIN32_FILE_ATTRIBUTE_DATA& stamp) {
+  using GetFileAttributesExAFn = BOOL(WINAPI*)(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID);
+  static const auto getAttributesEx = LoadedProc<GetFileAttributesExAFn>("kernel32.dll", "GetFileAttributesExA");
+  ZeroMemory(&stamp, sizeof stamp);
+  return getAttributesEx && getAttributesEx(fileName.c_str(), GetFileExInfoStandard, &stamp);
+}
+
+bool SameStamp(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
+  return a.nFileSizeLow == b.nFileSizeLow && a.nFileSizeHigh == b.nFileSizeHigh &&
+         CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0 &&
+         CompareFileTime(&a.ftCreationTime, &b.ftCreationTime) == 0;
+}
+
+// The file's version resource, from the memo or the file; false when it has none.
+bool VersionResource(const std::string& fileName, std::vector<unsigned char>& resource) {
+  WIN32_FILE_ATTRIBUTE_DATA stamp;
+  const bool stamped = FileStamp(fileName, stamp);
+  if (stamped) {
+    TLock lock(g_versionLock);
+    const auto it = g_versions.find(fileName);
+    if (it != g_versions.end() && SameStamp(it->second.stamp, stamp)) {
+      resource = it->second.resource;
+      return true;
+    }
+  }
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSizeA(fileName.c_str(), &handle);
   if (size == 0) return false;
   std::vector<unsigned char> buffer(size);
   if (!GetFileVersionInfoA(fileName.c_str(), 0, size, buffer.data())) return false;
+  if (stamped) {
+    TLock lock(g_versionLock);
+    if (g_versions.size() < kVersionMemoFiles || g_versions.count(fileName)) g_versions[fileName] = {stamp, buffer};
+  }
+  resource = std::move(buffer);
+  return true;
+}
+
+}  // namespace
+
+bool ReadFileVersionInfo(const std::string& fileName, TVersionInfo& info) {
+  if (fileName.empty()) return false;
+  info.FileName = fileName;
+  std::vector<unsigned char> buffer;  // a copy of its own: the queries may write into it
+  if (!VersionResource(fileName, buffer)) return false;
   FillVersionInfo(
       [&](const std::string& sub, const void*& data, unsigned& len) {
         void* p = nullptr;
@@ -150,7 +203,73 @@ std::string GetSystemFolder() {
 
 std::string GetSystemSearchPath() { return GetWindowsFolder() + ";" + GetSystemFolder() + ";"; }
 
+namespace {
+
+// The shell finds a special folder's path by walking its name space down to it and back, a few
+// milliseconds each under some systems; the result changes only when the folder is moved, made
+// or removed, or another user asks. Each result is kept beside what the shell's plain folder
+// query (SHGetFolderPathW, where the shell has it) answers for the same folder, and is used again
+// only while that answer (result, path, and the path being a folder) stays the same.
+struct TFolderProbe {
+  HRESULT result = E_FAIL;
+  std::wstring path;
+  bool isFolder = false;
+  bool operator==(const TFolderProbe& o) const {
+    return result == o.result && path == o.path && isFolder == o.isFolder;
+  }
+};
+
+struct TFolderMemo {
+  bool known = false;
+  TFolderProbe probe;
+  std::wstring path;
+};
+
+constexpr int kMemoFolders = 64;  // the folder numbers the shell defines lie below this
+TCriticalSection g_folderLock;
+TFolderMemo g_folderMemo[kMemoFolders];
+
+bool ProbeFolder(int folderId, TFolderProbe& probe) {
+  using GetFolderPathWFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+  static const auto getFolderPathW = LoadedProc<GetFolderPathWFn>("shell32.dll", "SHGetFolderPathW");
+  using GetFileAttributesWFn = DWORD(WINAPI*)(LPCWSTR);
+  static const auto getAttributesW = LoadedProc<GetFileAttributesWFn>("kernel32.dll", "GetFileAttributesW");
+  // The 95 family has the wide functions only as stubs that fail: no answer to compare with.
+  if (!IsNT || !getFolderPathW || !getAttributesW || folderId < 0 || folderId >= kMemoFolders) return false;
+  wchar_t path[MAX_PATH + 1] = {0};
+  probe.result = getFolderPathW(nullptr, folderId, nullptr, 0 /* SHGFP_TYPE_CURRENT */, path);
+  if (SUCCEEDED(probe.result)) {
+    path[MAX_PATH] = 0;
+    probe.path = path;
+    const DWORD attributes = getAttributesW(path);
+    probe.isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  return true;
+}
+
+std::wstring WalkToSpecialFolder(void* ownerWindow, int folderId);
+
+}  // namespace
+
 std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
+  TFolderProbe probe;
+  if (!ProbeFolder(folderId, probe)) return WalkToSpecialFolder(ownerWindow, folderId);
+  TFolderMemo& memo = g_folderMemo[folderId];
+  {
+    TLock lock(g_folderLock);
+    if (memo.known && memo.probe == probe) return memo.path;
+  }
+  std::wstring path = WalkToSpecialFolder(ownerWindow, folderId);
+  TLock lock(g_folderLock);
+  memo.known = true;
+  memo.probe = probe;
+  memo.path = path;
+  return path;
+}
+
+namespace {
+
+std::wstring WalkToSpecialFolder(void* ownerWindow, int folderId) {
   LPITEMIDLIST pidl = nullptr;
   if (FAILED(SHGetSpecialFolderLocation(static_cast<HWND>(ownerWindow), folderId, &pidl)) || !pidl)
     return std::wstring();
@@ -168,6 +287,8 @@ std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
   CoTaskMemFree(pidl);  // the shell's allocator
   return result;
 }
+
+}  // namespace
 
 bool RunsOn64BitWindows() {
   if (sizeof(void*) == 8) return true;

@@ -32,12 +32,13 @@ std::string TimingLine(const std::string& name, double ms, bool completed) {
   return line + value + " ms" + (completed ? "" : " (failed)") + "\r\n";
 }
 
-void PrintTimings(const std::vector<hxl::TAreaTiming>& areas, double writeMs, double saveMs) {
+void PrintTimings(double createMs, const std::vector<hxl::TAreaTiming>& areas, double writeMs, double saveMs) {
   char flag[4];
   if (GetEnvironmentVariableA("HXLC_TIMES", flag, sizeof flag) == 0) return;
   const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
-  std::string text;
+  // Creating the collectors gathers some of them already (the device catalogues they pick from).
+  std::string text = TimingLine("(create)", createMs, true);
   for (const auto& area : areas) text += TimingLine(area.name, area.ms, area.completed);
   text += TimingLine("(write)", writeMs, true);
   text += TimingLine("(save)", saveMs, true);
@@ -54,13 +55,15 @@ void WriteReport(void* context) {
     for (const volatile char* p = job->rawName; *p; ++p) fileName += *p;
   hxl::TStringList report;
   std::vector<hxl::TAreaTiming> timings;
-  double writeMs = 0;
+  double createMs = 0, writeMs = 0;
   {
+    const double created = hxl::NowMs();
     hxl::THXL aggregate(hxl::InfoSetFromFlags(job->flags));
+    createMs = hxl::NowMs() - created;
     aggregate.RefreshData();
     // The file is replaced only by a complete report: an area that failed keeps the previous one.
     if (!aggregate.Completed()) {
-      PrintTimings(aggregate.Timings(), 0, 0);
+      PrintTimings(createMs, aggregate.Timings(), 0, 0);
       return;
     }
     const double start = hxl::NowMs();
@@ -70,7 +73,7 @@ void WriteReport(void* context) {
   }
   const double start = hxl::NowMs();
   hxl::SaveToFile(report, fileName);
-  PrintTimings(timings, writeMs, hxl::NowMs() - start);
+  PrintTimings(createMs, timings, writeMs, hxl::NowMs() - start);
 }
 
 void ShowOverviewWindow(void*) {

@@ -1,6 +1,7 @@
 #include "HXL_Console.h"
 
 #include "HXL_APM.h"
+#include "HXL_Boundary.h"
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
 #include "HXL_Disk.h"
@@ -32,12 +33,20 @@ THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   cpu_.reset(new TCPU);
   memory_.reset(new TMemory);
   os_.reset(new TOperatingSystem);
+  // The machine, network, display and media collectors pick devices from the device catalogue
+  // while they are created: one walk of it serves them all.
+  std::unique_ptr<TDevices> catalogue;
+  if (InSet(infoSet_, iaMachine) || InSet(infoSet_, iaNetwork) || InSet(infoSet_, iaDisplay) ||
+      InSet(infoSet_, iaMedia)) {
+    catalogue.reset(new TDevices);
+    catalogue->GetInfo();
+  }
   if (InSet(infoSet_, iaDisk)) disk_.reset(new TDisk);
-  if (InSet(infoSet_, iaMachine)) machine_.reset(new TMachine);
-  if (InSet(infoSet_, iaNetwork)) network_.reset(new TNetwork);
-  if (InSet(infoSet_, iaDisplay)) display_.reset(new TDisplay);
+  if (InSet(infoSet_, iaMachine)) machine_.reset(new TMachine(catalogue.get()));
+  if (InSet(infoSet_, iaNetwork)) network_.reset(new TNetwork(catalogue.get()));
+  if (InSet(infoSet_, iaDisplay)) display_.reset(new TDisplay(catalogue.get()));
   if (InSet(infoSet_, iaMonitor)) monitor_.reset(new TMonitor);
-  if (InSet(infoSet_, iaMedia)) media_.reset(new TMedia);
+  if (InSet(infoSet_, iaMedia)) media_.reset(new TMedia(catalogue.get()));
   if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
   if (InSet(infoSet_, iaStorage)) storage_.reset(new TStorage);
   if (InSet(infoSet_, iaUSB)) usb_.reset(new TUSB);
@@ -118,6 +127,8 @@ static void AddArea(TGathering& gathering, const char* name, std::unique_ptr<T>&
   gathering.Add(name, [c] { c->GetInfo(); }, Renew(collector, modes), after);
 }
 
+static void ReadOwnPriority(void* list) { static_cast<TProcessList*>(list)->ReadOwnPriority(); }
+
 void THXL::RefreshData(std::function<void()> callerWork) {
   TGathering gathering(sideBySide_);
   gathering.SetCallerWork(std::move(callerWork));
@@ -147,6 +158,9 @@ void THXL::RefreshData(std::function<void()> callerWork) {
     gathering.AddEarly("ProcessList", [this] { processList_->GetInfo(); }, Renew(processList_, modes));
   gathering.Run();
   timings_ = gathering.Timings();
+  // The processor's clock window raises this process's priority for a moment; the process list,
+  // gathered beside it, reads its own priority again now that the window has passed.
+  if (processList_ && cpu_) RunContained(ReadOwnPriority, processList_.get());
 }
 
 bool THXL::Completed() const {

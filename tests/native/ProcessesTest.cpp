@@ -523,3 +523,76 @@ TEST(ProcessReport, NinetyFiveFamilyWritesTheUsageInstead) {
                           doc.child("classes").child("ProcessList").children("section").end()),
             2);
 }
+
+// Loader list entries as 32-bit and 64-bit processes lay them out: the load-order link, base,
+// entry point, size, then the full and base names (length, room, text address).
+TEST(LoaderEntry, FieldsInBothPointerSizes) {
+  struct Case {
+    unsigned bits;
+    size_t base, fullName, baseName, size;
+  } cases[] = {{32, 0x18, 0x24, 0x2C, 0x34}, {64, 0x30, 0x48, 0x58, 0x68}};
+  for (const Case& c : cases) {
+    const bool wide = c.bits == 64;
+    const TLoaderOffsets at = LoaderOffsets(c.bits);
+    EXPECT_EQ(at.EntryBytes, c.size) << c.bits;
+    EXPECT_EQ(at.PebLoaderData, wide ? 0x18u : 0x0Cu);
+    EXPECT_EQ(at.LoadOrderHead, wide ? 0x10u : 0x0Cu);
+    Buffer b(c.size);
+    b.PutPtr(0, 0x7FF00100, wide);                       // next entry
+    b.PutPtr(wide ? 8 : 4, 0x7FF00000, wide);            // the link's back pointer, not read
+    b.PutPtr(c.base, 0x77E60000, wide);                  // DllBase
+    b.PutPtr(c.base + (wide ? 8 : 4), 0x77E6B3C5, wide);  // EntryPoint
+    b.Put32(c.base + (wide ? 16 : 8), 0x000F4000);       // SizeOfImage
+    b.Put16(c.fullName, 66);
+    b.Put16(c.fullName + 2, 68);
+    b.PutPtr(c.fullName + (wide ? 8 : 4), 0x00142A10, wide);
+    b.Put16(c.baseName, 24);
+    b.Put16(c.baseName + 2, 26);
+    b.PutPtr(c.baseName + (wide ? 8 : 4), 0x00142A10 + 42, wide);
+    TLoaderEntry e;
+    ASSERT_TRUE(ReadLoaderEntry(b.bytes.data(), b.bytes.size(), c.bits, e)) << c.bits;
+    EXPECT_EQ(e.Next, 0x7FF00100u);
+    EXPECT_EQ(e.DllBase, 0x77E60000u);
+    EXPECT_EQ(e.EntryPoint, 0x77E6B3C5u);
+    EXPECT_EQ(e.SizeOfImage, 0x000F4000u);
+    EXPECT_EQ(e.FullNameBytes, 66);
+    EXPECT_EQ(e.FullNameAddress, 0x00142A10u);
+    EXPECT_EQ(e.BaseNameBytes, 24);
+    EXPECT_EQ(BaseNameIndexInFullName(e), 21);  // C:\WINDOWS\system32\|kernel32.dll
+
+    TLoaderEntry untouched;
+    untouched.DllBase = 5;
+    EXPECT_FALSE(ReadLoaderEntry(b.bytes.data(), c.size - 1, c.bits, untouched));
+    EXPECT_FALSE(ReadLoaderEntry(nullptr, c.size, c.bits, untouched));
+    EXPECT_EQ(untouched.DllBase, 5u);
+  }
+}
+
+// The base name is taken from the full name only where it lies wholly inside its text, on a
+// character boundary; anywhere else it is read on its own.
+TEST(LoaderEntry, BaseNameInsideTheFullNameOnly) {
+  struct Case {
+    uint64_t full;
+    uint16_t fullBytes;
+    uint64_t base;
+    uint16_t baseBytes;
+    long index;
+  } cases[] = {
+      {0x1000, 40, 0x1000, 40, 0},    // a name without folder
+      {0x1000, 40, 0x1028, 0, 20},    // empty, at the very end
+      {0x1000, 40, 0x1010, 24, 8},    // ends with the full name
+      {0x1000, 40, 0x1010, 26, -1},   // runs past it
+      {0x1000, 40, 0x1011, 4, -1},    // between two characters
+      {0x1000, 40, 0x0FFE, 4, -1},    // before it
+      {0x1000, 40, 0x2000, 8, -1},    // a text of its own
+      {0, 0, 0, 0, -1},               // no full name at all
+  };
+  for (const Case& c : cases) {
+    TLoaderEntry e;
+    e.FullNameAddress = c.full;
+    e.FullNameBytes = c.fullBytes;
+    e.BaseNameAddress = c.base;
+    e.BaseNameBytes = c.baseBytes;
+    EXPECT_EQ(BaseNameIndexInFullName(e), c.index) << std::hex << c.full << " " << c.base;
+  }
+}

@@ -122,8 +122,11 @@ TEST(TimeZoneData, EveryFieldTakesPartInTheMatch) {
   changed[8].DaylightDate.Minute = 30;
   changed[9].DaylightDate.Second = 1;
   changed[10].DaylightDate.Milliseconds = 1;
-  for (size_t i = 0; i < changed.size(); ++i)
+  for (size_t i = 0; i < changed.size(); ++i) {
     EXPECT_FALSE(TimeZoneMatches(changed[i], e.StandardName, e.DaylightName, e)) << i;
+    EXPECT_FALSE(TimeZoneRuleMatches(changed[i], e)) << i;
+  }
+  EXPECT_TRUE(TimeZoneRuleMatches(base, e));  // the texts are no part of the rule
   EXPECT_FALSE(TimeZoneMatches(base, "W. Europe Standard Time ", e.DaylightName, e));
   EXPECT_FALSE(TimeZoneMatches(base, e.StandardName, "w. europe daylight time", e));  // exact case
   EXPECT_FALSE(TimeZoneMatches(base, "", "", e));

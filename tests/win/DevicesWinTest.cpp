@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "HXL_Devices.h"
+#include "HXL_Display.h"
+#include "HXL_Machine.h"
+#include "HXL_Media.h"
+#include "HXL_Network.h"
 #include "Qorvex_Handles.h"
 #include "Qorvex_Routines.h"
 #include "ReportXml.h"
@@ -356,4 +360,20 @@ TEST_F(DevicesFixture95, ActiveDevicesWithLinkedClassesAndDrivers) {
   hxltest::ExpectWellFormed(report, doc, "Windows 98");
   EXPECT_TRUE(doc.document_element().child("Devices"));
   EXPECT_FALSE(doc.document_element().child("DeviceResources"));
+}
+
+// The collectors that pick their devices while they are created do so alike from a catalogue
+// their owner gathered once and from one of their own.
+TEST(DeviceCatalogue, SharedCatalogueGivesWhatAPrivateOneGives) {
+  TDevices shared;
+  shared.GetInfo();
+  auto report = [](TCollector&& c) {
+    TStringList lines;
+    c.Report(lines, false);
+    return lines.Lines();
+  };
+  EXPECT_EQ(report(TMachine(&shared)), report(TMachine()));
+  EXPECT_EQ(report(TDisplay(&shared)), report(TDisplay()));
+  EXPECT_EQ(report(TNetwork(&shared)), report(TNetwork()));
+  EXPECT_EQ(report(TMedia(&shared)), report(TMedia()));
 }

@@ -21,7 +21,9 @@
 #include "HXL_Processes.h"
 #include "Qorvex_AdvAPI.h"
 #include "Qorvex_Handles.h"
+#include "Qorvex_Native.h"
 #include "Qorvex_Routines.h"
+#include "Qorvex_Threads.h"
 #include "ReportXml.h"
 #include "pugixml.hpp"
 
@@ -295,6 +297,101 @@ TEST_F(ProcessCollector, HandlesOfThisAndOtherProcessesWithTypesAndNames) {
   // Every process handle is named after the process it opens.
   for (const THandleInfo& x : h)
     if (x.TypeName == "Process" && !x.Name.empty()) EXPECT_EQ(x.Name.rfind("PID: ", 0), 0u) << x.Name;
+}
+
+// The loader list read from each process's memory against the process-status library's view of
+// the same process (paths, bases, sizes, entry points) and tool help's module names.
+TEST(ProcessModules, LoaderListAgreesWithTheProcessStatusLibraryAndToolHelp) {
+  if (!IsNT) GTEST_SKIP() << "no loader list to read on the 95 family";
+  InitNativeAPI();
+  ModuleHandle psapi(LoadLibraryA("psapi.dll"));
+  auto enumModules = reinterpret_cast<BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*)>(
+      reinterpret_cast<void*>(GetProcAddress(psapi.Get(), "EnumProcessModules")));
+  auto fileName = reinterpret_cast<DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD)>(
+      reinterpret_cast<void*>(GetProcAddress(psapi.Get(), "GetModuleFileNameExA")));
+  struct Info {
+    LPVOID base;
+    DWORD size;
+    LPVOID entry;
+  };
+  auto information = reinterpret_cast<BOOL(WINAPI*)(HANDLE, HMODULE, Info*, DWORD)>(
+      reinterpret_cast<void*>(GetProcAddress(psapi.Get(), "GetModuleInformation")));
+  auto snapshot = LoadedProc<decltype(&CreateToolhelp32Snapshot)>("kernel32.dll", "CreateToolhelp32Snapshot");
+  auto first = LoadedProc<decltype(&Module32First)>("kernel32.dll", "Module32First");
+  auto next = LoadedProc<decltype(&Module32Next)>("kernel32.dll", "Module32Next");
+  ASSERT_TRUE(enumModules && fileName && information) << "psapi.dll";
+  std::vector<DWORD> pids = {GetCurrentProcessId()};
+  if (snapshot && OSVersionKind != wvWinNT4) {
+    FileHandle snap(snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 pe = {};
+    pe.dwSize = sizeof pe;
+    for (BOOL ok = Process32First(snap.Get(), &pe); ok; ok = Process32Next(snap.Get(), &pe))
+      if (pe.th32ProcessID && pe.th32ProcessID != GetCurrentProcessId()) pids.push_back(pe.th32ProcessID);
+  }
+  int compared = 0;
+  for (DWORD pid : pids) {
+    KernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    if (!process) continue;
+    std::vector<TModuleInfo> modules;
+    if (!ReadLoaderModules(process.Get(), modules)) continue;
+    std::vector<HMODULE> handles(1024);
+    DWORD needed = 0;
+    ASSERT_TRUE(enumModules(process.Get(), handles.data(), static_cast<DWORD>(handles.size() * sizeof(HMODULE)), &needed));
+    handles.resize(std::min<size_t>(needed / sizeof(HMODULE), handles.size()));
+    ASSERT_EQ(modules.size(), handles.size()) << "process " << pid;
+    for (size_t i = 0; i < handles.size(); ++i) {
+      char path[MAX_PATH + 1] = {};
+      fileName(process.Get(), handles[i], path, MAX_PATH);
+      Info mi = {};
+      ASSERT_TRUE(information(process.Get(), handles[i], &mi, sizeof mi));
+      EXPECT_EQ(modules[i].Path, path) << "process " << pid << " module " << i;
+      EXPECT_EQ(modules[i].BaseAddress, reinterpret_cast<uintptr_t>(mi.base)) << modules[i].Path;
+      EXPECT_EQ(modules[i].ImageSize, mi.size) << modules[i].Path;
+      EXPECT_EQ(modules[i].EntryPoint, reinterpret_cast<uintptr_t>(mi.entry)) << modules[i].Path;
+    }
+    if (snapshot && first && next) {
+      FileHandle snap(snapshot(TH32CS_SNAPMODULE, pid));
+      MODULEENTRY32 me = {};
+      me.dwSize = sizeof me;
+      size_t i = 0;
+      for (BOOL ok = first(snap.Get(), &me); ok && i < modules.size(); ok = next(snap.Get(), &me), ++i) {
+        EXPECT_EQ(modules[i].Name, me.szModule) << "process " << pid;
+        EXPECT_EQ(modules[i].Path, me.szExePath) << "process " << pid;
+      }
+      EXPECT_EQ(i, modules.size()) << "process " << pid;
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 1);  // this process at least
+  // A handle that cannot read leaves the list untouched.
+  std::vector<TModuleInfo> untouched(1);
+  KernelHandle limited(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, GetCurrentProcessId()));
+  EXPECT_FALSE(ReadLoaderModules(limited.Get(), untouched));
+  EXPECT_EQ(untouched.size(), 1u);
+}
+
+// A gathering that ran while this process held a raised priority (the processor's clock window
+// beside it) reads its own priority again afterwards and then agrees with one that ran without.
+TEST(ProcessPriority, OwnPriorityReadAgainAfterARaise) {
+  auto own = [](const TProcessList& list) {
+    TProcessInfo p;
+    list.GetProcess(list.IndexOfPID(GetCurrentProcessId()), p);
+    return p;
+  };
+  TProcessList plain, raised;
+  plain.GetInfo();
+  ASSERT_EQ(own(plain).PID, GetCurrentProcessId());
+  {
+    TRealTimePriority hold;
+    raised.GetInfo();
+  }
+  const TProcessInfo during = own(raised);
+  raised.ReadOwnPriority();
+  EXPECT_EQ(own(raised).Priority, own(plain).Priority) << "seen during the raise: " << during.Priority;
+  EXPECT_EQ(own(raised).ImageName, during.ImageName);  // nothing else is read again
+  TProcessList empty;
+  empty.ReadOwnPriority();
+  EXPECT_EQ(empty.ProcessCount(), 0);
 }
 
 // Timings of the whole gathering, printed (not checked): HXL_PROCESS_BENCH runs.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Qorvex_Handles.h"
 #include "Qorvex_Native.h"
@@ -182,6 +183,37 @@ TEST(Routines, Folders) {
   EXPECT_EQ(GetSpecialFolder(nullptr, 0x7777), L"");  // no such folder
 }
 
+// A special folder's path is kept between calls only while the shell's answer for it stays the
+// same: a folder the user moves, then removes, is looked for again each time.
+TEST(Routines, SpecialFolderMovedAndRemoved) {
+  const int templates = CSIDL_TEMPLATES;
+  const std::wstring before = GetSpecialFolder(nullptr, templates);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(GetSpecialFolder(nullptr, templates), before);
+  const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  RegKey folders;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, folders.Put()), ERROR_SUCCESS);
+  DWORD type = 0;
+  std::vector<unsigned char> old;
+  const bool hadValue = QueryValue(folders.Get(), "Templates", type, old);
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string moved = std::string(temp) + "HexlumeTemplates" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryA(moved.c_str(), nullptr));
+  RegSetValueExA(folders.Get(), "Templates", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(moved.c_str()),
+                 static_cast<DWORD>(moved.size() + 1));
+  const std::wstring there = GetSpecialFolder(nullptr, templates);
+  RemoveDirectoryA(moved.c_str());
+  const std::wstring gone = GetSpecialFolder(nullptr, templates);
+  if (hadValue)
+    RegSetValueExA(folders.Get(), "Templates", 0, type, old.data(), static_cast<DWORD>(old.size()));
+  else
+    RegDeleteValueA(folders.Get(), "Templates");
+  EXPECT_EQ(lstrcmpiW(there.c_str(), std::wstring(moved.begin(), moved.end()).c_str()), 0) << WideToAnsi(there);
+  EXPECT_NE(lstrcmpiW(gone.c_str(), there.c_str()), 0) << WideToAnsi(gone);
+  EXPECT_EQ(GetSpecialFolder(nullptr, templates), before);
+}
+
 TEST(Routines, ReadEnvironment) {
   ASSERT_TRUE(SetEnvironmentVariableA("HXL_TEST_VARIABLE", "some value"));
   // A large environment is read whole (the last variable set sits beyond the first 4,096 characters).
@@ -268,6 +300,27 @@ TEST(Routines, ReadFileVersionInfo) {
   ASSERT_TRUE(hxltest::WriteBytes(plain, "no resources"));
   EXPECT_FALSE(ReadFileVersionInfo(plain, untouched));
   EXPECT_EQ(untouched.Description, "keep");
+
+  // Read again, the same file gives the same record; a file replaced under the same name gives
+  // the new file's version, and one removed gives none.
+  TVersionInfo again;
+  ASSERT_TRUE(ReadFileVersionInfo(kernel, again));
+  EXPECT_EQ(again.Version, info.Version);
+  EXPECT_EQ(again.Description, info.Description);
+  const std::string copy = dir.File("copy.dll"), other = GetSystemFolder() + "\\comctl32.dll";
+  TVersionInfo want;
+  ASSERT_TRUE(ReadFileVersionInfo(other, want));
+  ASSERT_NE(want.Version + want.Description, info.Version + info.Description) << "two files alike";
+  ASSERT_TRUE(CopyFileA(kernel.c_str(), copy.c_str(), FALSE));
+  TVersionInfo first, replaced, removed;
+  ASSERT_TRUE(ReadFileVersionInfo(copy, first));
+  EXPECT_EQ(first.Version + first.Description, info.Version + info.Description);
+  ASSERT_TRUE(CopyFileA(other.c_str(), copy.c_str(), FALSE));
+  ASSERT_TRUE(ReadFileVersionInfo(copy, replaced));
+  EXPECT_EQ(replaced.Version + replaced.Description, want.Version + want.Description);
+  ASSERT_TRUE(DeleteFileA(copy.c_str()));
+  EXPECT_FALSE(ReadFileVersionInfo(copy, removed));
+  EXPECT_TRUE(removed.Version.empty());
 }
 
 TEST(Routines, NativeTableOnNT) {

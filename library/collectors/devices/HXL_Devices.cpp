@@ -199,6 +199,10 @@ void TDevices::ClearDevices() {
   while (!devices_.empty()) devices_.pop_back();
 }
 
+TDeviceCatalogue::TDeviceCatalogue(const TDevices* shared) : shared_(shared) {
+  if (!shared_) own_.GetInfo();
+}
+
 void TDevices::GetInfo() {
   ClearDevices();
   if (IsNT) EnumerateNT();

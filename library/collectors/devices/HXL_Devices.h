@@ -44,4 +44,16 @@ class TDevices : public TCollector {
   std::vector<TDevice> devices_;
 };
 
+// The devices a collector picks from while it is created: those of a catalogue its owner
+// gathered once for several collectors, else those of a private one gathered here.
+class TDeviceCatalogue {
+ public:
+  explicit TDeviceCatalogue(const TDevices* shared);
+  const std::vector<TDevice>& Devices() const { return shared_ ? shared_->Devices() : own_.Devices(); }
+
+ private:
+  const TDevices* shared_;
+  TDevices own_;
+};
+
 }  // namespace hxl

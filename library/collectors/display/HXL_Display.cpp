@@ -60,10 +60,11 @@ bool ReadText(HKEY key, const char* name, std::string& text) {
 
 }  // namespace
 
-TDisplay::TDisplay() {
+TDisplay::TDisplay() : TDisplay(nullptr) {}
+
+TDisplay::TDisplay(const TDevices* catalogue) {
   SetExceptionModes(ModeSet(emExceptionStack));
-  TDevices devices;
-  devices.GetInfo();
+  const TDeviceCatalogue devices(catalogue);
   for (const TDevice& d : devices.Devices()) {
     if (d.DeviceClass != kDisplayClass) continue;
     v_.Adapter = DeviceDisplayName(d.FriendlyName, d.Description);

@@ -11,6 +11,8 @@
 
 namespace hxl {
 
+class TDevices;
+
 struct TDisplayInfo {
   std::string DAC;
   std::string Chipset;
@@ -21,6 +23,8 @@ struct TDisplayInfo {
 class TDisplay : public TCollector {
  public:
   TDisplay();
+  // With the device catalogue its owner gathered (null: one of its own).
+  explicit TDisplay(const TDevices* catalogue);
   ~TDisplay() override;
 
   void GetInfo();

@@ -93,10 +93,11 @@ void TBIOS::Report(TStringList& report, bool Standalone) {
 }
 
 // ---------------------------------------------------------------------------------------------
-TMachine::TMachine() : smbios_(new TSMBIOS), bios_(new TBIOS) {
+TMachine::TMachine() : TMachine(nullptr) {}
+
+TMachine::TMachine(const TDevices* catalogue) : smbios_(new TSMBIOS), bios_(new TBIOS) {
   SetExceptionModes(ModeSet(emExceptionStack));
-  TDevices devices;
-  devices.GetInfo();
+  const TDeviceCatalogue devices(catalogue);
   values_.Computer = ComputerDeviceText(devices.Devices());
 }
 

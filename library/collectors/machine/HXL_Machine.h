@@ -13,6 +13,8 @@
 
 namespace hxl {
 
+class TDevices;
+
 // The BIOS identification texts: from the registry on the NT family, from the ROM on the 95 family
 // (32-bit build); what neither gives is taken from the SMBIOS tables by the machine collector.
 class TBIOS : public TCollector {
@@ -38,6 +40,8 @@ class TMachine : public TCollector {
  public:
   // Creates the SMBIOS and BIOS collectors and reads the computer's device description once.
   TMachine();
+  // With the device catalogue its owner gathered (null: one of its own).
+  explicit TMachine(const TDevices* catalogue);
   ~TMachine() override;
 
   // Gathers; the SMBIOS tables are read only when `smbiosSwitch` is 1.

@@ -485,11 +485,12 @@ void TTCPIP::Report(TStringList& report, bool Standalone) {
 }
 
 // ---------------------------------------------------------------------------------------------
-TNetwork::TNetwork() {
+TNetwork::TNetwork() : TNetwork(nullptr) {}
+
+TNetwork::TNetwork(const TDevices* catalogue) {
   AddSubCollector(&tcpip_);
   SetExceptionModes(ModeSet(emExceptionStack));
-  TDevices devices;
-  devices.GetInfo();
+  const TDeviceCatalogue devices(catalogue);
   ClassifyNetworkAdapters(devices.Devices(), lists_.PhysicalAdapters, lists_.VirtualAdapters);
 }
 

@@ -16,6 +16,8 @@
 
 namespace hxl {
 
+class TDevices;
+
 // Binds "iphlpapi.dll" (the loaded module, else a fresh load) and its two functions; true when
 // the library and GetAdaptersInfo are there. DoneIpHlpAPI releases a module this unit loaded.
 bool InitIpHlpAPI();
@@ -88,6 +90,8 @@ class TNetwork : public TCollector {
  public:
   // Splits the network adapters of the device catalogue into physical and virtual ones.
   TNetwork();
+  // With the device catalogue its owner gathered (null: one of its own).
+  explicit TNetwork(const TDevices* catalogue);
   ~TNetwork() override;
 
   void GetInfo();

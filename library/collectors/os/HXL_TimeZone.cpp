@@ -7,6 +7,7 @@
 #include "Qorvex_Handles.h"
 #include "Qorvex_Registry.h"
 #include "Qorvex_Routines.h"
+#include "Qorvex_Threads.h"
 
 namespace hxl {
 
@@ -38,8 +39,44 @@ const char* TimeZonesKey() {
               : "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Time Zones";
 }
 
+// Whether the registry zone `name` matches the system's; its display name when it does. The
+// texts are read only of a zone whose rule matches.
+bool ZoneMatches(const std::string& name, const TTimeZoneRecord& system, std::string& displayName) {
+  RegKey key = OpenKeyRead(HKEY_LOCAL_MACHINE, std::string(TimeZonesKey()) + "\\" + name);
+  if (!key) return false;
+  DWORD type = 0;
+  std::vector<unsigned char> data;
+  TRegistryTZI tzi;
+  if (!QueryValue(key.Get(), "TZI", type, data) || !DecodeRegistryTZI(data.data(), data.size(), tzi) ||
+      !TimeZoneRuleMatches(tzi, system) ||
+      !TimeZoneMatches(tzi, ReadTextOrEmpty(key.Get(), "Std"), ReadTextOrEmpty(key.Get(), "Dlt"), system))
+    return false;
+  displayName = ReadTextOrEmpty(key.Get(), "Display");
+  return true;
+}
+
+// The zone that matched last, in this process. It is asked first, then the zone named after the
+// system's standard name (the registry names its zones so where the names are not translated),
+// and only then every zone in turn: no two zones have the same rule and texts, so a zone that
+// matches is the walk's answer.
+TCriticalSection g_lastZoneLock;
+std::string g_lastZone;
+
 // The display name of the first registry zone that matches the system's; false when none does.
 bool FindDisplayName(const TTimeZoneRecord& system, std::string& displayName) {
+  std::string last;
+  {
+    TLock lock(g_lastZoneLock);
+    last = g_lastZone;
+  }
+  if (!last.empty() && ZoneMatches(last, system, displayName)) return true;
+  const std::string& named = system.StandardName;
+  if (named != last && !named.empty() && named.find('\\') == std::string::npos &&
+      ZoneMatches(named, system, displayName)) {
+    TLock lock(g_lastZoneLock);
+    g_lastZone = named;
+    return true;
+  }
   TStringList names;
   {
     TRegistry reg(HKEY_LOCAL_MACHINE);
@@ -47,16 +84,10 @@ bool FindDisplayName(const TTimeZoneRecord& system, std::string& displayName) {
     reg.GetKeyNames(names);
   }
   for (const std::string& name : names) {
-    RegKey key = OpenKeyRead(HKEY_LOCAL_MACHINE, std::string(TimeZonesKey()) + "\\" + name);
-    if (!key) continue;
-    DWORD type = 0;
-    std::vector<unsigned char> data;
-    TRegistryTZI tzi;
-    if (!QueryValue(key.Get(), "TZI", type, data) || !DecodeRegistryTZI(data.data(), data.size(), tzi)) continue;
-    if (TimeZoneMatches(tzi, ReadTextOrEmpty(key.Get(), "Std"), ReadTextOrEmpty(key.Get(), "Dlt"), system)) {
-      displayName = ReadTextOrEmpty(key.Get(), "Display");
-      return true;
-    }
+    if (!ZoneMatches(name, system, displayName)) continue;
+    TLock lock(g_lastZoneLock);
+    g_lastZone = name;
+    return true;
   }
   return false;
 }

@@ -36,11 +36,15 @@ bool DecodeRegistryTZI(const unsigned char* data, size_t size, TRegistryTZI& tzi
   return true;
 }
 
-bool TimeZoneMatches(const TRegistryTZI& tzi, const std::string& std, const std::string& dlt,
-                     const TTimeZoneRecord& system) {
+bool TimeZoneRuleMatches(const TRegistryTZI& tzi, const TTimeZoneRecord& system) {
   return tzi.Bias == system.Bias && tzi.StandardBias == system.StandardBias &&
          tzi.DaylightBias == system.DaylightBias && tzi.StandardDate == system.StandardDate &&
-         tzi.DaylightDate == system.DaylightDate && std == system.StandardName && dlt == system.DaylightName;
+         tzi.DaylightDate == system.DaylightDate;
+}
+
+bool TimeZoneMatches(const TRegistryTZI& tzi, const std::string& std, const std::string& dlt,
+                     const TTimeZoneRecord& system) {
+  return TimeZoneRuleMatches(tzi, system) && std == system.StandardName && dlt == system.DaylightName;
 }
 
 void ApplyTimeZoneRecord(const TTimeZoneRecord& system, int year, TTimeZoneValues& values) {

@@ -34,6 +34,9 @@ constexpr size_t RegistryTZISize = 44;
 
 // Decodes a "TZI" value; false (record untouched) unless it has exactly 44 bytes.
 bool DecodeRegistryTZI(const unsigned char* data, size_t size, TRegistryTZI& tzi);
+// A registry zone's record (biases and transition rules) equals the system's: the part of a match
+// that needs no texts, so that a walk reads the texts only of zones that pass it.
+bool TimeZoneRuleMatches(const TRegistryTZI& tzi, const TTimeZoneRecord& system);
 // A registry zone matches when its record and its "Std" and "Dlt" texts equal the system's.
 bool TimeZoneMatches(const TRegistryTZI& tzi, const std::string& std, const std::string& dlt,
                      const TTimeZoneRecord& system);

@@ -22,11 +22,12 @@ void AddDevices(UINT (WINAPI* count)(), MMRESULT (WINAPI* caps)(UINT_PTR, Caps*,
 
 }  // namespace
 
-TMedia::TMedia() {
+TMedia::TMedia() : TMedia(nullptr) {}
+
+TMedia::TMedia(const TDevices* catalogue) {
   SetExceptionModes(ModeSet(emExceptionStack));
-  TDevices catalogue;
-  catalogue.GetInfo();
-  TMediaDevices media = ScanMediaDevices(catalogue.Devices());
+  const TDeviceCatalogue devices(catalogue);
+  TMediaDevices media = ScanMediaDevices(devices.Devices());
   lists_.Devices = media.Names;
   soundCardIndex_ = media.SoundCardIndex;
   gamePortIndex_ = media.GamePortIndex;

@@ -9,10 +9,14 @@
 
 namespace hxl {
 
+class TDevices;
+
 class TMedia : public TCollector {
  public:
   // Reads the media device nodes of the device catalogue once.
   TMedia();
+  // With the device catalogue its owner gathered (null: one of its own).
+  explicit TMedia(const TDevices* catalogue);
 
   // Adds the multimedia devices not listed yet; repeated gathering keeps the earlier lines.
   void GetInfo();

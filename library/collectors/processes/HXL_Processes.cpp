@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "Qorvex_AdvAPI.h"
 #include "Qorvex_Handles.h"
@@ -88,6 +89,15 @@ struct TUnicodeString {
   PWSTR Buffer;
 };
 
+struct TProcessBasic {
+  LONG_PTR ExitStatus;
+  PVOID PebBaseAddress;
+  ULONG_PTR AffinityMask;
+  LONG_PTR BasePriority;
+  ULONG_PTR UniqueProcessId;
+  ULONG_PTR InheritedFromUniqueProcessId;
+};
+
 constexpr NTSTATUS_ kBufferOverflow = static_cast<NTSTATUS_>(0x80000005L);
 constexpr NTSTATUS_ kInfoLengthMismatch = static_cast<NTSTATUS_>(0xC0000004L);
 constexpr size_t kMaxSystemTable = 256u << 20;  // no table the kernel returns comes near this
@@ -97,20 +107,54 @@ Fn Native(void* address) {
   return reinterpret_cast<Fn>(address);
 }
 
+// A byte buffer whose new bytes are left as they are: the kernel writes what a table uses, and a
+// large first buffer is not written through (and paged in) only to be overwritten.
+template <typename T>
+struct TUninitialised : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = TUninitialised<U>;
+  };
+  TUninitialised() = default;
+  template <typename U>
+  TUninitialised(const TUninitialised<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using TTableBuffer = std::vector<unsigned char, TUninitialised<unsigned char>>;
+
 // One system information class into a buffer that grows while the kernel asks for more; false
-// (buffer empty) on any other failure.
-bool QuerySystemTable(ULONG cls, size_t initial, size_t step, std::vector<unsigned char>& buffer, size_t& length) {
+// (buffer empty) on any other failure. `length` is what the kernel says it wrote (the whole
+// buffer, zeroed before the query, where it does not say).
+bool QuerySystemTable(ULONG cls, size_t initial, size_t step, TTableBuffer& buffer, size_t& length) {
   auto query = Native<NtQuerySystemInformationFn>(NativeAPI.NtQuerySystemInformation);
   buffer.clear();
   if (!query) return false;
   size_t size = initial;
+  bool zeroed = false;
   for (int attempt = 0; attempt < 16 && size <= kMaxSystemTable; ++attempt) {
-    buffer.assign(size, 0);
+    buffer.clear();
+    buffer.resize(size);
+    if (zeroed) std::fill(buffer.begin(), buffer.end(), 0);
     ULONG returned = 0;
     const NTSTATUS_ status = query(cls, buffer.data(), static_cast<ULONG>(buffer.size()), &returned);
     if (status == 0) {
-      length = returned && returned <= buffer.size() ? returned : buffer.size();
-      return true;
+      if (returned && returned <= buffer.size()) {
+        length = returned;
+        return true;
+      }
+      if (zeroed) {
+        length = buffer.size();
+        return true;
+      }
+      zeroed = true;  // asked again into a zeroed buffer, read whole
+      continue;
     }
     if (status != kBufferOverflow && status != kInfoLengthMismatch) break;
     size = std::max<size_t>(step ? size + step : size * 2, returned);
@@ -198,6 +242,32 @@ bool ReadModuleSnapshot(const TToolHelp& th, TProcessInfo& p, HANDLE process) {
   return true;
 }
 
+// True when `process` runs with this library's pointer size on a system of the same: only then
+// does its environment block have the layout this library reads.
+bool SamePointerSize(HANDLE process) {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  static const auto isWow64 = LoadedProc<IsWow64ProcessFn>("kernel32.dll", "IsWow64Process");
+  if (sizeof(void*) == 4) return !RunsOn64BitWindows();
+  BOOL wow64 = FALSE;
+  return isWow64 && isWow64(process, &wow64) && !wow64;
+}
+
+bool ReadRemote(HANDLE process, uint64_t address, void* into, size_t size) {
+  SIZE_T got = 0;
+  return address && ReadProcessMemory(process, reinterpret_cast<LPCVOID>(static_cast<uintptr_t>(address)), into, size,
+                                      &got) &&
+         got == size;
+}
+
+// Tool help keeps its names in fixed arrays of this many characters, the last one its end.
+constexpr size_t kModuleNameChars = 256, kModulePathChars = MAX_PATH;
+
+std::string ModuleText(const wchar_t* text, size_t chars, size_t room) {
+  std::string s = WideToAnsi(text, chars);
+  if (s.size() >= room) s.resize(room - 1);
+  return s;
+}
+
 // The modules through the process-status library (NT 4 and wherever there is no snapshot).
 void ReadProcessModules(HANDLE process, TProcessInfo& p) {
   const TPSAPI& ps = PSAPI();
@@ -227,7 +297,8 @@ void ReadProcessModules(HANDLE process, TProcessInfo& p) {
 void FillFromProcessHandle(const TToolHelp& th, TProcessInfo& p) {
   KernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, p.PID));
   if (!process) return;
-  if (!ReadModuleSnapshot(th, p, process.Get())) ReadProcessModules(process.Get(), p);
+  if (!ReadLoaderModules(process.Get(), p.Modules) && !ReadModuleSnapshot(th, p, process.Get()))
+    ReadProcessModules(process.Get(), p);
   if (!p.Modules.empty()) p.ImageName = p.Modules.front().Path;  // the program comes first
   std::string user, domain;
   if (GetProcessUser(process.Get(), user, domain)) p.UserName = domain.empty() ? user : Format("%s/%s", domain, user);
@@ -251,6 +322,52 @@ void WalkChildren(HWND parent, int depth, std::vector<TWindowInfo>& list) {
 }
 
 }  // namespace
+
+bool ReadLoaderModules(void* processHandle, std::vector<TModuleInfo>& modules) {
+  HANDLE process = static_cast<HANDLE>(processHandle);
+  auto query = Native<NtQueryInformationFn>(NativeAPI.NtQueryInformationProcess);
+  if (!process || !query || !SamePointerSize(process)) return false;
+  TProcessBasic basic = {};
+  if (query(process, 0, &basic, sizeof basic, nullptr) != 0 || !basic.PebBaseAddress) return false;
+  const unsigned bits = sizeof(void*) * 8;
+  const TLoaderOffsets at = LoaderOffsets(bits);
+  uintptr_t loaderData = 0, link = 0;
+  if (!ReadRemote(process, reinterpret_cast<uintptr_t>(basic.PebBaseAddress) + at.PebLoaderData, &loaderData,
+                  sizeof loaderData) ||
+      !ReadRemote(process, loaderData + at.LoadOrderHead, &link, sizeof link))
+    return false;
+  const uint64_t head = loaderData + at.LoadOrderHead;
+  std::vector<TModuleInfo> out;
+  std::vector<unsigned char> bytes(at.EntryBytes);
+  std::vector<wchar_t> text;
+  // The list may change while it is read: a bound on its length ends any loop.
+  while (link != head && out.size() < 65536) {
+    TLoaderEntry e;
+    if (!ReadRemote(process, link, bytes.data(), bytes.size()) ||
+        !ReadLoaderEntry(bytes.data(), bytes.size(), bits, e))
+      break;
+    text.assign(e.FullNameBytes / 2 + 1, 0);
+    if (!ReadRemote(process, e.FullNameAddress, text.data(), e.FullNameBytes / 2 * 2)) break;
+    TModuleInfo m;
+    m.Path = ModuleText(text.data(), e.FullNameBytes / 2, kModulePathChars);
+    const long baseAt = BaseNameIndexInFullName(e);
+    if (baseAt >= 0) {
+      m.Name = ModuleText(text.data() + baseAt, e.BaseNameBytes / 2, kModuleNameChars);
+    } else {
+      text.assign(e.BaseNameBytes / 2 + 1, 0);
+      if (!ReadRemote(process, e.BaseNameAddress, text.data(), e.BaseNameBytes / 2 * 2)) break;
+      m.Name = ModuleText(text.data(), e.BaseNameBytes / 2, kModuleNameChars);
+    }
+    m.BaseAddress = e.DllBase;
+    m.ImageSize = e.SizeOfImage;
+    m.EntryPoint = e.EntryPoint;
+    out.push_back(std::move(m));
+    link = static_cast<uintptr_t>(e.Next);
+  }
+  if (out.empty()) return false;
+  modules = std::move(out);
+  return true;
+}
 
 void ReadWindowInfo(void* window, TWindowInfo& info) {
   HWND w = static_cast<HWND>(window);
@@ -411,7 +528,7 @@ void TProcessList::ReadToolHelp() {
 }
 
 void TProcessList::ReadNative() {
-  std::vector<unsigned char> buffer;
+  TTableBuffer buffer;
   size_t length = 0;
   if (!QuerySystemTable(5, 256 * 16568, 0, buffer, length)) return;
   const std::vector<TNativeProcess> entries =
@@ -426,8 +543,35 @@ void TProcessList::ReadNative() {
   }
 }
 
+void TProcessList::ReadOwnPriority() {
+  const uint32_t self = GetCurrentProcessId();
+  const int i = IndexOfPID(self);
+  if (i < 0) return;
+  TProcessInfo& p = processes_[static_cast<size_t>(i)];
+  const TToolHelp th = ToolHelp();
+  if (OSVersionKind != wvWinNT4 && th.Ready()) {
+    FileHandle snap(th.CreateSnapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 pe = {};
+    pe.dwSize = sizeof pe;
+    for (BOOL ok = snap && th.ProcessFirst(snap.Get(), &pe); ok; ok = th.ProcessNext(snap.Get(), &pe)) {
+      if (pe.th32ProcessID == self) {
+        p.Priority = pe.pcPriClassBase;
+        break;
+      }
+      pe.dwSize = sizeof pe;
+    }
+  }
+  if (!IsNT) return;
+  TTableBuffer buffer;
+  size_t length = 0;
+  if (!QuerySystemTable(5, 256 * 16568, 0, buffer, length)) return;
+  for (const TNativeProcess& e :
+       ReadNativeProcesses(buffer.data(), length, reinterpret_cast<uintptr_t>(buffer.data()), Layout()))
+    if (e.PID == self) p.Priority = e.Priority;
+}
+
 void TProcessList::ReadDrivers() {
-  std::vector<unsigned char> buffer;
+  TTableBuffer buffer;
   size_t length = 0;
   if (!QuerySystemTable(11, 32768, 1024, buffer, length)) return;
   drivers_ = hxl::ReadDrivers(buffer.data(), length, sizeof(void*) * 8);
@@ -454,14 +598,6 @@ bool QueryObjectText(HANDLE h, ULONG cls, std::string& text) {
   return true;
 }
 
-struct TProcessBasic {
-  LONG_PTR ExitStatus;
-  PVOID PebBaseAddress;
-  ULONG_PTR AffinityMask;
-  LONG_PTR BasePriority;
-  ULONG_PTR UniqueProcessId;
-  ULONG_PTR InheritedFromUniqueProcessId;
-};
 struct TThreadBasic {
   LONG_PTR ExitStatus;
   PVOID TebBaseAddress;
@@ -472,10 +608,13 @@ struct TThreadBasic {
   LONG BasePriority;
 };
 
-// Type and name of one handle through a handle of our own to the same object.
-void NameHandle(HANDLE h, THandleInfo& info) {
-  std::string type;
-  if (!QueryObjectText(h, 2, type)) return;
+// Type and name of one handle through a handle of our own to the same object. The table's type
+// number stands for one object type: its name is asked once per walk and kept in `typeNames`
+// (indexed by that number).
+void NameHandle(HANDLE h, THandleInfo& info, std::vector<std::string>& typeNames) {
+  std::string& known = typeNames[info.ObjectType & 0xFF];
+  if (known.empty() && !QueryObjectText(h, 2, known)) return;
+  const std::string type = known;
   info.TypeName = type;
   const int index = ObjectTypeIndex(type);
   if (index >= 0) info.ObjectType = static_cast<uint16_t>(index);
@@ -498,11 +637,11 @@ void NameHandle(HANDLE h, THandleInfo& info) {
 }  // namespace
 
 void TProcessList::ReadHandles() {
-  std::vector<unsigned char> buffer;
+  TTableBuffer buffer;
   size_t length = 0;
   if (!QuerySystemTable(16, 65536, 0, buffer, length)) return;
   THandleWalk walk = hxl::ReadHandles(buffer.data(), length, Layout(), MaxHandles);
-  buffer = std::vector<unsigned char>();
+  buffer = TTableBuffer();
   handles_ = std::move(walk.Handles);
   auto duplicate = Native<NtDuplicateObjectFn>(NativeAPI.NtDuplicateObject);
   auto close = Native<NtCloseFn>(NativeAPI.NtClose);
@@ -512,10 +651,11 @@ void TProcessList::ReadHandles() {
   // The table lists each process's handles together: the owner stays open while its run lasts.
   uint32_t ownerPID = 0;
   KernelHandle owner;
+  std::vector<std::string> typeNames(256);
   for (THandleInfo& h : handles_) {
     if (GetTickCount() - start > HandleNamingMilliseconds) break;
     if (h.ProcessID == self) {
-      NameHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h.Handle)), h);
+      NameHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h.Handle)), h, typeNames);
       continue;
     }
     if (!duplicate || !close) continue;
@@ -529,7 +669,7 @@ void TProcessList::ReadHandles() {
                   0, 0, DUPLICATE_SAME_ACCESS) != 0 ||
         !dup)
       continue;
-    NameHandle(dup, h);
+    NameHandle(dup, h, typeNames);
     close(dup);
   }
 }

@@ -39,6 +39,11 @@ class TProcessList : public TCollector {
   const std::vector<TServiceInfo>& Services() const { return services_; }
   const std::vector<TWindowInfo>& Windows() const { return windows_; }
 
+  // Reads this process's own priority again, from the same sources as GetInfo. Where the
+  // processor's clock window ran beside the gathering, GetInfo may have seen the raise it holds
+  // for a moment; read after the window, the value is the one a gathering without it sees.
+  void ReadOwnPriority();
+
   // Limits of the handle pass: entries kept and time spent naming them (after which the rest
   // keep their table data only).
   static constexpr size_t MaxHandles = 200000;
@@ -62,6 +67,13 @@ class TProcessList : public TCollector {
 
 // Releases the optional libraries the process list bound (library unload).
 void DoneProcessLibraries();
+
+// The modules on the loader's list in a process's memory (opened for query and read access), in
+// load order as tool help and the process-status library list them, with the entry points the
+// loader keeps: two reads of the process's memory per module, where a tool-help snapshot takes
+// three and the entry points from the headers two more. False, `modules` untouched, where the
+// list cannot be read (no native API, a process of another pointer size, nothing readable).
+bool ReadLoaderModules(void* process, std::vector<TModuleInfo>& modules);
 
 // Reads one window's record (class, text, longs, rectangles, class longs, style names).
 void ReadWindowInfo(void* window, TWindowInfo& info);

@@ -277,6 +277,49 @@ std::vector<TDriverInfo> ReadDrivers(const unsigned char* buffer, size_t size, u
   return out;
 }
 
+TLoaderOffsets LoaderOffsets(unsigned pointerBits) {
+  TLoaderOffsets o;
+  if (pointerBits == 64) {
+    o.PebLoaderData = 0x18;
+    o.LoadOrderHead = 0x10;
+    o.EntryBytes = 0x68;
+  } else {
+    o.PebLoaderData = 0x0C;
+    o.LoadOrderHead = 0x0C;
+    o.EntryBytes = 0x34;
+  }
+  return o;
+}
+
+bool ReadLoaderEntry(const unsigned char* bytes, size_t size, unsigned pointerBits, TLoaderEntry& entry) {
+  const bool wide = pointerBits == 64;
+  if (!bytes || size < LoaderOffsets(pointerBits).EntryBytes) return false;
+  const size_t p = wide ? 8 : 4;
+  // Three list links (two pointers each), base, entry point, size, then the two counted texts
+  // (lengths, then the text's address at the next pointer boundary).
+  const size_t base = 6 * p;
+  const size_t fullName = base + 3 * p;  // the 32-bit size takes a whole pointer slot
+  const size_t baseName = fullName + 2 * p;
+  TLoaderEntry e;
+  e.Next = Ptr(bytes, wide);
+  e.DllBase = Ptr(bytes + base, wide);
+  e.EntryPoint = Ptr(bytes + base + p, wide);
+  e.SizeOfImage = U32(bytes + base + 2 * p);
+  e.FullNameBytes = U16(bytes + fullName);
+  e.FullNameAddress = Ptr(bytes + fullName + p, wide);
+  e.BaseNameBytes = U16(bytes + baseName);
+  e.BaseNameAddress = Ptr(bytes + baseName + p, wide);
+  entry = e;
+  return true;
+}
+
+long BaseNameIndexInFullName(const TLoaderEntry& entry) {
+  if (!entry.FullNameAddress || entry.BaseNameAddress < entry.FullNameAddress) return -1;
+  const uint64_t offset = entry.BaseNameAddress - entry.FullNameAddress;
+  if (offset > entry.FullNameBytes || offset % 2 || entry.FullNameBytes - offset < entry.BaseNameBytes) return -1;
+  return static_cast<long>(offset / 2);
+}
+
 std::string HandleTypeName(uint16_t typeWord) {
   if (typeWord < ObjectTypeNameCount) return ObjectTypeNames[typeWord];
   return Format("Unknown type %d", typeWord);

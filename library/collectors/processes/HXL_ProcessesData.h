@@ -182,6 +182,30 @@ std::string HandleTypeName(uint16_t typeWord);
 int ObjectTypeIndex(const std::string& typeName);
 
 // ---------------------------------------------------------------------------------------------
+// The loader's module list in a process's memory (NT family), in the layout of a `pointerBits`
+// (32 or 64) process: where the environment block keeps the loader data, where that keeps the
+// head of the load-order list, and the bytes of one list entry up to the module's base name.
+struct TLoaderOffsets {
+  size_t PebLoaderData = 0;   // pointer to the loader data within the environment block
+  size_t LoadOrderHead = 0;   // list head within the loader data
+  size_t EntryBytes = 0;      // bytes read of each entry (its load-order link comes first)
+};
+TLoaderOffsets LoaderOffsets(unsigned pointerBits);
+
+struct TLoaderEntry {
+  uint64_t Next = 0;  // the next entry's load-order link (the list head after the last)
+  uint64_t DllBase = 0, EntryPoint = 0;
+  uint32_t SizeOfImage = 0;
+  uint16_t FullNameBytes = 0, BaseNameBytes = 0;  // lengths of the UTF-16 texts
+  uint64_t FullNameAddress = 0, BaseNameAddress = 0;
+};
+// Decodes one entry from `size` bytes (false, `entry` untouched, when fewer than EntryBytes).
+bool ReadLoaderEntry(const unsigned char* bytes, size_t size, unsigned pointerBits, TLoaderEntry& entry);
+// The loader points the base name into the full name's text: the index of its first character
+// there, or -1 when it lies elsewhere (then it is read on its own).
+long BaseNameIndexInFullName(const TLoaderEntry& entry);
+
+// ---------------------------------------------------------------------------------------------
 // Report: the ProcessList element. `nt` picks the times and counters, else the usage count.
 void WriteProcessLines(const std::vector<TProcessInfo>& processes, bool nt, TStringList& report);
 
