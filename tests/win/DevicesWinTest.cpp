@@ -284,10 +284,11 @@ class DevicesFixture95 : public ::testing::Test {
       ASSERT_EQ(RegCreateKeyExA(HKEY_DYN_DATA, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.Put(), nullptr),
                 ERROR_SUCCESS)
           << "HKEY_DYN_DATA\\" << path;
-      if (hardwareKey)
+      if (hardwareKey) {
         ASSERT_EQ(RegSetValueExA(k.Get(), "HardwareKey", 0, REG_SZ, reinterpret_cast<const BYTE*>(hardwareKey),
                                  static_cast<DWORD>(strlen(hardwareKey) + 1)),
                   ERROR_SUCCESS);
+      }
     };
     active("HXL00001", "HXLTEST\\TAPE\\0000");
     active("HXL00002", "HXLTEST\\TAPE\\0001");    // the same class and description: listed once

@@ -295,8 +295,11 @@ TEST_F(ProcessCollector, HandlesOfThisAndOtherProcessesWithTypesAndNames) {
   });
   EXPECT_NE(other, h.end());
   // Every process handle is named after the process it opens.
-  for (const THandleInfo& x : h)
-    if (x.TypeName == "Process" && !x.Name.empty()) EXPECT_EQ(x.Name.rfind("PID: ", 0), 0u) << x.Name;
+  for (const THandleInfo& x : h) {
+    if (x.TypeName == "Process" && !x.Name.empty()) {
+      EXPECT_EQ(x.Name.rfind("PID: ", 0), 0u) << x.Name;
+    }
+  }
 }
 
 // The loader list read from each process's memory against the process-status library's view of

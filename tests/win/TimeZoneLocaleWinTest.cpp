@@ -100,13 +100,18 @@ TEST(TimeZoneCollector, MatchesWhatWineAnswers) {
                                                      zone.StandardName());
     DWORD type = 0;
     std::vector<unsigned char> data;
-    if (key && QueryValue(key.Get(), "Display", type, data) && type == REG_SZ)
+    if (key && QueryValue(key.Get(), "Display", type, data) && type == REG_SZ) {
       EXPECT_EQ(zone.DisplayName(), std::string(reinterpret_cast<const char*>(data.data())));
+    }
   }
   // tests/wine/regional.sh runs this under several host time zones and names the expected zone.
   const char* display = std::getenv("HXL_EXPECT_TZ_DISPLAY");
-  if (display && *display) EXPECT_EQ(zone.DisplayName(), display);
-  if (const char* dst = std::getenv("HXL_EXPECT_TZ_DST")) EXPECT_EQ(zone.DaylightStart() != 0, dst[0] == '1');
+  if (display && *display) {
+    EXPECT_EQ(zone.DisplayName(), display);
+  }
+  if (const char* dst = std::getenv("HXL_EXPECT_TZ_DST")) {
+    EXPECT_EQ(zone.DaylightStart() != 0, dst[0] == '1');
+  }
 
   TStringList report;
   zone.Report(report, true);
@@ -175,8 +180,12 @@ TEST(LocaleInfoCollector, MatchesWhatWineAnswers) {
   EXPECT_EQ(static_cast<int>(locale.LongDateOrder()), LocaleItem(LOCALE_ILDATE)[0] - '0');
   EXPECT_EQ(static_cast<int>(locale.TimeFormatSpecifier()), LocaleItem(LOCALE_ITIME)[0] - '0');
   EXPECT_EQ(static_cast<int>(locale.YearFormat()), LocaleItem(LOCALE_ICENTURY)[0] - '0');
-  if (const char* expected = std::getenv("HXL_EXPECT_CURRENCY")) EXPECT_EQ(locale.LocalMonetarySymbol(), expected);
-  if (const char* expected = std::getenv("HXL_EXPECT_LIST_SEPARATOR")) EXPECT_EQ(locale.ListSeparator(), expected);
+  if (const char* expected = std::getenv("HXL_EXPECT_CURRENCY")) {
+    EXPECT_EQ(locale.LocalMonetarySymbol(), expected);
+  }
+  if (const char* expected = std::getenv("HXL_EXPECT_LIST_SEPARATOR")) {
+    EXPECT_EQ(locale.ListSeparator(), expected);
+  }
 
   TStringList report;
   locale.Report(report, true);
