@@ -397,6 +397,49 @@ TEST(ProcessPriority, OwnPriorityReadAgainAfterARaise) {
   EXPECT_EQ(empty.ProcessCount(), 0);
 }
 
+// A window of this process whose thread takes no messages (a host's hung window thread, or the
+// thread that called the library while it measures the processor): the window list is still
+// gathered, with the window's title.
+struct TStalledWindow {
+  HWND window = nullptr;
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr), release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = nullptr;
+  static DWORD WINAPI Run(void* p) {
+    auto* self = static_cast<TStalledWindow*>(p);
+    self->window = CreateWindowExA(0, "STATIC", "HXL stalled window", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    SetEvent(self->ready);
+    WaitForSingleObject(self->release, INFINITE);  // no message loop meanwhile
+    DestroyWindow(self->window);
+    return 0;
+  }
+  TStalledWindow() {
+    thread = CreateThread(nullptr, 0, &Run, this, 0, nullptr);
+    WaitForSingleObject(ready, 10000);
+  }
+  ~TStalledWindow() {
+    SetEvent(release);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    CloseHandle(ready);
+    CloseHandle(release);
+  }
+};
+
+TEST(ProcessWindows, TitleOfAWindowWhoseThreadTakesNoMessages) {
+  TStalledWindow stalled;
+  ASSERT_NE(stalled.window, nullptr);
+  TProcessList list;
+  list.GetInfo();  // waited for the stalled thread before: this did not return
+  const auto& windows = list.Windows();
+  const auto found = std::find_if(windows.begin(), windows.end(), [&](const TWindowInfo& w) {
+    return w.Handle == reinterpret_cast<uintptr_t>(stalled.window);
+  });
+  ASSERT_NE(found, windows.end());
+  EXPECT_EQ(found->Text, "HXL stalled window");
+  EXPECT_EQ(found->ProcessID, GetCurrentProcessId());
+}
+
 // Timings of the whole gathering, printed (not checked): HXL_PROCESS_BENCH runs.
 TEST(ProcessBench, GetInfo) {
   const char* runs = std::getenv("HXL_PROCESS_BENCH");

@@ -369,17 +369,41 @@ bool ReadLoaderModules(void* processHandle, std::vector<TModuleInfo>& modules) {
   return true;
 }
 
+namespace {
+
+// A window's title as GetWindowTextA gives it. For a window of another process the system reads
+// the stored title; for one of this process it sends the window a message and waits until its
+// thread takes it, which may be long (the thread that called us may be measuring the processor)
+// or forever (a host's window thread that hangs). There the stored title is read directly where
+// the system offers that.
+std::string WindowTitle(HWND w, DWORD processId) {
+  char text[256] = {};
+  if (processId == GetCurrentProcessId()) {
+    using InternalGetWindowTextFn = int(WINAPI*)(HWND, LPWSTR, int);
+    static const auto internalText = LoadedProc<InternalGetWindowTextFn>("user32.dll", "InternalGetWindowText");
+    if (internalText) {
+      wchar_t wide[256] = {};
+      if (internalText(w, wide, 255) <= 0) return {};
+      if (WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text - 1, nullptr, nullptr) <= 0) return {};
+      return text;
+    }
+  }
+  if (GetWindowTextA(w, text, 255) > 0) return text;
+  return {};
+}
+
+}  // namespace
+
 void ReadWindowInfo(void* window, TWindowInfo& info) {
   HWND w = static_cast<HWND>(window);
   TWindowInfo r;
   char text[256] = {};
   if (GetClassNameA(w, text, 255) > 0) r.ClassName = text;
-  text[0] = 0;
-  if (GetWindowTextA(w, text, 255) > 0) r.Text = text;
   r.Handle = reinterpret_cast<uintptr_t>(w);
   DWORD pid = 0;
   r.ThreadID = GetWindowThreadProcessId(w, &pid);
   r.ProcessID = pid;
+  r.Text = WindowTitle(w, pid);
   r.ParentWindow = static_cast<uint64_t>(GetWindowLongPtrA(w, GWLP_HWNDPARENT));
   r.WndProc = static_cast<uint64_t>(GetWindowLongPtrA(w, GWLP_WNDPROC));
   r.Instance = static_cast<uint64_t>(GetWindowLongPtrA(w, GWLP_HINSTANCE));
