@@ -18,7 +18,7 @@ constexpr int kButtonWidth = 75, kButtonHeight = 25;
 constexpr int kBottom = kHeight - kMargin - kButtonHeight - kMargin;  // where the lists end
 constexpr COLORREF kBandColor = RGB(128, 128, 128), kBandText = RGB(255, 255, 255);
 
-struct TListSpec {
+struct TListLayout {
   int id;
   const char* band;
   std::vector<std::pair<const char*, int>> columns;
@@ -26,7 +26,7 @@ struct TListSpec {
 };
 
 // Left: DMA, IRQ and the memory ranges; right: ports, device-specific data and the General group.
-const TListSpec kLists[] = {
+const TListLayout kLists[] = {
     {idResDMAList, " DMA", {{"Channel", 150}, {"Port", 150}}, kMargin, kMargin, 77},
     {idResIRQList, " IRQ", {{"Vector", 75}, {"Level", 75}, {"Affinity", 75}, {"Type", 75}}, kMargin,
      kMargin + 77 + kGap, 77},
@@ -57,15 +57,15 @@ TdlgResources::TdlgResources(HWND owner, const std::string& title, const TResour
   const std::vector<std::vector<std::string>>* rows[] = {&lists.DMA, &lists.IRQ, &lists.Memory, &lists.Port,
                                                          &lists.DeviceSpecific};
   for (size_t i = 0; i < sizeof kLists / sizeof *kLists; ++i) {
-    const TListSpec& spec = kLists[i];
-    HWND band = AddChild("STATIC", spec.band, SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0,
-                         idResBandBase + static_cast<int>(i), spec.x, spec.y, kColumnWidth, kBand);
+    const TListLayout& layout = kLists[i];
+    HWND band = AddChild("STATIC", layout.band, SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0,
+                         idResBandBase + static_cast<int>(i), layout.x, layout.y, kColumnWidth, kBand);
     SendMessageA(band, WM_SETFONT, reinterpret_cast<WPARAM>(bold_), FALSE);
     TListViewA list;
-    if (!list.Create(hwnd_, spec.id, LVS_SHOWSELALWAYS | LVS_SINGLESEL, LVS_EX_FULLROWSELECT, font_)) continue;
-    MoveWindow(list.hwnd, Scale(spec.x), Scale(spec.y + kBand), Scale(kColumnWidth), Scale(spec.height - kBand),
+    if (!list.Create(hwnd_, layout.id, LVS_SHOWSELALWAYS | LVS_SINGLESEL, LVS_EX_FULLROWSELECT, font_)) continue;
+    MoveWindow(list.hwnd, Scale(layout.x), Scale(layout.y + kBand), Scale(kColumnWidth), Scale(layout.height - kBand),
                FALSE);
-    for (const auto& column : spec.columns) list.AddColumn(column.first, Scale(column.second));
+    for (const auto& column : layout.columns) list.AddColumn(column.first, Scale(column.second));
     for (const auto& row : *rows[i]) list.AddRow(row);
     list.FillLastColumn();
   }
