@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "GuiWait.h"
+#include "GuiTestHelpers.h"
 #include "HXLC_Intf.h"
 #include "HXL_CPU.h"
 #include "HXL_Devices.h"
@@ -35,16 +35,6 @@ HWND FindOverview(int timeoutMs = 120000) {
     return found && IsWindowVisible(found) && IsWindowEnabled(found);
   }, timeoutMs);
   return found && IsWindowVisible(found) ? found : nullptr;
-}
-
-std::string TabCaption(HWND tabs, int tab) {
-  char text[128] = {};
-  TCITEMA item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  SendMessageA(tabs, TCM_GETITEMA, tab, reinterpret_cast<LPARAM>(&item));
-  return text;
 }
 
 // Which page containers the window holds.
@@ -110,7 +100,7 @@ TEST(OverviewComponent, OnlyTheCPUBitShowsAndFillsTheCPUPageAlone) {
   ASSERT_NE(hwnd, nullptr);
   HWND tabs = GetDlgItem(hwnd, TfrmHXL_Overview::idPages);
   ASSERT_EQ(TabCtrl_GetItemCount(tabs), 1);
-  EXPECT_EQ(TabCaption(tabs, 0), " CPU ");
+  EXPECT_EQ(TabText(tabs, 0), " CPU ");
   EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
   EXPECT_EQ(FilledPages(hwnd), "2 ");
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, TfrmHXL_Overview::idPageBase + hxl::opCPU)));
@@ -173,7 +163,7 @@ TEST(OverviewComponent, AboutPageAlone) {
   ASSERT_NE(hwnd, nullptr);
   HWND tabs = GetDlgItem(hwnd, TfrmHXL_Overview::idPages);
   ASSERT_EQ(TabCtrl_GetItemCount(tabs), 1);
-  EXPECT_EQ(TabCaption(tabs, 0), "About");
+  EXPECT_EQ(TabText(tabs, 0), "About");
   const std::string texts = AllTexts(GetDlgItem(hwnd, TfrmHXL_Overview::idPageBase + hxl::opAbout));
   for (const char* expected : {"Hexlume\n", "Version 8.6.2\n", "Copyright"})
     EXPECT_NE(texts.find(expected), std::string::npos) << expected << " in:\n" << texts;

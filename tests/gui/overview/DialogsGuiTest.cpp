@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ControlsAnsi.h"
+#include "GuiTestHelpers.h"
 #include "HXL_DetailDlg.h"
 #include "HXL_DevicesData.h"
 #include "HXL_DialogModel.h"
@@ -30,17 +31,6 @@ using namespace hxl;
 using hxltest::ResourceListBuilder;
 
 namespace {
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    Pause(50);
-  }
-  return condition();
-}
 
 std::string TextOf(HWND h) {
   char text[4096] = {};
@@ -131,16 +121,6 @@ void ExpectSizeAndCentre(HWND dialog, int width, int height) {
   GetWindowRect(dialog, &frame);
   EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
   EXPECT_NEAR((frame.top + frame.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 2);
-}
-
-std::string TabCaption(HWND tabs) {
-  char text[128] = {};
-  TCITEMA item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  SendMessageA(tabs, TCM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  return text;
 }
 
 gui::TListViewA ListOf(HWND dialog, int id) {
@@ -239,7 +219,7 @@ TEST(DetailDialog, ListModeShowsTheDevicePropertiesWithGroupHeadsAndSeparators) 
   EXPECT_FALSE(IsWindowEnabled(run.Owner())) << "the owner stays usable under a modal dialog";
   EXPECT_EQ(TextOf(dialog), "Hexlume");
   ExpectSizeAndCentre(dialog, 409, 450);
-  EXPECT_EQ(TabCaption(GetDlgItem(dialog, idDetailPages)), "Device Properties");
+  EXPECT_EQ(TabText(GetDlgItem(dialog, idDetailPages), 0), "Device Properties");
   EXPECT_NE(GetWindowLongA(GetDlgItem(dialog, IDOK), GWL_STYLE) & BS_DEFPUSHBUTTON, 0);
 
   const gui::TListViewA list = ListOf(dialog, idDetailListView);
@@ -313,7 +293,7 @@ TEST(DetailDialog, CheckListModeShowsStatesThatClicksAndKeysDoNotChange) {
   HWND dialog = run.Dialog(DetailDialogClass);
   ASSERT_NE(dialog, nullptr);
   EXPECT_FALSE(IsWindowEnabled(run.Owner()));
-  EXPECT_EQ(TabCaption(GetDlgItem(dialog, idDetailPages)), "Installed Suites");
+  EXPECT_EQ(TabText(GetDlgItem(dialog, idDetailPages), 0), "Installed Suites");
   HWND list = GetDlgItem(dialog, idDetailCheckList);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(GetDlgItem(dialog, idDetailListView), nullptr);

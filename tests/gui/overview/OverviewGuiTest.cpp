@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "GuiTestHelpers.h"
 #include "HXLC_Intf.h"
 #include "pugixml.hpp"
 
@@ -43,17 +44,6 @@ std::string WindowsPath(const std::string& path) {
   for (char& c : out)
     if (c == '/') c = '\\';
   return out;
-}
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 60000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    Pause(50);
-  }
-  return condition();
 }
 
 std::string TextOf(HWND h) {
@@ -159,15 +149,7 @@ class Overview {
   HWND Handle() const { return hwnd_; }
 
   int TabCount() const { return TabCtrl_GetItemCount(tabs_); }
-  std::string TabCaption(int tab) const {
-    char text[128] = {};
-    TCITEMA item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(tabs_, TCM_GETITEMA, tab, reinterpret_cast<LPARAM>(&item));
-    return text;
-  }
+  std::string TabCaption(int tab) const { return TabText(tabs_, tab); }
   // Selects a tab as a click does (the window hears TCN_SELCHANGE).
   void SelectTab(int tab) {
     SendMessageA(tabs_, TCM_SETCURSEL, tab, 0);

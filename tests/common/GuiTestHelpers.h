@@ -1,9 +1,13 @@
-// Waiting in GUI tests: the window under test runs on another thread, so a test polls for the
-// state it expects with a bound.
+// Helpers of the GUI tests: the window under test runs on another thread, so a test polls for
+// the state it expects with a bound, and reads controls through their messages.
 #pragma once
+
+#include <windows.h>
+#include <commctrl.h>
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 inline void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -16,4 +20,15 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 60
     Pause(50);
   }
   return condition();
+}
+
+// The caption of tab `tab` of a tab control.
+inline std::string TabText(HWND tabs, int tab) {
+  char text[128] = {};
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  SendMessageA(tabs, TCM_GETITEMA, tab, reinterpret_cast<LPARAM>(&item));
+  return text;
 }
