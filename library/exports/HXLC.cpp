@@ -59,6 +59,7 @@ void WriteReport(void* context) {
   {
     const double created = hxl::NowMs();
     hxl::THXL aggregate(hxl::InfoSetFromFlags(job->flags));
+    aggregate.SetReportOnly(true);
     createMs = hxl::NowMs() - created;
     aggregate.RefreshData();
     // The file is replaced only by a complete report: an area that failed keeps the previous one.

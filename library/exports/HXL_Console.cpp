@@ -102,6 +102,11 @@ void THXL::SetExceptionModes(TExceptionModes modes) {
   if (processList_) processList_->SetExceptionModes(modes);
 }
 
+void THXL::SetReportOnly(bool reportOnly) {
+  reportOnly_ = reportOnly;
+  if (processList_) processList_->SetDetail(reportOnly ? TProcessList::pdReported : TProcessList::pdEverything);
+}
+
 // Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
 // Windows drive's details), Machine (SMBIOS switch 1), Network, Display, Monitor, Media, Storage,
 // USB, Engines, APM, Printers, Software, Startup, ProcessList. Side by side, the processor's
@@ -141,6 +146,7 @@ void THXL::RefreshData(std::function<void()> callerWork) {
     gathering.Add("Disk", [this] {
       disk_->GetInfo();
       disk_->SetDrive(GetWindowsFolder());
+      if (reportOnly_) disk_->ReadEveryDrive();
     }, Renew(disk_, modes));
   if (machine_) gathering.Add("Machine", [this] { machine_->GetInfo(1); }, Renew(machine_, modes));
   AddArea(gathering, "Network", network_, modes);

@@ -67,6 +67,10 @@ class THXL : public TPersistent {
   // `callerWork` runs on the calling thread while the other areas gather (see TGathering).
   void RefreshData(std::function<void()> callerWork = nullptr);
   void SetSideBySide(bool sideBySide) { sideBySide_ = sideBySide; }
+  // For a caller that gathers only to write the report once: the areas leave out what the report
+  // never shows (the process list's modules, tokens, handles, services, drivers and windows), and
+  // the drives the report walks are walked while the others gather. The report is the same.
+  void SetReportOnly(bool reportOnly);
   // What the last RefreshData spent on each area, in gathering order.
   const std::vector<TAreaTiming>& Timings() const { return timings_; }
   // False when an area of the last RefreshData faulted or threw (that area was reset to empty;
@@ -96,6 +100,7 @@ class THXL : public TPersistent {
   std::unique_ptr<TNetwork> network_;
   TExceptionModes exceptionModes_ = 0;
   bool sideBySide_ = true;
+  bool reportOnly_ = false;
   std::vector<TAreaTiming> timings_;
 };
 

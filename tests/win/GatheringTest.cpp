@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "HXL_Console.h"
 #include "HXL_Gathering.h"
+#include "HXL_Processes.h"
 #include "ReportXml.h"
 
 namespace {
@@ -135,6 +137,60 @@ TEST(Gathering, SideBySideWritesWhatOneAfterAnotherWrites) {
   }
   EXPECT_EQ(Masked(reports[0]), Masked(reports[1]));
   EXPECT_GT(reports[0].Count(), 20);
+}
+
+// Each reported process's lasting fields (name, image, parent) by its PID.
+std::map<std::string, std::string> ProcessesByPID(const hxl::TStringList& report) {
+  static const std::regex field("<data name=\"(PID|ParentPID|Name|ImageName)\" type=\"[a-z]*\">([^<]*)</data>");
+  std::map<std::string, std::string> out;
+  bool inProcesses = false;
+  int depth = 0;
+  std::string pid, fields;
+  for (const auto& line : report) {
+    if (line.compare(0, 12, "<ProcessList") == 0) inProcesses = true;
+    if (!inProcesses) continue;
+    if (line.compare(0, 9, "<section ") == 0 && depth++ == 0) pid.clear(), fields.clear();
+    std::smatch m;
+    if (depth == 1 && std::regex_search(line, m, field)) {
+      if (m[1] == "PID") pid = m[2];
+      fields += m[1].str() + "=" + m[2].str() + ";";
+    }
+    if (line == "</section>" && --depth == 0) out[pid] = fields;
+    if (line.compare(0, 14, "</ProcessList>") == 0) break;
+  }
+  return out;
+}
+
+TEST(Gathering, AReportOnlyGatheringWritesWhatAFullOneWrites) {
+  // Gathered only for the report, the areas skip what the report never shows (process modules,
+  // tokens, handles, services, windows) and walk the drives before writing: the report is the same.
+  hxl::TStringList reports[2];
+  for (int reportOnly = 0; reportOnly < 2; ++reportOnly) {
+    hxl::THXL aggregate(0xFFFFFFFFu);
+    aggregate.SetReportOnly(reportOnly != 0);
+    aggregate.RefreshData();
+    for (const auto& t : aggregate.Timings()) EXPECT_TRUE(t.completed) << t.name;
+    aggregate.Report(reports[reportOnly]);
+    if (reportOnly) {
+      EXPECT_EQ(aggregate.ProcessList()->HandleCount(), 0);
+    } else {
+      EXPECT_GT(aggregate.ProcessList()->HandleCount(), 0);
+    }
+  }
+  EXPECT_EQ(Masked(reports[0]), Masked(reports[1]));
+  EXPECT_NE(Masked(reports[1]).find("<Disk "), std::string::npos);
+  // Processes may come and go between the two; those in both are written alike.
+  const auto full = ProcessesByPID(reports[0]), reported = ProcessesByPID(reports[1]);
+  size_t common = 0, withPath = 0;
+  for (const auto& p : reported) {
+    const auto other = full.find(p.first);
+    if (other == full.end()) continue;
+    ++common;
+    EXPECT_EQ(p.second, other->second);
+    if (p.second.find("ImageName=C:\\") != std::string::npos) ++withPath;
+  }
+  EXPECT_GE(withPath, 3u);
+  EXPECT_GE(common + 2, reported.size());
 }
 
 }  // namespace

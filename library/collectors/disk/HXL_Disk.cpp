@@ -111,6 +111,8 @@ std::string GetDriveUNC(const TDiskSign& drive) {
 TDisk::TDisk() { SetExceptionModes(ModeSet(emExceptionStack)); }
 
 void TDisk::GetInfo() {
+  walked_ = false;
+  drives_.clear();
   char buf[256] = {};
   const DWORD n = GetLogicalDriveStringsA(255, buf);
   // A longer answer than the buffer is only its needed size: nothing was written.
@@ -122,8 +124,7 @@ void TDisk::SetDrive(const std::string& drive) {
   info_ = GetDiskInfo(drive_);
 }
 
-void TDisk::Report(TStringList& report, bool Standalone) {
-  if (Standalone) WriteXMLHeader(report);
+std::vector<TDiskSection> TDisk::ReadDrives() {
   std::vector<TDiskSection> drives;
   for (char letter : availableDisks_) {
     SetDrive(std::string(1, letter) + ":");
@@ -133,6 +134,19 @@ void TDisk::Report(TStringList& report, bool Standalone) {
     s.UNC = GetDriveUNC(drive_);
     drives.push_back(std::move(s));
   }
+  return drives;
+}
+
+void TDisk::ReadEveryDrive() {
+  drives_ = ReadDrives();
+  walked_ = true;
+}
+
+void TDisk::Report(TStringList& report, bool Standalone) {
+  if (Standalone) WriteXMLHeader(report);
+  const std::vector<TDiskSection> drives = walked_ ? std::move(drives_) : ReadDrives();
+  walked_ = false;
+  drives_.clear();
   WriteDiskLines(availableDisks_, drives, report);
   if (Standalone) WriteXMLFooter(report);
 }

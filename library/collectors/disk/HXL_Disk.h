@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "HXL_Common.h"
 #include "HXL_DiskData.h"
@@ -26,6 +27,9 @@ class TDisk : public TCollector {
 
   void GetInfo();
   void Report(TStringList& report, bool Standalone = true) override;
+  // Walks every drive now, as Report does, and keeps what it found for the next Report, which
+  // then writes it without walking again (for a caller that gathers first and writes later).
+  void ReadEveryDrive();
 
   const TDiskSign& Drive() const { return drive_; }
   void SetDrive(const std::string& drive);
@@ -47,9 +51,13 @@ class TDisk : public TCollector {
   void GetFileFlagsText(TStringList& lines) const { hxl::GetFileFlagsText(info_.FileFlags, lines); }
 
  private:
+  std::vector<TDiskSection> ReadDrives();
+
   TDiskSign drive_;
   std::string availableDisks_;
   TDiskInfo info_;
+  bool walked_ = false;  // `drives_` holds a walk of `availableDisks_` not yet reported
+  std::vector<TDiskSection> drives_;
 };
 
 }  // namespace hxl

@@ -258,23 +258,37 @@ HMODULE PinOwnModule() {
   return LoadLibraryA(path);
 }
 
-// Runs the job (which the call owns) on a worker and waits up to `limitMs`; false, with the job
-// not run, when one of its kind (`running`) has not ended or no thread starts. The caller reads
-// the results under g_workerLock and releases its share with ReleaseJob.
-bool StartBounded(TWorkerJob* job, LONG& running, DWORD limitMs) {
+// A job started on its worker: the thread and the tick count it started at.
+struct TStartedJob {
+  HANDLE thread = nullptr;
+  DWORD started = 0;
+};
+
+// Starts the job (which the call owns) on a worker; false, with the job not run, when one of its
+// kind (`running`) has not ended or no thread starts.
+bool StartJob(TWorkerJob* job, LONG& running, TStartedJob& started) {
   if (InterlockedExchange(&running, 1) != 0) return false;
   job->running = &running;
   job->pinned = PinOwnModule();
   DWORD id = 0;
-  HANDLE thread = CreateThread(nullptr, 0, &RunWorker, job, 0, &id);
-  if (!thread) {
+  started.started = GetTickCount();
+  started.thread = CreateThread(nullptr, 0, &RunWorker, job, 0, &id);
+  if (!started.thread) {
     if (job->pinned) FreeLibrary(job->pinned);
     InterlockedExchange(&running, 0);
     return false;
   }
-  WaitForSingleObject(thread, limitMs);
-  CloseHandle(thread);
   return true;
+}
+
+// Waits for a started job until `limitMs` after its start. The caller then reads the results
+// under g_workerLock and releases its share with ReleaseJob.
+void WaitJob(TStartedJob& started, DWORD limitMs) {
+  if (!started.thread) return;
+  const DWORD spent = GetTickCount() - started.started;
+  WaitForSingleObject(started.thread, spent < limitMs ? limitMs - spent : 0);
+  CloseHandle(started.thread);
+  started.thread = nullptr;
 }
 
 struct TMACJob : TWorkerJob {
@@ -356,38 +370,85 @@ void DoneIpHlpAPI() {
   g_ipHlp = TIpHlpAPI();
 }
 
-int GetMACAddresses(const std::string& machineName, TStringList& list) {
-  list.Clear();
+namespace {
+
+// The adapters' addresses asked of NetBIOS and the host's own addresses, each started on its
+// worker when the lookup is made, so that both run while the rest of the network area is read;
+// finishing waits up to the lookup's limit from its start. A lookup that did not start gives
+// nothing; one left unfinished (the area failed) lets go of its worker without waiting.
+template <typename Job>
+class TLookup {
+ public:
+  TLookup(Job* job, LONG& running) : job_(job) {
+    if (!StartJob(job_, running, started_)) {
+      delete job_;
+      job_ = nullptr;
+    }
+  }
+  ~TLookup() { Release(); }
+  TLookup(const TLookup&) = delete;
+  TLookup& operator=(const TLookup&) = delete;
+
+ protected:
+  // Waits, then hands the job to `read` under g_workerLock; false when there is no job.
+  template <typename Read>
+  bool Finish(DWORD limitMs, Read read) {
+    if (!job_) return false;
+    WaitJob(started_, limitMs);
+    {
+      TLock lock(g_workerLock);
+      read(*job_);
+    }
+    Release();
+    return true;
+  }
+
+ private:
+  void Release() {
+    if (started_.thread) CloseHandle(started_.thread);
+    started_.thread = nullptr;
+    if (job_) ReleaseJob(job_);
+    job_ = nullptr;
+  }
+  Job* job_;
+  TStartedJob started_;
+};
+
+TMACJob* NewMACJob(const std::string& machineName) {
   TMACJob* job = new TMACJob();
   job->callName = NetBIOSCallName(machineName);
-  if (!StartBounded(job, g_macWorkerRunning, kNetBIOSTotalMs)) {
-    delete job;
-    return -1;
-  }
-  int count = -1;
-  {
-    TLock lock(g_workerLock);
-    for (const std::string& mac : job->macs) list.Add(mac);
-    count = job->lanaCount;
-  }
-  ReleaseJob(job);
-  return count;
+  return job;
 }
 
-std::string GetIPAddresses() {
-  THostJob* job = new THostJob();
-  if (!StartBounded(job, g_hostWorkerRunning, kHostLookupMs)) {
-    delete job;
-    return std::string();
+class TMACLookup : public TLookup<TMACJob> {
+ public:
+  explicit TMACLookup(const std::string& machineName) : TLookup(NewMACJob(machineName), g_macWorkerRunning) {}
+  int Finish(TStringList& list) {
+    list.Clear();
+    int count = -1;
+    TLookup::Finish(kNetBIOSTotalMs, [&](const TMACJob& job) {
+      for (const std::string& mac : job.macs) list.Add(mac);
+      count = job.lanaCount;
+    });
+    return count;
   }
-  std::string addresses;
-  {
-    TLock lock(g_workerLock);
-    addresses = job->addresses;
+};
+
+class THostLookup : public TLookup<THostJob> {
+ public:
+  THostLookup() : TLookup(new THostJob(), g_hostWorkerRunning) {}
+  std::string Finish() {
+    std::string addresses;
+    TLookup::Finish(kHostLookupMs, [&](const THostJob& job) { addresses = job.addresses; });
+    return addresses;
   }
-  ReleaseJob(job);
-  return addresses;
-}
+};
+
+}  // namespace
+
+int GetMACAddresses(const std::string& machineName, TStringList& list) { return TMACLookup(machineName).Finish(list); }
+
+std::string GetIPAddresses() { return THostLookup().Finish(); }
 
 void ReadClassDevices(const std::string& classRoot, const std::string& className, const std::string& valueName,
                       std::string& classKeyName, TStringList& list) {
@@ -503,6 +564,10 @@ void TNetwork::SetExceptionModes(TExceptionModes modes) {
 
 void TNetwork::GetInfo() {
   winsock_.GetInfo();
+  // The host's own addresses are looked up on a worker while the rest is read. It starts after
+  // the implementation's details were asked: some implementations count their users without a
+  // lock, and a start-up beside another thread's clean-up leaves them broken.
+  THostLookup host;
   tcpip_.GetInfo();
   if (IsNT) {
     for (const std::string& card : SubkeysOf(kNetworkCards)) {
@@ -511,17 +576,18 @@ void TNetwork::GetInfo() {
       if (!IsBlank(description)) AddUnique(lists_.PhysicalAdapters, description);
     }
   }
-  SplitCommaText(GetIPAddresses(), lists_.IPAddresses);
   const std::string root = IsNT5 ? kNetworkClassRootNT5 : ClassKey;
   const std::string value = IsNT5 ? "Description" : "DriverDesc";
   std::string classKey;
   ReadClassDevices(root, "NetTrans", value, classKey, lists_.Protocols);
   ReadClassDevices(root, "NetService", value, classKey, lists_.Services);
   ReadClassDevices(root, "NetClient", value, classKey, lists_.Clients);
-  // The local adapters' own status ("*"): asked by the machine's name, the query goes through
-  // name resolution, which can take seconds and, where the name resolves elsewhere, answers with
-  // another station's address.
-  GetMACAddresses("", lists_.MACAddresses);
+  SplitCommaText(host.Finish(), lists_.IPAddresses);
+  // The local adapters' own status ("*"), once the host lookup has ended (NetBIOS runs over the
+  // same implementation): asked by the machine's name, the query goes through name resolution,
+  // which can take seconds and, where the name resolves elsewhere, answers with another
+  // station's address.
+  TMACLookup("").Finish(lists_.MACAddresses);
 }
 
 void TNetwork::Report(TStringList& report, bool Standalone) {

@@ -293,13 +293,16 @@ void ReadProcessModules(HANDLE process, TProcessInfo& p) {
   }
 }
 
-// Modules, image path and token of a process this process can open (NT family).
-void FillFromProcessHandle(const TToolHelp& th, TProcessInfo& p) {
+// Modules, image path and token of a process this process can open (NT family). With `all`
+// false only the image path: the program, first on the loader's list, is its only module read,
+// and the token is left alone.
+void FillFromProcessHandle(const TToolHelp& th, TProcessInfo& p, bool all) {
   KernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, p.PID));
   if (!process) return;
-  if (!ReadLoaderModules(process.Get(), p.Modules) && !ReadModuleSnapshot(th, p, process.Get()))
+  if (!ReadLoaderModules(process.Get(), p.Modules, all ? 65536 : 1) && !ReadModuleSnapshot(th, p, process.Get()))
     ReadProcessModules(process.Get(), p);
   if (!p.Modules.empty()) p.ImageName = p.Modules.front().Path;  // the program comes first
+  if (!all) return;
   std::string user, domain;
   if (GetProcessUser(process.Get(), user, domain)) p.UserName = domain.empty() ? user : Format("%s/%s", domain, user);
   GetProcessPrivileges(process.Get(), p.Privileges);
@@ -323,7 +326,7 @@ void WalkChildren(HWND parent, int depth, std::vector<TWindowInfo>& list) {
 
 }  // namespace
 
-bool ReadLoaderModules(void* processHandle, std::vector<TModuleInfo>& modules) {
+bool ReadLoaderModules(void* processHandle, std::vector<TModuleInfo>& modules, size_t most) {
   HANDLE process = static_cast<HANDLE>(processHandle);
   auto query = Native<NtQueryInformationFn>(NativeAPI.NtQueryInformationProcess);
   if (!process || !query || !SamePointerSize(process)) return false;
@@ -341,7 +344,7 @@ bool ReadLoaderModules(void* processHandle, std::vector<TModuleInfo>& modules) {
   std::vector<unsigned char> bytes(at.EntryBytes);
   std::vector<wchar_t> text;
   // The list may change while it is read: a bound on its length ends any loop.
-  while (link != head && out.size() < 65536) {
+  while (link != head && out.size() < std::min<size_t>(most, 65536)) {
     TLoaderEntry e;
     if (!ReadRemote(process, link, bytes.data(), bytes.size()) ||
         !ReadLoaderEntry(bytes.data(), bytes.size(), bits, e))
@@ -469,7 +472,9 @@ TProcessInfo& TProcessList::ProcessOf(uint32_t pid) {
 }
 
 void TProcessList::GetInfo() {
-  ReadWindows();
+  const bool all = detail_ == pdEverything;
+  windows_.clear();
+  if (all) ReadWindows();
   processes_.clear();
   drivers_.clear();
   handles_.clear();
@@ -477,6 +482,7 @@ void TProcessList::GetInfo() {
   if (OSVersionKind != wvWinNT4) ReadToolHelp();
   if (IsNT) {
     ReadNative();
+    if (!all) return;
     ReadDrivers();
     ReadHandles();
     ReadServices();
@@ -494,13 +500,14 @@ void TProcessList::ReadWindows() {
 }
 
 void TProcessList::ReadToolHelp() {
+  const bool all = detail_ == pdEverything;
   const TToolHelp th = ToolHelp();
   if (!th.Ready()) return;
   FileHandle snap(th.CreateSnapshot(TH32CS_SNAPPROCESS, 0));
   if (!snap) return;
   // The 95 family's threads, from one snapshot shared by every process.
   std::map<uint32_t, std::vector<TThreadInfo>> threads;
-  if (!IsNT && th.ThreadFirst && th.ThreadNext) {
+  if (!IsNT && all && th.ThreadFirst && th.ThreadNext) {
     FileHandle ts(th.CreateSnapshot(TH32CS_SNAPTHREAD, 0));
     if (ts) {
       THREADENTRY32 te = {};
@@ -526,13 +533,14 @@ void TProcessList::ReadToolHelp() {
     p.ThreadCount = pe.cntThreads;
     p.ParentPID = pe.th32ParentProcessID;
     p.Priority = pe.pcPriClassBase;
-    if (IsNT) FillFromProcessHandle(th, p);
+    if (IsNT) FillFromProcessHandle(th, p, all);
     const std::string exe = pe.szExeFile;
     if (!FileExists(p.ImageName)) {
       const std::string found = SearchProgram(FolderPart(exe), FileNamePart(exe));
       if (!found.empty()) p.ImageName = found;
     }
-    if (p.PID != 0 && p.Modules.size() < 2) ReadModuleSnapshot(th, p, nullptr);
+    // Without every detail the module list serves only to find a program path still missing.
+    if (p.PID != 0 && p.Modules.size() < 2 && (all || p.ImageName.empty())) ReadModuleSnapshot(th, p, nullptr);
     // Where the entry names the program without its folder and no search found it, the module
     // list still knows where it was loaded from.
     if (p.ImageName.empty())
@@ -562,7 +570,7 @@ void TProcessList::ReadNative() {
     TProcessInfo& p = ProcessOf(e.PID);
     const std::string toolHelpName = p.Name;
     ApplyNativeProcess(e, WideToAnsi(reinterpret_cast<const wchar_t*>(e.ImageName.c_str()), e.ImageName.size()), p);
-    if (!known && e.PID != 0) FillFromProcessHandle(ToolHelp(), p);  // NT 4: no tool help filled it
+    if (!known && e.PID != 0) FillFromProcessHandle(ToolHelp(), p, detail_ == pdEverything);  // NT 4: no tool help filled it
     if (p.Name.empty()) p.Name = toolHelpName;
   }
 }

@@ -19,6 +19,13 @@ class TProcessList : public TCollector {
   TProcessList();
   ~TProcessList() override;
 
+  // What GetInfo gathers: everything the lists hold (the default), or only what Report writes
+  // (the processes with their program's path, priority, thread count, times and counters) for a
+  // caller that writes nothing but the report. The report is the same either way.
+  enum TDetail { pdEverything, pdReported };
+  TDetail Detail() const { return detail_; }
+  void SetDetail(TDetail detail) { detail_ = detail; }
+
   void GetInfo();
   void Report(TStringList& report, bool Standalone = true) override;
 
@@ -58,6 +65,7 @@ class TProcessList : public TCollector {
   void ReadServices();
   TProcessInfo& ProcessOf(uint32_t pid);
 
+  TDetail detail_ = pdEverything;
   std::vector<TProcessInfo> processes_;
   std::vector<TDriverInfo> drivers_;
   std::vector<THandleInfo> handles_;
@@ -71,9 +79,10 @@ void DoneProcessLibraries();
 // The modules on the loader's list in a process's memory (opened for query and read access), in
 // load order as tool help and the process-status library list them, with the entry points the
 // loader keeps: two reads of the process's memory per module, where a tool-help snapshot takes
-// three and the entry points from the headers two more. False, `modules` untouched, where the
-// list cannot be read (no native API, a process of another pointer size, nothing readable).
-bool ReadLoaderModules(void* process, std::vector<TModuleInfo>& modules);
+// three and the entry points from the headers two more. At most `most` modules (the first is the
+// program). False, `modules` untouched, where the list cannot be read (no native API, a process
+// of another pointer size, nothing readable).
+bool ReadLoaderModules(void* process, std::vector<TModuleInfo>& modules, size_t most = 65536);
 
 // Reads one window's record (class, text, longs, rectangles, class longs, style names).
 void ReadWindowInfo(void* window, TWindowInfo& info);
