@@ -79,6 +79,9 @@ void WriteReport(void* context) {
 
 void ShowOverviewWindow(void*) {
   hxl::TQorvexSystemInfo info;
+  // The processes page shows what the report writes of each process; the list's other parts
+  // (modules, tokens, handles, services, drivers, windows) would be gathered for nobody.
+  info.ProcessList()->SetDetail(hxl::TProcessList::pdReported);
   info.ShowOverview(true, true, hxl::AllDataPages);
 }
 

@@ -162,11 +162,20 @@ void THXL::RefreshData(std::function<void()> callerWork) {
   AddArea(gathering, "Startup", startup_, modes);
   if (processList_)
     gathering.AddEarly("ProcessList", [this] { processList_->GetInfo(); }, Renew(processList_, modes));
+  gathering_ = &gathering;
+  struct TForget {
+    TGathering*& running;
+    ~TForget() { running = nullptr; }
+  } forget{gathering_};
   gathering.Run();
   timings_ = gathering.Timings();
   // The processor's clock window raises this process's priority for a moment; the process list,
   // gathered beside it, reads its own priority again now that the window has passed.
   if (processList_ && cpu_) RunContained(ReadOwnPriority, processList_.get());
+}
+
+void THXL::WaitForArea(const char* name) {
+  if (gathering_) gathering_->WaitFor(name);
 }
 
 bool THXL::Completed() const {

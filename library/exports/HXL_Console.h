@@ -66,6 +66,9 @@ class THXL : public TPersistent {
   // Gathers every area: side by side (the default) or one after another on the calling thread.
   // `callerWork` runs on the calling thread while the other areas gather (see TGathering).
   void RefreshData(std::function<void()> callerWork = nullptr);
+  // For `callerWork` of a RefreshData under way: waits until the area of that name ("Machine",
+  // "OS", ...) has been gathered. Outside a RefreshData it returns at once.
+  void WaitForArea(const char* name);
   void SetSideBySide(bool sideBySide) { sideBySide_ = sideBySide; }
   // For a caller that gathers only to write the report once: the areas leave out what the report
   // never shows (the process list's modules, tokens, handles, services, drivers and windows), and
@@ -101,6 +104,7 @@ class THXL : public TPersistent {
   TExceptionModes exceptionModes_ = 0;
   bool sideBySide_ = true;
   bool reportOnly_ = false;
+  TGathering* gathering_ = nullptr;  // the RefreshData under way
   std::vector<TAreaTiming> timings_;
 };
 

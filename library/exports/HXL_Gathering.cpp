@@ -77,9 +77,17 @@ void TGathering::RunWorker() {
     const long taken = InterlockedIncrement(const_cast<long*>(&next_)) - 1;
     if (taken >= static_cast<long>(order_.size())) return;
     const size_t task = order_[static_cast<size_t>(taken)];
-    if (static_cast<long>(task) == callerTask_) continue;
+    if (static_cast<long>(task) == onCaller_) continue;
     RunTask(task);
   }
+}
+
+void TGathering::WaitFor(const char* name) {
+  for (size_t i = 0; i < tasks_.size() && i < done_.size(); ++i)
+    if (tasks_[i].name == name) {
+      if (done_[i]) WaitAnsweringSentMessages(done_[i]);
+      return;
+    }
 }
 
 void TGathering::Run() {
@@ -100,22 +108,28 @@ void TGathering::Run() {
     if (callerWork_) callerWork_();
     return;
   }
-  // Early areas first; the rest in the order added, so an area is always taken after the one it
-  // waits for (which then is running or done, never waiting for a worker).
+  // The caller's area first where the calling thread has other work, then the early areas, then
+  // the rest in the order added, so an area is always taken after the one it waits for (which
+  // then is running or done, never waiting for a worker).
+  onCaller_ = callerWork_ ? -1 : callerTask_;
+  const long handedOver = callerWork_ ? callerTask_ : -1;
   order_.clear();
+  if (handedOver >= 0) order_.push_back(static_cast<size_t>(handedOver));
   for (size_t i = 0; i < tasks_.size(); ++i)
-    if (tasks_[i].early && tasks_[i].after < 0) order_.push_back(i);
+    if (tasks_[i].early && tasks_[i].after < 0 && static_cast<long>(i) != handedOver) order_.push_back(i);
   for (size_t i = 0; i < tasks_.size(); ++i)
-    if (!(tasks_[i].early && tasks_[i].after < 0)) order_.push_back(i);
+    if (!(tasks_[i].early && tasks_[i].after < 0) && static_cast<long>(i) != handedOver) order_.push_back(i);
   std::vector<std::unique_ptr<TThread>> workers;
   {
-    for (int i = 0; i < kWorkers && i < static_cast<int>(tasks_.size()); ++i) {
+    // A worker more where one takes the caller's area (the clock window, mostly a sleep).
+    const int workerCount = kWorkers + (handedOver >= 0 ? 1 : 0);
+    for (int i = 0; i < workerCount && i < static_cast<int>(tasks_.size()); ++i) {
       std::unique_ptr<TThread> worker(new TThread);
       if (!worker->Start([this] { RunWorker(); })) break;
       workers.push_back(std::move(worker));
     }
   }
-  if (callerTask_ >= 0) RunTask(static_cast<size_t>(callerTask_));
+  if (onCaller_ >= 0) RunTask(static_cast<size_t>(onCaller_));
   std::exception_ptr callerFailure;
   if (callerWork_) {
     try {

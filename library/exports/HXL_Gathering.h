@@ -36,13 +36,17 @@ class TGathering {
   // The area that runs on the calling thread while the others gather (at most one).
   void AddOnCaller(const char* name, std::function<void()> work, std::function<void()> reset);
 
-  // Work for the calling thread once its own area has ended, before it helps the workers (the
-  // overview window builds itself there while the areas gather). It runs outside the areas'
+  // Work for the calling thread while the areas gather (the overview window builds itself there).
+  // The calling thread starts with it, and its own area goes to a worker, which takes it before
+  // any other; afterwards the calling thread helps the workers. It runs outside the areas'
   // containment: what it throws reaches Run's caller after every area has ended.
   void SetCallerWork(std::function<void()> work) { callerWork_ = std::move(work); }
 
   // Runs every area and returns when all have ended.
   void Run();
+  // For the caller's work during Run: waits until the area of that name has ended (at once for an
+  // unknown name, or where the areas run one after another, all before the caller's work).
+  void WaitFor(const char* name);
   const std::vector<TAreaTiming>& Timings() const { return timings_; }
 
  private:
@@ -58,6 +62,7 @@ class TGathering {
   bool sideBySide_;
   std::vector<Task> tasks_;
   int callerTask_ = -1;
+  long onCaller_ = -1;  // the task the calling thread runs itself in this run (-1: none)
   std::function<void()> callerWork_;
   std::vector<TAreaTiming> timings_;
   std::vector<size_t> order_;  // the workers' order of taking tasks

@@ -38,9 +38,16 @@ TQorvexSystemInfo::~TQorvexSystemInfo() = default;
 void TQorvexSystemInfo::RefreshData() { RefreshData(nullptr); }
 
 void TQorvexSystemInfo::RefreshData(const std::function<void()>& whileGathering) {
-  TscrHXL_Splash splash;  // gone when gathering ends, also by an error
-  all_->RefreshData(whileGathering);
+  // The splash comes up on the calling thread while the areas already gather; it is gone when
+  // the gathering ends, also by an error.
+  std::unique_ptr<TscrHXL_Splash> splash;
+  all_->RefreshData([&] {
+    splash.reset(new TscrHXL_Splash);
+    if (whileGathering) whileGathering();
+  });
 }
+
+void TQorvexSystemInfo::WaitForArea(const char* name) { all_->WaitForArea(name); }
 
 void TQorvexSystemInfo::Report(TStringList& report) { all_->Report(report); }
 
@@ -79,7 +86,12 @@ void TQorvexSystemInfo::ShowOverview(bool ShowReportButton, bool Refresh, TOverv
     form->SetPages(Pages);
     form->SetReportButton(ShowReportButton);
   };
-  if (Refresh) RefreshData(create);
+  if (Refresh) {
+    RefreshData([&] {
+      create();
+      form->FillFirstPages();
+    });
+  }
   if (!form) create();
   form->FillPages(!Refresh);
   form->ShowModal();

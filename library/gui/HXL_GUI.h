@@ -49,6 +49,8 @@ class TQorvexSystemInfo : public TPersistent {
   // while the collectors gather on others.
   void RefreshData();
   void RefreshData(const std::function<void()>& whileGathering);
+  // For `whileGathering`: waits until the named area has been gathered (see THXL::WaitForArea).
+  void WaitForArea(const char* name);
   // The complete report of what the collectors hold now (nothing is gathered).
   virtual void Report(TStringList& report);
   // The standalone report of the collector a page shows (nothing for About).

@@ -104,8 +104,6 @@ TfrmHXL_Overview::TfrmHXL_Overview(TQorvexSystemInfo* sysInfo) : SysInfo(sysInfo
   reportMenu_ = CreatePopupMenu();
   AppendMenuA(reportMenu_, MF_STRING, idReportAll, "&All Topics");
   AppendMenuA(reportMenu_, MF_STRING, idReportCurrent, "&Current Topic");
-  tips_ = CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                         CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
   Layout();
   SetPages(AllDataPages);
 }
@@ -135,11 +133,18 @@ void TfrmHXL_Overview::Layout() {
 
 // ---------------------------------------------------------------------------------------------
 void TfrmHXL_Overview::SetPages(TOverviewPages pages) {
+  // The same set again keeps its tabs (building them costs a layout of the rows per tab).
+  size_t count = 0;
+  for (int page = 0; page < OverviewPageCount; ++page) count += (pages >> page) & 1u;
+  const bool same = pages == Pages && tabs_.size() == count;
   Pages = pages;
   if (!hwnd_) return;
-  TabCtrl_DeleteAllItems(pc_);
-  tabs_.clear();
-  for (int page = 0; page < OverviewPageCount; ++page) {
+  if (!same) {
+    SendMessageA(pc_, WM_SETREDRAW, FALSE, 0);
+    TabCtrl_DeleteAllItems(pc_);
+    tabs_.clear();
+  }
+  for (int page = 0; page < OverviewPageCount && !same; ++page) {
     if (!((pages >> page) & 1u)) continue;
     TCITEMA item{};
     item.mask = TCIF_TEXT;
@@ -147,6 +152,10 @@ void TfrmHXL_Overview::SetPages(TOverviewPages pages) {
     item.pszText = &caption[0];
     SendMessageA(pc_, TCM_INSERTITEMA, tabs_.size(), reinterpret_cast<LPARAM>(&item));
     tabs_.push_back(page);
+  }
+  if (!same) {
+    SendMessageA(pc_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(pc_, nullptr, TRUE);
   }
   if (!tabs_.empty()) TabCtrl_SetCurSel(pc_, 0);  // the visible page with the lowest index
   // The About page holds fixed texts and is never filled again.
@@ -166,7 +175,8 @@ int TfrmHXL_Overview::ActivePage() const {
 
 void TfrmHXL_Overview::ShowActivePage() {
   const int active = ActivePage();
-  // A filled page gets its controls when it is first shown.
+  // A filled page gets its texts and controls when it is first shown.
+  if (active >= 0 && unbuilt_[active]) FillPage(active);
   if (active >= 0 && !pages_[active] && contents_[active]) pages_[active] = RenderPage(active, *contents_[active]);
   for (int page = 0; page < OverviewPageCount; ++page)
     if (pages_[page]) ShowWindow(pages_[page], page == active ? SW_SHOW : SW_HIDE);
@@ -198,22 +208,65 @@ void TfrmHXL_Overview::FillPages(bool regather) {
     if (regather && page == opStorage) SysInfo->Storage()->GetInfo();
     if (regather && page == opUSB) SysInfo->USB()->GetInfo();
     if (regather && page == opProcesses) SysInfo->ProcessList()->GetInfo();
+    // A page's texts are built when it is first shown; the operating-system page's at once, as
+    // it names its tab.
+    if (filledFirst_[page]) {
+      filledFirst_[page] = false;
+    } else if (page == opOS) {
+      FillPage(page);
+    } else {
+      ClearPage(page);
+      unbuilt_[page] = true;
+    }
+  }
+  ShowActivePage();
+}
+
+namespace {
+
+// The areas a page shows, by the names the gathering gives them; none for a page that is filled
+// only after the gathering (the processes page: the list reads its own priority again then).
+std::vector<const char*> AreasOfPage(int page) {
+  switch (page) {
+    case opMachine: return {"Machine"};
+    case opOS: case opTimeZone: return {"OS"};
+    case opCPU: return {"CPU"};
+    case opMemory: return {"Memory"};
+    case opDisplay: return {"Display"};
+    case opMonitor: return {"Monitor"};
+    case opAPM: return {"APM"};
+    case opMedia: return {"Media"};
+    case opNetwork: return {"Network"};
+    case opDevices: return {"Devices"};
+    case opStorage: return {"Storage"};
+    case opUSB: return {"USB"};
+    case opEngines: return {"Engines"};
+    case opDrives: return {"Disk", "OS"};
+    case opPrinters: return {"Printers"};
+    case opSoftware: return {"Software"};
+    case opStartup: return {"Startup"};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+void TfrmHXL_Overview::FillFirstPages() {
+  for (int page : {static_cast<int>(opOS), ActivePage()}) {
+    if (page < 0 || !((Pages >> page) & 1u) || filledFirst_[page]) continue;
+    const std::vector<const char*> areas = AreasOfPage(page);
+    if (areas.empty()) continue;
+    for (const char* area : areas) SysInfo->WaitForArea(area);
     FillPage(page);
+    filledFirst_[page] = true;
   }
   ShowActivePage();
 }
 
 void TfrmHXL_Overview::FillPage(int page) {
+  ClearPage(page);
   contents_[page].reset(new TPageContent(BuildPage(page, *SysInfo, locale_)));
   const TPageContent& content = *contents_[page];
-  if (pages_[page]) DestroyWindow(pages_[page]);
-  pages_[page] = nullptr;  // rendered when it is shown
-  for (auto b = buttons_.begin(); b != buttons_.end();) b = b->second.Page == page ? buttons_.erase(b) : std::next(b);
-  choices_.erase(page);
-  for (auto c = colours_.begin(); c != colours_.end();) c = IsWindow(c->first) ? std::next(c) : colours_.erase(c);
-  accelerators_[page] = "rf";  // "&Report..." and "Re&fresh"
-  buttonCount_[page] = 0;
-  for (auto t = subPageSets_.begin(); t != subPageSets_.end();) t = IsWindow(t->first) ? std::next(t) : subPageSets_.erase(t);
   // A page may rename its tab (the operating-system page names the platform).
   const auto at = std::find(tabs_.begin(), tabs_.end(), page);
   if (at != tabs_.end() && !content.Caption.empty()) {
@@ -223,6 +276,19 @@ void TfrmHXL_Overview::FillPage(int page) {
     item.pszText = &caption[0];
     SendMessageA(pc_, TCM_SETITEMA, static_cast<WPARAM>(at - tabs_.begin()), reinterpret_cast<LPARAM>(&item));
   }
+}
+
+void TfrmHXL_Overview::ClearPage(int page) {
+  unbuilt_[page] = false;
+  if (pages_[page]) DestroyWindow(pages_[page]);
+  pages_[page] = nullptr;  // rendered when it is shown
+  contents_[page].reset();
+  for (auto b = buttons_.begin(); b != buttons_.end();) b = b->second.Page == page ? buttons_.erase(b) : std::next(b);
+  choices_.erase(page);
+  for (auto c = colours_.begin(); c != colours_.end();) c = IsWindow(c->first) ? std::next(c) : colours_.erase(c);
+  accelerators_[page] = "rf";  // "&Report..." and "Re&fresh"
+  buttonCount_[page] = 0;
+  for (auto t = subPageSets_.begin(); t != subPageSets_.end();) t = IsWindow(t->first) ? std::next(t) : subPageSets_.erase(t);
 }
 
 HWND TfrmHXL_Overview::RenderPage(int page, const TPageContent& content) {
@@ -508,6 +574,10 @@ int TfrmHXL_Overview::RenderParts(HWND parent, int page, const std::vector<TPage
                      rects[i].bottom - rects[i].top, FALSE);
           EnableWindow(button, b.Enabled);
           buttons_[id] = {page, b};
+          // The hint window is made when the first button with a hint is.
+          if (!b.Hint.empty() && !tips_)
+            tips_ = CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, ModuleInstance(), nullptr);
           if (!b.Hint.empty() && tips_) {
             TOOLINFOA tip{};
             tip.cbSize = TTTOOLINFOA_V1_SIZE;

@@ -47,6 +47,10 @@ class TfrmHXL_Overview : public gui::TForm {
   // Fills the pages of the set from what the collectors hold; with `regather` the pages that show
   // the state of the moment (storage, USB, processes) gather their collectors first.
   void FillPages(bool regather);
+  // While the collectors gather (called from the work the gathering gives the calling thread):
+  // fills and draws the page shown first, and fills the operating-system page (it names its tab),
+  // each once its area has been gathered. The FillPages after the gathering keeps them.
+  void FillFirstPages();
   // Shows the window and runs it until it is closed.
   void ShowModal();
 
@@ -61,6 +65,7 @@ class TfrmHXL_Overview : public gui::TForm {
  private:
   void Layout();
   void FillPage(int page);
+  void ClearPage(int page);  // removes what the last fill of the page gave it
   HWND RenderPage(int page, const TPageContent& content);
   // Lays the parts out from the top of `area`; gives the y below the last one.
   int RenderParts(HWND parent, int page, const std::vector<TPagePart>& parts, RECT area);
@@ -94,6 +99,8 @@ class TfrmHXL_Overview : public gui::TForm {
   HWND pc_ = nullptr, bReport_ = nullptr, bES_ = nullptr, bRefresh_ = nullptr, bOK_ = nullptr;
   HWND pages_[OverviewPageCount] = {};  // a page's controls, made when it is first shown
   std::unique_ptr<TPageContent> contents_[OverviewPageCount];  // what the last fill gave each page
+  bool unbuilt_[OverviewPageCount] = {};  // filled, its texts built when it is first shown
+  bool filledFirst_[OverviewPageCount] = {};  // filled while the collectors gathered
   std::vector<int> tabs_;  // page index of each visible tab
   HFONT font_ = nullptr, bold_ = nullptr, title_ = nullptr;
   struct TButtonEntry {

@@ -1,7 +1,7 @@
 // Times the overview window against the report on this machine: from the call of
-// ShowSystemOverviewModal to a usable window (shown, enabled and answering messages), and a
-// GenerateXMLReport call with every area, each the first call of the process and the median of
-// several calls.
+// ShowSystemOverviewModal by a host's user-interface thread to a usable window (shown, enabled
+// and answering messages), and a GenerateXMLReport call with every area, each the first call of
+// the process and the median of several calls.
 //   hxl_overview_bench.exe [overview|report] [calls]   (the area timed first in this process)
 #include <windows.h>
 
@@ -34,8 +34,36 @@ double TimeReport(const std::string& file) {
   return NowMs() - start;
 }
 
-DWORD WINAPI CallOverview(void*) {
-  ShowSystemOverviewModal();
+// The host: a thread with a window of its own and a message loop, as a program's user-interface
+// thread has, which calls the export when its window is told to. (A thread that has never had a
+// window pays the system's set-up of windowing for that thread on its first window, which under
+// Wine includes a display connection of its own.)
+constexpr UINT kShowOverview = WM_APP + 1;
+HWND g_host = nullptr;
+HANDLE g_hostReady = nullptr;
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kShowOverview) {
+    ShowSystemOverviewModal();
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+DWORD WINAPI HostThread(void*) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = &HostProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "HxlBenchHost";
+  RegisterClassA(&wc);
+  g_host = CreateWindowExA(0, wc.lpszClassName, "Bench host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+  SetEvent(g_hostReady);
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
   return 0;
 }
 
@@ -43,8 +71,7 @@ DWORD WINAPI CallOverview(void*) {
 // it did not appear within a minute.
 double TimeOverview() {
   const double start = NowMs();
-  HANDLE thread = CreateThread(nullptr, 0, &CallOverview, nullptr, 0, nullptr);
-  if (!thread) return -1;
+  PostMessageA(g_host, kShowOverview, 0, 0);
   double usable = -1;
   HWND hwnd = nullptr;
   while (NowMs() - start < 60000) {
@@ -58,8 +85,10 @@ double TimeOverview() {
     Sleep(2);
   }
   if (hwnd) PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  WaitForSingleObject(thread, 60000);
-  CloseHandle(thread);
+  // Closed once the host's window is enabled again.
+  for (const double closing = NowMs(); NowMs() - closing < 60000 && (FindWindowA("TfrmHXL_Overview", nullptr) ||
+                                                                   !IsWindowEnabled(g_host));)
+    Sleep(5);
   return usable;
 }
 
@@ -70,6 +99,13 @@ int main(int argc, char** argv) {
   const int calls = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   if (!HXLC_Bind() || !GenerateXMLReport || !ShowSystemOverviewModal) {
     std::fprintf(stderr, "HXLC.DLL or its exports not found\n");
+    return 1;
+  }
+  g_hostReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD hostId = 0;
+  HANDLE host = CreateThread(nullptr, 0, &HostThread, nullptr, 0, &hostId);
+  if (!host || WaitForSingleObject(g_hostReady, 10000) != WAIT_OBJECT_0 || !g_host) {
+    std::fprintf(stderr, "no host window\n");
     return 1;
   }
   char dir[MAX_PATH] = {};
@@ -90,6 +126,10 @@ int main(int argc, char** argv) {
   std::printf("ShowSystemOverviewModal to a usable window: median of %d calls %.0f ms\n", calls, o);
   std::printf("ratio: %.2f (goal: 1.3 or less)\n", r > 0 ? o / r : 0.0);
   DeleteFileA(file.c_str());
+  PostMessageA(g_host, WM_CLOSE, 0, 0);
+  PostThreadMessageA(hostId, WM_QUIT, 0, 0);
+  WaitForSingleObject(host, 10000);
+  CloseHandle(host);
   HXLC_Unbind();
   return o < 0 ? 1 : 0;
 }

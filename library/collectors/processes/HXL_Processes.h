@@ -21,7 +21,8 @@ class TProcessList : public TCollector {
 
   // What GetInfo gathers: everything the lists hold (the default), or only what Report writes
   // (the processes with their program's path, priority, thread count, times and counters) for a
-  // caller that writes nothing but the report. The report is the same either way.
+  // caller that writes or shows nothing else (the export's report, the overview window). The
+  // report is the same either way.
   enum TDetail { pdEverything, pdReported };
   TDetail Detail() const { return detail_; }
   void SetDetail(TDetail detail) { detail_ = detail; }
