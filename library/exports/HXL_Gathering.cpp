@@ -130,6 +130,9 @@ void TGathering::Run() {
     }
   }
   if (onCaller_ >= 0) RunTask(static_cast<size_t>(onCaller_));
+  // With no thread to be had the calling thread takes them all, before its work (which may wait
+  // for an area); otherwise it helps with what is left after its work.
+  if (workers.empty()) RunWorker();
   std::exception_ptr callerFailure;
   if (callerWork_) {
     try {
@@ -138,8 +141,6 @@ void TGathering::Run() {
       callerFailure = std::current_exception();
     }
   }
-  // With no thread to be had the calling thread takes them all; otherwise it helps with what is
-  // left.
   RunWorker();
   for (auto& worker : workers) {
     WaitAnsweringSentMessages(worker->Handle());

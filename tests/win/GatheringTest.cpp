@@ -5,6 +5,7 @@
 
 #include <map>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,51 @@ TEST(Gathering, SideBySideOverlapsTheCallersAreaAndKeepsDependencies) {
   EXPECT_GE(othersDuringClock, 1);
   EXPECT_LT(took, 150 + 60 + 100) << "the areas did not overlap the clock window";
   for (const auto& t : gathering.Timings()) EXPECT_TRUE(t.completed) << t.name;
+}
+
+TEST(Gathering, CallerWorkRunsFirstAndWaitsForTheAreasItNeeds) {
+  // The overview window builds itself while the areas gather: the calling thread starts with its
+  // work, the caller's area (the clock window) goes to a worker, and the work can wait for the
+  // area a page shows. Both ways of gathering, and a work that throws after all areas ended.
+  for (bool sideBySide : {true, false})
+    for (bool throws : {false, true}) {
+      SCOPED_TRACE(std::string(sideBySide ? "side by side" : "one after another") + (throws ? ", throws" : ""));
+      volatile LONG devicesDone = 0, clockDone = 0, sawDevices = -1, clockBeforeWork = -1;
+      DWORD clockThread = 0, workThread = 0;
+      TGathering gathering(sideBySide);
+      gathering.Add("Devices", [&] {
+        Sleep(40);
+        InterlockedExchange(&devicesDone, 1);
+      }, nullptr);
+      gathering.AddOnCaller("CPU", [&] {
+        clockThread = GetCurrentThreadId();
+        Sleep(100);
+        InterlockedExchange(&clockDone, 1);
+      }, nullptr);
+      gathering.SetCallerWork([&] {
+        workThread = GetCurrentThreadId();
+        clockBeforeWork = clockDone;
+        gathering.WaitFor("nothing of that name");
+        gathering.WaitFor("Devices");
+        sawDevices = devicesDone;
+        if (throws) throw std::runtime_error("window failed");
+      });
+      bool thrown = false;
+      try {
+        gathering.Run();
+      } catch (const std::runtime_error&) {
+        thrown = true;
+      }
+      EXPECT_EQ(thrown, throws);
+      EXPECT_EQ(workThread, GetCurrentThreadId());
+      EXPECT_EQ(sawDevices, 1);
+      EXPECT_EQ(clockDone, 1);
+      if (sideBySide) {
+        EXPECT_NE(clockThread, GetCurrentThreadId());
+        EXPECT_EQ(clockBeforeWork, 0) << "the work waited for the clock window";
+      }
+      for (const auto& t : gathering.Timings()) EXPECT_TRUE(t.completed) << t.name;
+    }
 }
 
 TEST(Gathering, EarlyAreasStartBeforeTheRest) {
