@@ -143,17 +143,15 @@ void TfrmHXL_Overview::SetPages(TOverviewPages pages) {
     SendMessageA(pc_, WM_SETREDRAW, FALSE, 0);
     TabCtrl_DeleteAllItems(pc_);
     tabs_.clear();
-  }
-  for (int page = 0; page < OverviewPageCount && !same; ++page) {
-    if (!((pages >> page) & 1u)) continue;
-    TCITEMA item{};
-    item.mask = TCIF_TEXT;
-    std::string caption = OverviewPageCaption(page);
-    item.pszText = &caption[0];
-    SendMessageA(pc_, TCM_INSERTITEMA, tabs_.size(), reinterpret_cast<LPARAM>(&item));
-    tabs_.push_back(page);
-  }
-  if (!same) {
+    for (int page = 0; page < OverviewPageCount; ++page) {
+      if (!((pages >> page) & 1u)) continue;
+      TCITEMA item{};
+      item.mask = TCIF_TEXT;
+      std::string caption = OverviewPageCaption(page);
+      item.pszText = &caption[0];
+      SendMessageA(pc_, TCM_INSERTITEMA, tabs_.size(), reinterpret_cast<LPARAM>(&item));
+      tabs_.push_back(page);
+    }
     SendMessageA(pc_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(pc_, nullptr, TRUE);
   }
