@@ -343,10 +343,12 @@ int main(int argc, char** argv) {
   LARGE_INTEGER freq;
   QueryPerformanceFrequency(&freq);
   std::vector<double> times;
+  DWORD error = ERROR_SUCCESS;
   for (int call = 0; call < repeat; ++call) {
     LARGE_INTEGER t0, t1;
     QueryPerformanceCounter(&t0);
     GenerateXMLReport(static_cast<int>(flags), output.c_str());
+    error = GetLastError();
     QueryPerformanceCounter(&t1);
     times.push_back(1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart));
     if (timeIt) std::printf("GenerateXMLReport: %.3f ms\n", times.back());
@@ -358,8 +360,8 @@ int main(int argc, char** argv) {
     PrintPeakMemory();
   }
   // The export has no result: a report that did not appear (or did not change) is the failure.
-  if (!LastWrite(output, after) || (existed && CompareFileTime(&before, &after) == 0)) {
-    std::fprintf(stderr, "hxlreport: no report was written to %s\n", output.c_str());
+  if (error != ERROR_SUCCESS || !LastWrite(output, after) || (existed && CompareFileTime(&before, &after) == 0)) {
+    std::fprintf(stderr, "hxlreport: no report was written to %s (error %lu)\n", output.c_str(), error);
     return 1;
   }
   return 0;

@@ -44,6 +44,7 @@ set(HXLC_PURE_SOURCES
 set(HXLC_WIN_SOURCES
   common/HXL_ReportFile.cpp
   common/Qorvex_Routines.cpp
+  common/Qorvex_Library.cpp
   common/Qorvex_Native.cpp
   common/Qorvex_Registry.cpp
   common/Qorvex_Threads.cpp

@@ -34,7 +34,8 @@ class TStringList {
 
 // Writes the list to `fileName` so that an existing file is replaced only by a complete new one:
 // the text goes to a temporary file beside the target, which is then renamed over it. Returns
-// false (and leaves any existing file untouched) when the name is empty or any step fails.
+// false (and leaves any existing file untouched) when the name is empty or any step fails, with the
+// reason as the thread's last error (ERROR_SUCCESS after a save).
 // Implemented per platform.
 bool SaveToFile(const TStringList& list, const std::string& fileName);
 

@@ -24,6 +24,49 @@ std::string FolderOf(const std::string& fileName) {
   return fileName.substr(0, slash);
 }
 
+// The folder with its separator, ready for a file name to follow.
+std::string FolderPrefix(const std::string& folder) {
+  const char last = folder.empty() ? '\\' : folder.back();
+  return (last == '\\' || last == '/' || last == ':') ? folder : folder + "\\";
+}
+
+// Creates a new, empty file "<prefix><1 to 4 hexadecimal digits>.tmp" in the folder (as
+// GetTempFileName would, but with as many digits as the whole path has room for below MAX_PATH:
+// GetTempFileName takes no folder longer than MAX_PATH - 14 and may then write a garbled name).
+// False with the system's error when no such name can be created.
+bool CreateTemporaryFile(const std::string& folder, const char* prefix, std::string& path) {
+  const std::string start = FolderPrefix(folder) + prefix;
+  const size_t room = start.size() + 4 < MAX_PATH ? MAX_PATH - 1 - 4 - start.size() : 0;
+  const unsigned digits = room < 4 ? static_cast<unsigned>(room) : 4;
+  if (digits == 0) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  const uint32_t names = 1u << (4 * digits);
+  uint32_t unique = (GetTickCount() ^ (GetCurrentThreadId() << 8)) % names;
+  static const char kHex[] = "0123456789ABCDEF";
+  for (uint32_t tried = 0; tried < names; ++tried, unique = (unique + 1) % names) {
+    std::string name = start;
+    for (unsigned d = digits; d-- > 0;) name += kHex[(unique >> (4 * d)) & 0xF];
+    name += ".tmp";
+    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      path = name;
+      return true;
+    }
+    const DWORD error = GetLastError();
+    // Taken by another file, by a folder or by a file about to be deleted: the next name.
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return false;
+    if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      SetLastError(ERROR_ACCESS_DENIED);  // the folder itself refuses
+      return false;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return false;
+}
+
 bool WriteAll(const std::string& path, const std::string& text) {
   FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
@@ -52,16 +95,16 @@ bool ReplaceWith(const std::string& temp, const std::string& target) {
   // take its place, so a failure still leaves it as it was. Its name differs from those of the
   // temporary files, so the clean-up of stale ones never takes a report set aside by a writer
   // that was killed in between.
-  char aside[MAX_PATH + 1] = {0};
-  if (!GetTempFileNameA(FolderOf(target).c_str(), "hxb", 0, aside)) return false;
-  DeleteFileA(aside);
-  if (!MoveFileA(target.c_str(), aside)) return false;
+  std::string aside;
+  if (!CreateTemporaryFile(FolderOf(target), "hxb", aside)) return false;
+  DeleteFileA(aside.c_str());
+  if (!MoveFileA(target.c_str(), aside.c_str())) return false;
   if (MoveFileA(temp.c_str(), target.c_str())) {
-    DeleteFileA(aside);
+    DeleteFileA(aside.c_str());
     return true;
   }
   const DWORD error = GetLastError();
-  MoveFileA(aside, target.c_str());
+  MoveFileA(aside.c_str(), target.c_str());
   SetLastError(error);
   return false;
 }
@@ -84,8 +127,7 @@ uint64_t TicksOf(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDate
 constexpr uint64_t kStaleAfter = 5ull * 60 * 10000000;  // 5 minutes in FILETIME ticks
 
 void RemoveStaleTemporaryFiles(const std::string& folder) {
-  const char last = folder.empty() ? '\\' : folder.back();
-  const std::string prefix = (last == '\\' || last == '/' || last == ':') ? folder : folder + "\\";
+  const std::string prefix = FolderPrefix(folder);
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   WIN32_FIND_DATAA found;
@@ -108,16 +150,28 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
 }  // namespace
 
 bool SaveToFile(const TStringList& list, const std::string& fileName) {
-  if (fileName.empty()) return false;
+  if (fileName.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  if (fileName.size() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
   const DWORD attrs = GetFileAttributesA(fileName.c_str());
   // A folder is no report, and a read-only report is not ours to replace (a rename would).
-  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return false;
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   const std::string folder = FolderOf(fileName);
-  char temp[MAX_PATH + 1] = {0};
-  if (!GetTempFileNameA(folder.c_str(), "hxl", 0, temp)) return false;
+  std::string temp;
+  if (!CreateTemporaryFile(folder, "hxl", temp)) return false;
   const bool saved = WriteAll(temp, list.Text()) && ReplaceWith(temp, fileName);
-  if (!saved) DeleteFileA(temp);
+  const DWORD error = saved ? ERROR_SUCCESS : GetLastError();
+  if (!saved) DeleteFileA(temp.c_str());
   RemoveStaleTemporaryFiles(folder);
+  SetLastError(error);
   return saved;
 }
 

@@ -9,7 +9,7 @@
 #include "HXL_GUI.h"
 #include "HXL_InfoSet.h"
 #include "HXL_Processes.h"
-#include "HXL_Network.h"
+#include "Qorvex_Library.h"
 #include "Qorvex_Native.h"
 #include "Qorvex_Routines.h"
 
@@ -18,6 +18,7 @@ namespace {
 struct ReportJob {
   uint32_t flags;
   const char* rawName;
+  DWORD error;  // the save's last error: ERROR_SUCCESS when the report was written
 };
 
 // With HXLC_TIMES set in the process's environment (the command-line host's --time sets it), the
@@ -47,7 +48,7 @@ void PrintTimings(double createMs, const std::vector<hxl::TAreaTiming>& areas, d
 }
 
 void WriteReport(void* context) {
-  const auto* job = static_cast<const ReportJob*>(context);
+  auto* job = static_cast<ReportJob*>(context);
   // Copied here, inside the guarded work, so that a bad pointer from the host is contained too.
   // A null name is an empty name: nothing can be saved, but the host carries on.
   std::string fileName;
@@ -62,18 +63,14 @@ void WriteReport(void* context) {
     aggregate.SetReportOnly(true);
     createMs = hxl::NowMs() - created;
     aggregate.RefreshData();
-    // The file is replaced only by a complete report: an area that failed keeps the previous one.
-    if (!aggregate.Completed()) {
-      PrintTimings(createMs, aggregate.Timings(), 0, 0);
-      return;
-    }
+    // An area that failed is written marked, with its reason; the others as they were gathered.
     const double start = hxl::NowMs();
     aggregate.Report(report);
     writeMs = hxl::NowMs() - start;
     timings = aggregate.Timings();
   }
   const double start = hxl::NowMs();
-  hxl::SaveToFile(report, fileName);
+  job->error = hxl::SaveToFile(report, fileName) ? ERROR_SUCCESS : GetLastError();
   PrintTimings(createMs, timings, writeMs, hxl::NowMs() - start);
 }
 
@@ -91,11 +88,14 @@ extern "C" {
 
 void HXL_RuntimeThreadEvent(HINSTANCE module, DWORD reason);
 
-// Gathers the areas `flags` selects and writes the report to `filename`. A failure anywhere
-// leaves the previous file as it was; nothing escapes to the host. Exported through HXLC.def.
+// Gathers the areas `flags` selects and writes the report to `filename`; an area that fails is
+// written marked with its reason. A report that cannot be saved leaves the previous file as it
+// was. Afterwards the thread's last error is ERROR_SUCCESS when the report was written, else the
+// reason. Nothing escapes to the host. Exported through HXLC.def.
 void __stdcall GenerateXMLReport(int32_t flags, const char* filename) {
-  ReportJob job = {static_cast<uint32_t>(flags), filename};
+  ReportJob job = {static_cast<uint32_t>(flags), filename, ERROR_INVALID_FUNCTION};
   hxl::RunContained(WriteReport, &job);
+  SetLastError(job.error);
 }
 
 // Gathers everything and shows the overview window until the user closes it. The thread's other
@@ -111,9 +111,8 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
       break;
     case DLL_PROCESS_DETACH:
       hxl::DoneBoundary();
-      if (!reserved) hxl::DoneNativeAPI();  // at process exit the system releases it
-      if (!reserved) hxl::DoneProcessLibraries();
-      if (!reserved) hxl::DoneIpHlpAPI();
+      if (!reserved) hxl::DoneNativeAPI();  // at process exit the system releases them
+      if (!reserved) hxl::ReleaseOptionalLibraries();
       hxl::DoneRoutines();
       break;
     default:

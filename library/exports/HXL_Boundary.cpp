@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <exception>
+#include <string>
 
 #include "HXL_CPU.h"
 #include "Qorvex_Handles.h"
@@ -16,9 +18,35 @@ namespace {
 // what a jump out of a fault handler needs.
 struct Guard {
   void* jump[5];
+  volatile DWORD fault;  // the code of the fault that jumped back, if one did
 };
 
 DWORD g_tls = TLS_OUT_OF_INDEXES;
+
+// A reason copied without letting a failure to copy it escape.
+void StoreReason(std::string& reason, const char* text) {
+  try {
+    reason = text && *text ? text : "exception";
+  } catch (...) {
+    reason.clear();
+  }
+}
+
+// "access violation (C0000005)", or the code alone for a fault without a name here.
+void StoreFaultReason(std::string& reason, DWORD code) {
+  const char* name = "processor fault";
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION: name = "access violation"; break;
+    case EXCEPTION_ILLEGAL_INSTRUCTION: name = "illegal instruction"; break;
+    case EXCEPTION_PRIV_INSTRUCTION: name = "privileged instruction"; break;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: name = "integer division by zero"; break;
+    case EXCEPTION_IN_PAGE_ERROR: name = "in-page error"; break;
+    default: break;
+  }
+  char text[64];
+  wsprintfA(text, "%s (%08lX)", name, static_cast<unsigned long>(code));
+  StoreReason(reason, text);
+}
 
 bool IsFatal(DWORD code) {
   switch (code) {
@@ -68,6 +96,7 @@ LONG CALLBACK VectoredFaultHandler(EXCEPTION_POINTERS* info) {
   if (!guard || !IsFatal(info->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
   const auto at = reinterpret_cast<uintptr_t>(info->ExceptionRecord->ExceptionAddress);
   if (at < g_imageBase || at >= g_imageEnd) return EXCEPTION_CONTINUE_SEARCH;
+  guard->fault = info->ExceptionRecord->ExceptionCode;
   __builtin_longjmp(guard->jump, 1);
 }
 #elif defined(__i386__)
@@ -90,18 +119,24 @@ extern "C" EXCEPTION_DISPOSITION __cdecl BoundaryFrameHandler(EXCEPTION_RECORD* 
   if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) return ExceptionContinueSearch;
   Guard* guard = CurrentGuard();
   if (!guard || !IsFatal(record->ExceptionCode)) return ExceptionContinueSearch;
+  guard->fault = record->ExceptionCode;
   __builtin_longjmp(guard->jump, 1);
 }
 #endif
 
-// Runs the work inside the guard; returns true when it returned normally.
-__attribute__((noinline)) bool Guarded(void (*work)(void*), void* context, Guard& guard) {
+// Runs the work inside the guard; returns true when it returned normally. The message of what
+// it threw goes to `reason`, where one is asked for.
+__attribute__((noinline)) bool Guarded(void (*work)(void*), void* context, Guard& guard, std::string* reason) {
   bool ok = false;
   try {
     work(context);
     ok = true;
+  } catch (const std::exception& e) {
+    ok = false;
+    if (reason) StoreReason(*reason, e.what());
   } catch (...) {
     ok = false;
+    if (reason) StoreReason(*reason, "unknown exception");
   }
   (void)guard;
   return ok;
@@ -201,7 +236,7 @@ void DoneBoundary() {
   g_tls = TLS_OUT_OF_INDEXES;
 }
 
-bool RunContained(void (*work)(void* context), void* context) {
+bool RunContained(void (*work)(void* context), void* context, std::string* reason) {
   if (g_tls == TLS_OUT_OF_INDEXES) InitBoundary();
   TFloatingPointShield floatingPoint;
   // The thread priority is this thread's own; the process priority class is shared with the
@@ -210,6 +245,8 @@ bool RunContained(void (*work)(void* context), void* context) {
   const int threadPriority = GetThreadPriority(thread);
 
   Guard guard;
+  guard.fault = 0;
+  std::string* volatile reasonOut = reason;  // kept in memory across the jump back
   Guard* outer = CurrentGuard();
   volatile bool ok = false;
 #if defined(__i386__)
@@ -221,9 +258,10 @@ bool RunContained(void (*work)(void* context), void* context) {
 #if defined(__i386__)
     SetChainHead(&registration);
 #endif
-    ok = Guarded(work, context, guard);
+    ok = Guarded(work, context, guard, reasonOut);
   } else {
     ok = false;  // a fault jumped back here
+    if (reasonOut) StoreFaultReason(*reasonOut, guard.fault);
   }
 #if defined(__i386__)
   SetChainHead(savedHead);

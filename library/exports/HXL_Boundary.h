@@ -4,13 +4,17 @@
 // work may have raised.
 #pragma once
 
+#include <string>
+
 namespace hxl {
 
 // Installs the fault handling; called once when the module loads (and undone when it unloads).
 void InitBoundary();
 void DoneBoundary();
 
-// True when `work` completed; false when it threw or faulted (what it allocated may be lost).
-bool RunContained(void (*work)(void* context), void* context);
+// True when `work` completed; false when it threw or faulted (what it allocated may be lost). On
+// a failure `reason`, where given, says what it was: the exception's message, or the fault's name
+// and code ("access violation (C0000005)").
+bool RunContained(void (*work)(void* context), void* context, std::string* reason = nullptr);
 
 }  // namespace hxl

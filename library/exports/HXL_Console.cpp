@@ -137,6 +137,7 @@ static void ReadOwnPriority(void* list) { static_cast<TProcessList*>(list)->Read
 void THXL::RefreshData(std::function<void()> callerWork) {
   TGathering gathering(sideBySide_);
   gathering.SetCallerWork(std::move(callerWork));
+  gathering.SetAreaHook(areaHook_);
   const TExceptionModes modes = exceptionModes_;
   AddArea(gathering, "Devices", devices_, modes);
   if (cpu_) gathering.AddOnCaller("CPU", [this] { cpu_->GetInfo(true, true); }, Renew(cpu_, modes));
@@ -184,28 +185,68 @@ bool THXL::Completed() const {
   return true;
 }
 
+std::string THXL::FailureOf(const char* area) const {
+  for (const auto& t : timings_)
+    if (!t.completed && t.name == area) return t.reason;
+  return std::string();
+}
+
+namespace {
+
+struct TAreaReport {
+  TCollector* collector;
+  TStringList* lines;
+};
+
+void WriteAreaReport(void* context) {
+  auto* area = static_cast<TAreaReport*>(context);
+  area->collector->Report(*area->lines, false);
+}
+
+}  // namespace
+
+// An area that failed, in gathering or in writing, is written as its element with the reason in
+// an error attribute and nothing inside, so that a reader tells it from an area with nothing to
+// report; the other areas are written as gathered.
+void THXL::ReportArea(TStringList& report, TCollector* collector, const char* area, const char* element) {
+  if (!collector) return;
+  std::string reason = FailureOf(area);
+  if (reason.empty()) {
+    TStringList lines;
+    TAreaReport written = {collector, &lines};
+    if (RunContained(WriteAreaReport, &written, &reason)) {
+      for (const std::string& line : lines) report.Add(line);
+      return;
+    }
+    if (reason.empty()) reason = "failed";
+  }
+  const std::string name(element);
+  report.Add("<" + name + " classname=\"T" + name + "\" error=\"" + ReportText(reason) + "\">");
+  report.Add("</" + name + ">");
+}
+
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
 // Storage, USB, Engines, Disk, Printers, Software, Startup, ProcessList.
 void THXL::Report(TStringList& report) {
   WriteXMLHeader(report);
-  if (machine_) machine_->Report(report, false);  // its SMBIOS and BIOS elements follow it
-  if (os_) os_->Report(report, false);
-  if (cpu_) cpu_->Report(report, false);
-  if (memory_) memory_->Report(report, false);
-  if (display_) display_->Report(report, false);
-  if (monitor_) monitor_->Report(report, false);
-  if (apm_) apm_->Report(report, false);
-  if (media_) media_->Report(report, false);
-  if (network_) network_->Report(report, false);
-  if (devices_) devices_->Report(report, false);
-  if (storage_) storage_->Report(report, false);
-  if (usb_) usb_->Report(report, false);
-  if (engines_) engines_->Report(report, false);
-  if (disk_) disk_->Report(report, false);
-  if (printers_) printers_->Report(report, false);
-  if (software_) software_->Report(report, false);
-  if (startup_) startup_->Report(report, false);
-  if (processList_) processList_->Report(report, false);
+  ReportArea(report, machine_.get(), "Machine", "Machine");  // its SMBIOS and BIOS elements follow it
+  ReportArea(report, os_.get(), "OS", "OperatingSystem");
+  ReportArea(report, cpu_.get(), "CPU", "CPU");
+  ReportArea(report, memory_.get(), "Memory", "Memory");
+  ReportArea(report, display_.get(), "Display", "Display");
+  ReportArea(report, monitor_.get(), "Monitor", "Monitor");
+  ReportArea(report, apm_.get(), "APM", "APM");
+  ReportArea(report, media_.get(), "Media", "Media");
+  ReportArea(report, network_.get(), "Network", "Network");
+  ReportArea(report, devices_.get(), "Devices", "Devices");
+  ReportArea(report, storage_.get(), "Storage", "Storage");
+  ReportArea(report, usb_.get(), "USB", "USB");
+  ReportArea(report, engines_.get(), "Engines", "Engines");
+  ReportArea(report, disk_.get(), "Disk", "Disk");
+  ReportArea(report, printers_.get(), "Printers", "Printers");
+  ReportArea(report, software_.get(), "Software", "Software");
+  ReportArea(report, startup_.get(), "Startup", "Startup");
+  ReportArea(report, processList_.get(), "ProcessList", "ProcessList");
   WriteXMLFooter(report);
 }
 

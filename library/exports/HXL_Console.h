@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "HXL_Common.h"
@@ -70,6 +71,8 @@ class THXL : public TPersistent {
   // "OS", ...) has been gathered. Outside a RefreshData it returns at once.
   void WaitForArea(const char* name);
   void SetSideBySide(bool sideBySide) { sideBySide_ = sideBySide; }
+  // For tests: runs inside each area's gathering, before it, with the area's name.
+  void SetAreaHook(std::function<void(const std::string&)> hook) { areaHook_ = std::move(hook); }
   // For a caller that gathers only to write the report once: the areas leave out what the report
   // never shows (the process list's modules, tokens, handles, services, drivers and windows), and
   // the drives the report walks are walked while the others gather. The report is the same.
@@ -79,9 +82,15 @@ class THXL : public TPersistent {
   // False when an area of the last RefreshData faulted or threw (that area was reset to empty;
   // the others hold what they gathered).
   bool Completed() const;
+  // Why the area of that name ("Machine", "OS", ...) failed in the last RefreshData; empty when it
+  // did not fail.
+  std::string FailureOf(const char* area) const;
+  // Every area that completed as gathered; a failed one as its element with an error attribute.
   virtual void Report(TStringList& report);
 
  private:
+  void ReportArea(TStringList& report, TCollector* collector, const char* area, const char* element);
+
   TInfoSet infoSet_;
   std::unique_ptr<TCPU> cpu_;
   std::unique_ptr<TMemory> memory_;
@@ -104,6 +113,7 @@ class THXL : public TPersistent {
   TExceptionModes exceptionModes_ = 0;
   bool sideBySide_ = true;
   bool reportOnly_ = false;
+  std::function<void(const std::string&)> areaHook_;
   TGathering* gathering_ = nullptr;  // the RefreshData under way
   std::vector<TAreaTiming> timings_;
 };

@@ -17,6 +17,18 @@ constexpr int kWorkers = 3;
 
 void RunFunction(void* context) { (*static_cast<std::function<void()>*>(context))(); }
 
+struct TAreaWork {
+  const std::function<void(const std::string&)>* hook;
+  const std::string* name;
+  const std::function<void()>* work;
+};
+
+void RunAreaWork(void* context) {
+  const auto* area = static_cast<TAreaWork*>(context);
+  if (*area->hook) (*area->hook)(*area->name);
+  (*area->work)();
+}
+
 }  // namespace
 
 double NowMs() {
@@ -64,11 +76,14 @@ void TGathering::RunTask(size_t index) {
   if (task.after >= 0 && done_[static_cast<size_t>(task.after)])
     WaitAnsweringSentMessages(done_[static_cast<size_t>(task.after)]);
   const double start = NowMs();
-  const bool ok = RunContained(RunFunction, &task.work);
+  std::string reason;
+  TAreaWork work = {&areaHook_, &task.name, &task.work};
+  const bool ok = RunContained(RunAreaWork, &work, &reason);
   // A collector left half-written by a fault is not touched again: its reset replaces it.
   if (!ok && task.reset) RunContained(RunFunction, &task.reset);
   timings_[index].ms = NowMs() - start;
   timings_[index].completed = ok;
+  if (!ok) timings_[index].reason = reason.empty() ? "failed" : reason;
   if (done_[index]) SetEvent(done_[index]);
 }
 

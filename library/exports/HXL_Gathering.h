@@ -15,6 +15,7 @@ struct TAreaTiming {
   std::string name;
   double ms = 0;           // wall time of its gathering
   bool completed = false;  // false: it faulted or threw, and was reset
+  std::string reason;      // what it failed of: the exception's message, or the fault's name and code
 };
 
 class TGathering {
@@ -42,6 +43,9 @@ class TGathering {
   // containment: what it throws reaches Run's caller after every area has ended.
   void SetCallerWork(std::function<void()> work) { callerWork_ = std::move(work); }
 
+  // For tests: runs inside each area's containment, before its work, with the area's name.
+  void SetAreaHook(std::function<void(const std::string&)> hook) { areaHook_ = std::move(hook); }
+
   // Runs every area and returns when all have ended.
   void Run();
   // For the caller's work during Run: waits until the area of that name has ended (at once for an
@@ -64,6 +68,7 @@ class TGathering {
   int callerTask_ = -1;
   long onCaller_ = -1;  // the task the calling thread runs itself in this run (-1: none)
   std::function<void()> callerWork_;
+  std::function<void(const std::string&)> areaHook_;
   std::vector<TAreaTiming> timings_;
   std::vector<size_t> order_;  // the workers' order of taking tasks
   std::vector<void*> done_;    // manual-reset events, one per task

@@ -1,6 +1,6 @@
 // Unloading the library gives back what the compiler's static runtime took for itself and never
-// returns on its own: the emergency exception-memory pool and the semaphores behind the runtime's
-// locks. A host that loads, calls and frees the library again and again ends where it started.
+// returns on its own: the emergency exception-memory pool, the semaphores behind the runtime's
+// locks and the thread-local storage index of its emulated thread-local variables. A host that loads, calls and frees the library again and again ends where it started.
 #include "HXL_RuntimeImports.h"
 
 #include <cstdlib>
@@ -14,6 +14,7 @@ namespace {
 void ReleaseRuntime() {
   __gnu_cxx::__freeres();
   HXL_CloseRuntimeSemaphores();
+  HXL_FreeRuntimeTlsIndexes();
 }
 
 // Registered before any other constructor of the library runs, so it runs after every other

@@ -3,8 +3,11 @@
    module by a wide name; the runtime's locks are semaphores created through a wide name).
    Linked into the images, these definitions take the place of the import-table entries and
    route the calls to the ANSI functions every Windows version has (the names are always plain
-   ASCII module names or none). The runtime never closes its lock semaphores; they are recorded
-   here so that the library can close them when it is unloaded. */
+   ASCII module names or none). The runtime never closes its lock semaphores and never frees the
+   thread-local storage index of its emulated thread-local variables (one per load); both are
+   recorded here so that the library can give them back when it is unloaded: the 95 family has
+   only 64 to 80 such indexes per process, and a host that loads and frees the library again and
+   again would run out. */
 #ifdef _WIN32
 #include <windows.h>
 
@@ -26,6 +29,48 @@ void HXL_CloseRuntimeSemaphores(void) {
   while (InterlockedExchange(&recordLock, 1)) Sleep(0);
   for (i = 0; i < recordedCount; ++i) CloseHandle(recorded[i]);
   recordedCount = 0;
+  InterlockedExchange(&recordLock, 0);
+}
+
+/* Indexes allocated through the import and not freed yet. */
+#define HXL_RECORDED_INDEXES 16
+static DWORD recordedIndexes[HXL_RECORDED_INDEXES];
+static LONG recordedIndexCount;
+
+/* The system's own functions: in this file the plain names would call the definitions below. */
+typedef DWORD(WINAPI* TlsAllocFn)(void);
+typedef BOOL(WINAPI* TlsFreeFn)(DWORD);
+static FARPROC KernelFunction(const char* name) { return GetProcAddress(GetModuleHandleA("kernel32.dll"), name); }
+
+static DWORD WINAPI AllocIndex(void) {
+  const TlsAllocFn alloc = (TlsAllocFn)KernelFunction("TlsAlloc");
+  const DWORD index = alloc ? alloc() : TLS_OUT_OF_INDEXES;
+  if (index == TLS_OUT_OF_INDEXES) return index;
+  while (InterlockedExchange(&recordLock, 1)) Sleep(0);
+  if (recordedIndexCount < HXL_RECORDED_INDEXES) recordedIndexes[recordedIndexCount++] = index;
+  InterlockedExchange(&recordLock, 0);
+  return index;
+}
+
+static BOOL WINAPI FreeIndex(DWORD index) {
+  const TlsFreeFn release = (TlsFreeFn)KernelFunction("TlsFree");
+  LONG i;
+  while (InterlockedExchange(&recordLock, 1)) Sleep(0);
+  for (i = 0; i < recordedIndexCount; ++i)
+    if (recordedIndexes[i] == index) {
+      recordedIndexes[i] = recordedIndexes[--recordedIndexCount];
+      break;
+    }
+  InterlockedExchange(&recordLock, 0);
+  return release && release(index);
+}
+
+void HXL_FreeRuntimeTlsIndexes(void) {
+  const TlsFreeFn release = (TlsFreeFn)KernelFunction("TlsFree");
+  LONG i;
+  while (InterlockedExchange(&recordLock, 1)) Sleep(0);
+  for (i = 0; i < recordedIndexCount && release; ++i) release(recordedIndexes[i]);
+  recordedIndexCount = 0;
   InterlockedExchange(&recordLock, 0);
 }
 
@@ -67,7 +112,11 @@ HMODULE(WINAPI* hxl_imp_GetModuleHandleW)(LPCWSTR) __asm__("__imp__GetModuleHand
 HMODULE(WINAPI* hxl_imp_LoadLibraryW)(LPCWSTR) __asm__("__imp__LoadLibraryW@4") = LoadLibraryWide;
 HANDLE(WINAPI* hxl_imp_CreateSemaphoreW)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR)
     __asm__("__imp__CreateSemaphoreW@16") = SemaphoreW;
+DWORD(WINAPI* hxl_imp_TlsAlloc)(void) __asm__("__imp__TlsAlloc@0") = AllocIndex;
+BOOL(WINAPI* hxl_imp_TlsFree)(DWORD) __asm__("__imp__TlsFree@4") = FreeIndex;
 #else
+DWORD(WINAPI* hxl_imp_TlsAlloc)(void) __asm__("__imp_TlsAlloc") = AllocIndex;
+BOOL(WINAPI* hxl_imp_TlsFree)(DWORD) __asm__("__imp_TlsFree") = FreeIndex;
 HANDLE(WINAPI* hxl_imp_CreateSemaphoreW)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR)
     __asm__("__imp_CreateSemaphoreW") = SemaphoreW;
 /* Only the 32-bit images need these two. */

@@ -142,8 +142,10 @@ TEST(Gathering, AFaultOrExceptionCostsOnlyItsArea) {
     const auto& t = gathering.Timings();
     ASSERT_EQ(t.size(), 4u);
     EXPECT_FALSE(t[0].completed);
+    EXPECT_EQ(t[0].reason, "access violation (C0000005)");
     EXPECT_TRUE(t[1].completed);
     EXPECT_FALSE(t[2].completed);
+    EXPECT_EQ(t[2].reason, "inside");
     EXPECT_TRUE(t[3].completed);
     EXPECT_EQ(resets, 2) << sideBySide;
     EXPECT_EQ(afterFault, 1);
@@ -183,6 +185,55 @@ TEST(Gathering, SideBySideWritesWhatOneAfterAnotherWrites) {
   }
   EXPECT_EQ(Masked(reports[0]), Masked(reports[1]));
   EXPECT_GT(reports[0].Count(), 20);
+}
+
+TEST(Gathering, AFailedAreaIsWrittenMarkedAndTheOthersAsGathered) {
+  // A fault in one area and an exception in another, both ways of gathering: the report holds
+  // every other area as a report without the failures holds it, and each failed area's element
+  // with its reason and nothing inside.
+  const uint32_t areas = 0x3FFEFu;  // every area but the network (its lookups vary by the run)
+  hxl::TStringList reference;
+  {
+    hxl::THXL aggregate(areas);
+    aggregate.RefreshData();
+    aggregate.Report(reference);
+  }
+  for (bool sideBySide : {false, true}) {
+    hxl::THXL aggregate(areas);
+    aggregate.SetSideBySide(sideBySide);
+    aggregate.SetAreaHook([](const std::string& area) {
+      if (area == "Memory") *static_cast<volatile int*>(nullptr) = 1;
+      if (area == "Display") throw std::runtime_error("the driver answered badly");
+    });
+    aggregate.RefreshData();
+    EXPECT_FALSE(aggregate.Completed());
+    EXPECT_EQ(aggregate.FailureOf("Memory"), "access violation (C0000005)");
+    EXPECT_EQ(aggregate.FailureOf("Display"), "the driver answered badly");
+    EXPECT_EQ(aggregate.FailureOf("CPU"), "");
+    hxl::TStringList report;
+    aggregate.Report(report);
+    pugi::xml_document doc;
+    std::string error;
+    ASSERT_TRUE(hxltest::ParseReport(report.Text(), doc, error)) << error;
+    const pugi::xml_node classes = doc.child("classes");
+    EXPECT_STREQ(classes.child("Memory").attribute("error").value(), "access violation (C0000005)");
+    EXPECT_STREQ(classes.child("Memory").attribute("classname").value(), "TMemory");
+    EXPECT_FALSE(classes.child("Memory").first_child());
+    EXPECT_STREQ(classes.child("Display").attribute("error").value(), "the driver answered badly");
+    EXPECT_FALSE(classes.child("Display").first_child());
+    // The rest as without the failures.
+    std::string expected = Masked(reference), got = Masked(report);
+    for (const char* failed : {"Memory", "Display"}) {
+      const std::string open = std::string("<") + failed + " classname=";
+      const std::string close = std::string("</") + failed + ">\n";
+      for (std::string* text : {&expected, &got}) {
+        const size_t from = text->find(open), to = text->find(close, from);
+        ASSERT_NE(to, std::string::npos) << failed;
+        text->erase(from, to + close.size() - from);
+      }
+    }
+    EXPECT_EQ(expected, got) << sideBySide;
+  }
 }
 
 // Each reported process's lasting fields (name, image, parent) by its PID.

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "HXLC_Intf.h"
+#include "HXL_Common.h"
 #include "ReportXml.h"
 #include "WinTestMain.h"
 
@@ -443,6 +445,218 @@ TEST_F(HostSafety, StaleTemporaryFilesOfOursGoWhenTheFolderIsWrittenAgain) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Many threads with every area, while another thread loads and frees the library by name.
+
+// A report's text with the values that change between two calls by nature blanked (free amounts,
+// loads, clocks, times) and the process list left out.
+std::string MaskedReport(const std::string& text) {
+  static const std::regex varying(
+      "(<data name=\"[A-Za-z0-9]*(Free|Load|Frequency|Clusters|UpTime|Uptime|LastBoot)[A-Za-z0-9]*\"[^>]*>)[^<]*");
+  std::string out;
+  bool inProcesses = false;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find("\r\n", from);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(from, end - from);
+    from = end + 2;
+    if (line.compare(0, 12, "<ProcessList") == 0) inProcesses = true;
+    if (!inProcesses) out += std::regex_replace(line, varying, "$1#") + "\n";
+    if (line.compare(0, 14, "</ProcessList>") == 0) inProcesses = false;
+  }
+  return out;
+}
+
+// The first line where two texts differ, after the lines before it, for a readable failure.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  size_t line = a.rfind('\n', i) == std::string::npos ? 0 : a.rfind('\n', i) + 1;
+  size_t context = line;
+  for (int n = 0; n < 6 && context > 0; ++n) context = a.rfind('\n', context - 2) == std::string::npos ? 0 : a.rfind('\n', context - 2) + 1;
+  return a.substr(context, line - context) + "alone: " + a.substr(line, a.find('\n', i) - line) + "\n   got: " +
+         b.substr(line, b.find('\n', i) - line);
+}
+
+struct Loader {
+  volatile LONG stop = 0;
+  int cycles = 0;
+};
+
+DWORD WINAPI LoadAndFreeByName(void* context) {
+  auto* loader = static_cast<Loader*>(context);
+  while (!InterlockedExchange(const_cast<LONG*>(&loader->stop), loader->stop)) {
+    HMODULE module = LoadLibraryA("HXLC.DLL");
+    if (module) FreeLibrary(module);
+    ++loader->cycles;
+    Sleep(1);
+  }
+  return 0;
+}
+
+struct ReportCall {
+  HANDLE start;
+  int32_t flags;
+  std::string file;
+};
+
+DWORD WINAPI CallWithFlags(void* context) {
+  auto* c = static_cast<ReportCall*>(context);
+  WaitForSingleObject(c->start, INFINITE);
+  GenerateXMLReport(c->flags, c->file.c_str());
+  return 0;
+}
+
+TEST_F(HostSafety, ManyThreadsAtOnceWriteWhatOneCallAloneWrites) {
+  const int kThreads = 8, kRounds = 10;
+  const struct {
+    const char* what;
+    int32_t flags;
+  } cases[] = {{"every area", 0x3FFFF}, {"the network alone", 0x10}};
+  for (const auto& c : cases) {
+    const std::string aloneFile = dir_.File("alone.xml");
+    GenerateXMLReport(c.flags, aloneFile.c_str());
+    const std::string alone = MaskedReport(ReadFileBytes(aloneFile));
+    ASSERT_GT(alone.size(), 100u) << c.what;
+    Loader loader;
+    HostThread loading(LoadAndFreeByName, &loader);
+    const double started = Milliseconds();
+    for (int round = 0; round < kRounds; ++round) {
+      const bool sameFile = round % 2 == 1;
+      HANDLE start = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+      std::vector<ReportCall> calls(kThreads);
+      std::vector<std::unique_ptr<HostThread>> threads;
+      for (int i = 0; i < kThreads; ++i) {
+        calls[i] = {start, c.flags, dir_.File(sameFile ? "same.xml" : "own" + std::to_string(i) + ".xml")};
+        threads.push_back(std::make_unique<HostThread>(CallWithFlags, &calls[i]));
+      }
+      SetEvent(start);
+      for (int i = 0; i < kThreads; ++i)
+        ASSERT_TRUE(threads[i]->Join(180000)) << c.what << ", round " << round << ": thread " << i << " did not end";
+      CloseHandle(start);
+      for (int i = 0; i < (sameFile ? 1 : kThreads); ++i) {
+        const std::string got = MaskedReport(ReadFileBytes(calls[i].file));
+        EXPECT_TRUE(got == alone) << c.what << ", round " << round << ", " << calls[i].file << "\n"
+                                  << FirstDifference(alone, got);
+      }
+    }
+    InterlockedExchange(const_cast<LONG*>(&loader.stop), 1);
+    ASSERT_TRUE(loading.Join(10000));
+    std::printf("[ figures  ] %s: %d rounds of %d threads in %.0f ms, %d loads and frees beside them\n", c.what,
+                kRounds, kThreads, Milliseconds() - started, loader.cycles);
+    EXPECT_GT(loader.cycles, 0);
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+  }
+  EXPECT_EQ(dir_.CountFiles(), kThreads + 2);  // own0..7, same, alone: no temporary file left
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where the report goes: folders of every length up to the longest, and the error of a failed save.
+
+// A folder below `base` whose whole path is `length` characters long (a chain of subfolders).
+std::string MakeFolderOfLength(const std::string& base, size_t length, std::vector<std::string>& made) {
+  std::string path = base;
+  while (path.size() < length) {
+    const size_t room = length - path.size() - 1;  // after the separator
+    if (room == 0) return std::string();
+    const size_t name = room > 200 ? 100 : room;
+    path += "\\" + std::string(name, static_cast<char>('a' + made.size() % 26));
+    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
+    made.push_back(path);
+  }
+  return path;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return names;
+}
+
+TEST_F(HostSafety, SavesIntoFoldersOfEveryLengthLeaveTheReportAndNothingElse) {
+  // Windows creates folders of up to 247 characters (CreateDirectoryA); a temporary name of ours
+  // fits beside the report up to 250. Wine creates longer ones: there the save fails with the
+  // real reason and leaves nothing.
+  const size_t kLongestSaved = 250;
+  hxl::TStringList report;
+  report.Add("<?xml version=\"1.0\"?>");
+  report.Add("<classes></classes>");
+  const size_t shortest = dir_.Path().size() + 2;
+  size_t longest = 0;
+  for (size_t length = shortest; length < MAX_PATH - 6; ++length) {
+    std::vector<std::string> made;
+    const std::string folder = MakeFolderOfLength(dir_.Path(), length, made);
+    if (folder.empty()) break;  // the system takes no longer folder
+    longest = length;
+    // A report in the folder (the existing one is set aside and replaced on the second save).
+    const std::string target = folder + "\\r.xml";
+    for (int save = 0; save < 2; ++save) {
+      SetLastError(12345);
+      const bool saved = hxl::SaveToFile(report, target);
+      const DWORD error = GetLastError();
+      EXPECT_EQ(saved, length <= kLongestSaved) << length;
+      EXPECT_EQ(error, length <= kLongestSaved ? ERROR_SUCCESS : ERROR_FILENAME_EXCED_RANGE) << length;
+    }
+    if (length <= kLongestSaved) {
+      EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"r.xml"}) << length;
+      EXPECT_EQ(ReadFileBytes(target), report.Text());
+    } else {
+      EXPECT_EQ(FilesIn(folder), std::vector<std::string>{}) << length;
+    }
+    DeleteFileA(target.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryA(it->c_str());
+  }
+  std::printf("[ figures  ] folders of %u to %u characters\n", static_cast<unsigned>(shortest),
+              static_cast<unsigned>(longest));
+  EXPECT_GE(longest, 247u) << "folders as long as the system allows were not reached";
+
+  // Through the library at the longest length saved.
+  std::vector<std::string> made;
+  const std::string folder = MakeFolderOfLength(dir_.Path(), std::min(longest, kLongestSaved), made);
+  ASSERT_FALSE(folder.empty());
+  const std::string target = folder + "\\r.xml";
+  GenerateXMLReport(0, target.c_str());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"r.xml"});
+  std::string error;
+  EXPECT_TRUE(ParsesAsReport(target, error)) << error;
+  DeleteFileA(target.c_str());
+  for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryA(it->c_str());
+}
+
+TEST_F(HostSafety, AFailedSaveTellsItsRealErrorAndKeepsThePreviousFile) {
+  const std::string readOnly = dir_.File("readonly.xml");
+  ASSERT_TRUE(WriteBytes(readOnly, "previous\r\n"));
+  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::string folder = dir_.File("folder.xml");
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  const struct {
+    std::string target;
+    DWORD error;
+  } cases[] = {
+      {readOnly, ERROR_ACCESS_DENIED},
+      {folder, ERROR_ACCESS_DENIED},
+      {dir_.File("missing\\r.xml"), ERROR_PATH_NOT_FOUND},
+      {"", ERROR_INVALID_NAME},
+      {dir_.File(std::string(MAX_PATH, 'x') + ".xml"), ERROR_FILENAME_EXCED_RANGE},
+  };
+  for (const auto& c : cases) {
+    SetLastError(ERROR_SUCCESS);
+    GenerateXMLReport(0, c.target.c_str());
+    EXPECT_EQ(GetLastError(), c.error) << c.target;
+  }
+  EXPECT_EQ(ReadFileBytes(readOnly), "previous\r\n");
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(FilesIn(dir_.Path()), std::vector<std::string>{"readonly.xml"});  // no temporary file left
+}
+
+// ---------------------------------------------------------------------------------------------
 // Many calls in a row: the process ends with the handles and memory it had.
 TEST_F(HostSafety, CallsInARowKeepHandlesAndMemoryFlat) {
   const std::string file = dir_.File("loop.xml");
@@ -483,6 +697,37 @@ TEST(HostLoadLoop, LoadCallUnloadEndsWhereItStarted) {
   PrintFigures("load, call, unload", kCycles, elapsed, before, after);
   EXPECT_LE(after.handles, before.handles);
   EXPECT_LE(after.privateBytes, before.privateBytes + 64 * 1024);
+}
+
+// The thread-local storage indexes a process still has free (the 95 family has 64 to 80 in all).
+int FreeTlsIndexes() {
+  std::vector<DWORD> taken;
+  for (DWORD index; taken.size() < 4096 && (index = TlsAlloc()) != TLS_OUT_OF_INDEXES;) taken.push_back(index);
+  for (DWORD index : taken) TlsFree(index);
+  return static_cast<int>(taken.size());
+}
+
+TEST(HostLoadLoop, LoadCallUnloadGivesBackEveryThreadLocalIndex) {
+  ASSERT_EQ(GetModuleHandleA("HXLC.DLL"), nullptr) << "the library is still bound by another test";
+  TempFolder dir;
+  const std::string file = dir.File("cycle.xml");
+  const int before = FreeTlsIndexes();
+  const int kCycles = 100;
+  for (int i = 0; i < kCycles; ++i) {
+    HMODULE module = LoadLibraryA("HXLC.DLL");
+    ASSERT_NE(module, nullptr);
+    const auto generate = reinterpret_cast<THXLC_GenerateXMLReport>(
+        reinterpret_cast<void*>(GetProcAddress(module, "GenerateXMLReport")));
+    ASSERT_NE(generate, nullptr);
+    // Every tenth call writes its report; the others gather and have no name to save under.
+    generate(0, i % 10 == 0 ? file.c_str() : "");
+    ASSERT_TRUE(FreeLibrary(module));
+    ASSERT_EQ(GetModuleHandleA("HXLC.DLL"), nullptr);
+  }
+  const int after = FreeTlsIndexes();
+  std::printf("[ figures  ] %d load, call, unload cycles: %d free thread-local indexes before, %d after\n", kCycles,
+              before, after);
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

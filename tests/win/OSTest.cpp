@@ -624,31 +624,36 @@ TEST_F(OSCollector, FlagsZeroReportThroughTheLibrary) {
   EXPECT_EQ(ElementNames(doc), want);
 }
 
-TEST_F(OSCollector, WronglyTypedValueDoesNotReachTheHost) {
+TEST_F(OSCollector, WronglyTypedValueCostsOnlyItsArea) {
   REQUIRE_FIXTURES();
   const std::string file = ProgramFile("os_wrongtype.xml");
-  const std::string previous = "previous report\r\n";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << previous;
-  }
   ASSERT_TRUE(HXLC_Bind());
   ASSERT_TRUE(GenerateXMLReport);
+  std::string bytes;
   {
     RegValueFixture owner(HKEY_LOCAL_MACHINE, IsNT ? kNTKey : kWindowsKey, "RegisteredOwner");
-    const unsigned char bytes[] = {0xDE, 0xAD};
-    owner.Set(REG_BINARY, bytes, sizeof bytes);
+    const unsigned char wrong[] = {0xDE, 0xAD};
+    owner.Set(REG_BINARY, wrong, sizeof wrong);
     GenerateXMLReport(0, file.c_str());  // the host carries on
-    EXPECT_EQ(hxltest::ReadFileBytes(file), previous) << "the previous file stays untouched";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    bytes = hxltest::ReadFileBytes(file);
   }
-  // With the value restored the same call replaces the file.
-  GenerateXMLReport(0, file.c_str());
-  HXLC_Unbind();
-  const std::string bytes = hxltest::ReadFileBytes(file);
-  DeleteFileA(file.c_str());
-  EXPECT_NE(bytes, previous);
+  // The operating system's element says why it is empty; the processor and memory are there.
   pugi::xml_document doc;
   std::string error;
-  EXPECT_TRUE(hxltest::ParseReport(bytes, doc, error)) << error;
-  EXPECT_TRUE(doc.child("classes").child("OperatingSystem"));
+  ASSERT_TRUE(hxltest::ParseReport(bytes, doc, error)) << error;
+  const pugi::xml_node os = doc.child("classes").child("OperatingSystem");
+  ASSERT_TRUE(os);
+  EXPECT_STRNE(os.attribute("error").value(), "");
+  EXPECT_FALSE(os.first_child());
+  EXPECT_TRUE(doc.child("classes").child("CPU").child("data"));
+  EXPECT_TRUE(doc.child("classes").child("Memory").child("data"));
+  // With the value restored the same call writes the area again.
+  GenerateXMLReport(0, file.c_str());
+  HXLC_Unbind();
+  bytes = hxltest::ReadFileBytes(file);
+  DeleteFileA(file.c_str());
+  ASSERT_TRUE(hxltest::ParseReport(bytes, doc, error)) << error;
+  EXPECT_FALSE(doc.child("classes").child("OperatingSystem").attribute("error"));
+  EXPECT_TRUE(doc.child("classes").child("OperatingSystem").first_child());
 }

@@ -609,6 +609,8 @@ TTreeItem TReportDocument::ItemFor(pugi::xml_node element) {
   } else {
     item.Name = element.name();
     item.Kind = nkElement;
+    item.Failure = element.attribute("error").value();
+    if (!item.Failure.empty()) item.Name += " - not gathered: " + item.Failure;
   }
   return item;
 }
@@ -654,7 +656,9 @@ std::vector<TGridRow> TReportDocument::DataRows(pugi::xml_node element) {
 
 std::vector<TGridRow> TReportDocument::Rows(const TTreeItem& item, const TFileInfo& file) const {
   if (item.Kind != nkElement && item.Kind != nkSection) return RootRows(file);
-  return DataRows(item.element);
+  std::vector<TGridRow> rows = DataRows(item.element);
+  if (!item.Failure.empty()) rows.insert(rows.begin(), TGridRow{"Error", item.Failure, "string", ""});
+  return rows;
 }
 
 const std::string& GridText(const TGridRow& row, int column) {
@@ -763,6 +767,10 @@ TOverview TReportDocument::BuildOverview(const TFileInfo& file) const {
       ov.lines.push_back(line);
     }
   }
+  // 10. Areas the library could not gather.
+  for (pugi::xml_node e = root.first_child(); e; e = e.next_sibling())
+    if (IsElement(e) && !IsData(e) && !IsSection(e) && *e.attribute("error").value())
+      ov.lines.push_back(Label(e.name()) + "not gathered (" + e.attribute("error").value() + ")");
   return ov;
 }
 

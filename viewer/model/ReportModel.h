@@ -80,6 +80,7 @@ struct TTreeItem {
   pugi::xml_node element;  // the document element for the root item
   std::string Name;
   TNodeKind Kind = nkElement;
+  std::string Failure;  // why the library could not gather this area (its error attribute), or ""
 };
 
 // One row of the value grid.
@@ -136,12 +137,14 @@ class TReportDocument {
   static int TreeChildCount(pugi::xml_node element);
   static TTreeItem ItemFor(pugi::xml_node element);
 
-  // Grid rows: for the root item the four report rows, else one row per direct `data` child.
+  // Grid rows: for the root item the four report rows, else one row per direct `data` child; an
+  // area the library could not gather has one row, "Error", with the reason.
   std::vector<TGridRow> Rows(const TTreeItem& item, const TFileInfo& file) const;
   std::vector<TGridRow> RootRows(const TFileInfo& file) const;
   static std::vector<TGridRow> DataRows(pugi::xml_node element);
 
-  // The header labels and summary lines of the overview page.
+  // The header labels and summary lines of the overview page; the areas the library could not
+  // gather close the lines, each with its reason.
   TOverview BuildOverview(const TFileInfo& file) const;
 
   // The element's markup with its descendants, indented.

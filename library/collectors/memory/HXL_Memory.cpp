@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Qorvex_Routines.h"
+#include "Qorvex_Threads.h"
 
 namespace hxl {
 
@@ -85,8 +86,11 @@ using LoadLibrary16Proc = DWORD(WINAPI*)(LPCSTR);
 using FreeLibrary16Proc = void(WINAPI*)(DWORD);
 using GetProcAddress16Proc = DWORD(WINAPI*)(DWORD, LPCSTR);
 
+TCriticalSection g_user16Lock;  // calls on several threads bind the 16-bit procedure once
+
 uint16_t FreeResources95(uint16_t kind) {
   if (!g_qtThunk) return 90;  // no flat thunk: a system without 16-bit resources
+  TLock lock(g_user16Lock);
   if (!g_getFreeSystemResources) {
     auto load16 = reinterpret_cast<LoadLibrary16Proc>(KernelProcByOrdinal(35));
     auto free16 = reinterpret_cast<FreeLibrary16Proc>(KernelProcByOrdinal(36));

@@ -13,6 +13,7 @@
 #include "HXL_Devices.h"
 #include "HXL_OSText.h"
 #include "Qorvex_Handles.h"
+#include "Qorvex_Library.h"
 #include "Qorvex_Registry.h"
 #include "Qorvex_Routines.h"
 #include "Qorvex_StrUtils.h"
@@ -73,34 +74,22 @@ using WSACleanupFn = int(PASCAL*)();
 using GethostnameFn = int(PASCAL*)(char*, int);
 using GethostbynameFn = hostent*(PASCAL*)(const char*);
 
+TOptionalLibrary g_ipHlpLibrary("iphlpapi.dll");
+TOptionalLibrary g_winsockLibrary("wsock32.dll");
+TOptionalLibrary g_netBIOSLibrary("netapi32.dll");
+
 struct TIpHlpAPI {
-  HMODULE module = nullptr;
-  bool loadedByUs = false;
   GetAdaptersInfoFn getAdaptersInfo = nullptr;
   GetNetworkParamsFn getNetworkParams = nullptr;
-} g_ipHlp;
-
-template <typename Fn>
-Fn Proc(HMODULE module, const char* name) {
-  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
-// An optional library: the loaded module, else a fresh load released at the end unless kept.
-class TOptionalLibrary {
- public:
-  explicit TOptionalLibrary(const char* name) {
-    module_ = GetModuleHandleA(name);
-    if (!module_) {
-      module_ = LoadLibraryA(name);
-      loaded_.Reset(module_);
-    }
-  }
-  HMODULE Get() const { return module_; }
-
- private:
-  HMODULE module_ = nullptr;
-  ModuleHandle loaded_;
 };
+TBoundTable<TIpHlpAPI> g_ipHlpTable;
+
+const TIpHlpAPI& IpHlp() {
+  return g_ipHlpTable.Get([](TIpHlpAPI& api) {
+    api.getAdaptersInfo = g_ipHlpLibrary.Proc<GetAdaptersInfoFn>("GetAdaptersInfo");
+    api.getNetworkParams = g_ipHlpLibrary.Proc<GetNetworkParamsFn>("GetNetworkParams");
+  });
+}
 
 // Asks a size-taking function until the buffer is large enough: ERROR_BUFFER_OVERFLOW grows it
 // to the size asked for plus `extra`, a bounded number of times. The buffer is 8-byte aligned.
@@ -167,13 +156,11 @@ void AddSubkeyValues(const std::string& path, const std::string& valueName, TStr
 // Windows Sockets, bound by name.
 class TWinsockLibrary {
  public:
-  TWinsockLibrary() : library_("wsock32.dll") {
-    HMODULE m = library_.Get();
-    startup_ = Proc<WSAStartupFn>(m, "WSAStartup");
-    cleanup_ = Proc<WSACleanupFn>(m, "WSACleanup");
-    gethostname_ = Proc<GethostnameFn>(m, "gethostname");
-    gethostbyname_ = Proc<GethostbynameFn>(m, "gethostbyname");
-  }
+  TWinsockLibrary()
+      : startup_(g_winsockLibrary.Proc<WSAStartupFn>("WSAStartup")),
+        cleanup_(g_winsockLibrary.Proc<WSACleanupFn>("WSACleanup")),
+        gethostname_(g_winsockLibrary.Proc<GethostnameFn>("gethostname")),
+        gethostbyname_(g_winsockLibrary.Proc<GethostbynameFn>("gethostbyname")) {}
   ~TWinsockLibrary() {
     if (started_ && cleanup_) cleanup_();
   }
@@ -185,11 +172,10 @@ class TWinsockLibrary {
   std::string ResolveHost();
 
  private:
-  TOptionalLibrary library_;
-  WSAStartupFn startup_ = nullptr;
-  WSACleanupFn cleanup_ = nullptr;
-  GethostnameFn gethostname_ = nullptr;
-  GethostbynameFn gethostbyname_ = nullptr;
+  WSAStartupFn startup_;
+  WSACleanupFn cleanup_;
+  GethostnameFn gethostname_;
+  GethostbynameFn gethostbyname_;
   bool started_ = false;
 };
 
@@ -215,16 +201,26 @@ std::string TWinsockLibrary::ResolveHost() {
 // Calls that may wait on a broken network stack (a host name lookup, NetBIOS commands, of
 // which a reset waits for every command still queued on its adapter) run on a worker thread of
 // their own and are waited for up to a fixed time. A worker still running then is left to
-// finish: it holds this code's module loaded (released as it ends), shares its results through
-// a counted block, and no second worker of its kind starts while it runs.
-TCriticalSection g_workerLock;  // guards the results of every job
+// finish: it holds this code's module loaded (released as it ends) and shares its results
+// through a counted block. One worker of a kind runs at a time: a call that finds one running
+// for the same question (a call on another thread) waits for it and reads its answer.
+TCriticalSection g_workerLock;  // guards the results of every job and the running ones
 
 struct TWorkerJob {
-  virtual ~TWorkerJob() = default;
+  TWorkerJob() : done(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  virtual ~TWorkerJob() {
+    if (done) CloseHandle(done);
+  }
+  TWorkerJob(const TWorkerJob&) = delete;
+  TWorkerJob& operator=(const TWorkerJob&) = delete;
   virtual void Run() = 0;
-  LONG refs = 2;
+  // Whether this job answers the question `other` asks.
+  virtual bool Answers(const TWorkerJob& other) const = 0;
+  LONG refs = 2;  // the worker's and the starting call's
   HMODULE pinned = nullptr;
-  LONG* running = nullptr;
+  TWorkerJob** running = nullptr;  // the slot of its kind, cleared when it ends
+  HANDLE done;                     // set when it has ended
+  DWORD started = 0;               // the tick count it started at
 };
 
 void ReleaseJob(TWorkerJob* job) {
@@ -234,14 +230,17 @@ void ReleaseJob(TWorkerJob* job) {
 DWORD WINAPI RunWorker(LPVOID arg) {
   TWorkerJob* job = static_cast<TWorkerJob*>(arg);
   const HMODULE pinned = job->pinned;
-  LONG* running = job->running;
   try {
     job->Run();
   } catch (...) {
     // Nothing raised here may end the host.
   }
+  {
+    TLock lock(g_workerLock);
+    if (*job->running == job) *job->running = nullptr;
+  }
+  SetEvent(job->done);
   ReleaseJob(job);
-  InterlockedExchange(running, 0);
   if (pinned) FreeLibraryAndExitThread(pinned, 0);
   return 0;
 }
@@ -258,37 +257,45 @@ HMODULE PinOwnModule() {
   return LoadLibraryA(path);
 }
 
-// A job started on its worker: the thread and the tick count it started at.
-struct TStartedJob {
-  HANDLE thread = nullptr;
-  DWORD started = 0;
-};
-
-// Starts the job (which the call owns) on a worker; false, with the job not run, when one of its
-// kind (`running`) has not ended or no thread starts.
-bool StartJob(TWorkerJob* job, LONG& running, TStartedJob& started) {
-  if (InterlockedExchange(&running, 1) != 0) return false;
-  job->running = &running;
-  job->pinned = PinOwnModule();
-  DWORD id = 0;
-  started.started = GetTickCount();
-  started.thread = CreateThread(nullptr, 0, &RunWorker, job, 0, &id);
-  if (!started.thread) {
-    if (job->pinned) FreeLibrary(job->pinned);
-    InterlockedExchange(&running, 0);
-    return false;
+// Starts the job (which the call owns) on a worker, or hands back the running job of its kind
+// that answers the same question, with a share for the caller (the new job is then deleted).
+// Null when neither: one of its kind asks something else, or no thread starts.
+TWorkerJob* StartJob(TWorkerJob* job, TWorkerJob*& running) {
+  {
+    TLock lock(g_workerLock);
+    if (running) {
+      TWorkerJob* joined = running->Answers(*job) ? running : nullptr;
+      if (joined) InterlockedIncrement(&joined->refs);
+      delete job;
+      return joined;
+    }
+    if (!job->done) {
+      delete job;
+      return nullptr;
+    }
+    job->running = &running;
+    job->pinned = PinOwnModule();
+    job->started = GetTickCount();
+    running = job;
   }
-  return true;
+  DWORD id = 0;
+  const HANDLE thread = CreateThread(nullptr, 0, &RunWorker, job, 0, &id);
+  if (thread) {
+    CloseHandle(thread);
+    return job;
+  }
+  TLock lock(g_workerLock);
+  running = nullptr;
+  if (job->pinned) FreeLibrary(job->pinned);
+  delete job;
+  return nullptr;
 }
 
 // Waits for a started job until `limitMs` after its start. The caller then reads the results
 // under g_workerLock and releases its share with ReleaseJob.
-void WaitJob(TStartedJob& started, DWORD limitMs) {
-  if (!started.thread) return;
-  const DWORD spent = GetTickCount() - started.started;
-  WaitForSingleObject(started.thread, spent < limitMs ? limitMs - spent : 0);
-  CloseHandle(started.thread);
-  started.thread = nullptr;
+void WaitJob(const TWorkerJob& job, DWORD limitMs) {
+  const DWORD spent = GetTickCount() - job.started;
+  WaitForSingleObject(job.done, spent < limitMs ? limitMs - spent : 0);
 }
 
 struct TMACJob : TWorkerJob {
@@ -296,8 +303,11 @@ struct TMACJob : TWorkerJob {
   std::vector<std::string> macs;  // under g_workerLock
   int lanaCount = -1;             // under g_workerLock
   void Run() override;
+  bool Answers(const TWorkerJob& other) const override {
+    return callName == static_cast<const TMACJob&>(other).callName;
+  }
 };
-LONG g_macWorkerRunning = 0;
+TWorkerJob* g_macJobRunning = nullptr;
 
 struct THostJob : TWorkerJob {
   std::string addresses;  // under g_workerLock
@@ -309,12 +319,12 @@ struct THostJob : TWorkerJob {
     TLock lock(g_workerLock);
     addresses = resolved;
   }
+  bool Answers(const TWorkerJob&) const override { return true; }
 };
-LONG g_hostWorkerRunning = 0;
+TWorkerJob* g_hostJobRunning = nullptr;
 
 void TMACJob::Run() {
-  TOptionalLibrary library("netapi32.dll");
-  NetbiosFn netbios = Proc<NetbiosFn>(library.Get(), "Netbios");
+  const NetbiosFn netbios = g_netBIOSLibrary.Proc<NetbiosFn>("Netbios");
   if (!netbios) return;
   LANA_ENUM lanas = {};
   NCB ncb = {};
@@ -351,24 +361,7 @@ void TMACJob::Run() {
 
 }  // namespace
 
-bool InitIpHlpAPI() {
-  if (!g_ipHlp.module) {
-    g_ipHlp.module = GetModuleHandleA("iphlpapi.dll");
-    if (!g_ipHlp.module) {
-      g_ipHlp.module = LoadLibraryA("iphlpapi.dll");
-      g_ipHlp.loadedByUs = g_ipHlp.module != nullptr;
-    }
-    g_ipHlp.getAdaptersInfo = Proc<GetAdaptersInfoFn>(g_ipHlp.module, "GetAdaptersInfo");
-    g_ipHlp.getNetworkParams = Proc<GetNetworkParamsFn>(g_ipHlp.module, "GetNetworkParams");
-  }
-  return g_ipHlp.module && g_ipHlp.getAdaptersInfo;
-}
-
-void DoneIpHlpAPI() {
-  // A failed release keeps the handle; unloading goes on.
-  if (g_ipHlp.module && g_ipHlp.loadedByUs && !FreeLibrary(g_ipHlp.module)) return;
-  g_ipHlp = TIpHlpAPI();
-}
+bool InitIpHlpAPI() { return IpHlp().getAdaptersInfo != nullptr; }
 
 namespace {
 
@@ -379,12 +372,7 @@ namespace {
 template <typename Job>
 class TLookup {
  public:
-  TLookup(Job* job, LONG& running) : job_(job) {
-    if (!StartJob(job_, running, started_)) {
-      delete job_;
-      job_ = nullptr;
-    }
-  }
+  TLookup(Job* job, TWorkerJob*& running) : job_(static_cast<Job*>(StartJob(job, running))) {}
   ~TLookup() { Release(); }
   TLookup(const TLookup&) = delete;
   TLookup& operator=(const TLookup&) = delete;
@@ -394,7 +382,7 @@ class TLookup {
   template <typename Read>
   bool Finish(DWORD limitMs, Read read) {
     if (!job_) return false;
-    WaitJob(started_, limitMs);
+    WaitJob(*job_, limitMs);
     {
       TLock lock(g_workerLock);
       read(*job_);
@@ -405,13 +393,10 @@ class TLookup {
 
  private:
   void Release() {
-    if (started_.thread) CloseHandle(started_.thread);
-    started_.thread = nullptr;
     if (job_) ReleaseJob(job_);
     job_ = nullptr;
   }
   Job* job_;
-  TStartedJob started_;
 };
 
 TMACJob* NewMACJob(const std::string& machineName) {
@@ -422,7 +407,7 @@ TMACJob* NewMACJob(const std::string& machineName) {
 
 class TMACLookup : public TLookup<TMACJob> {
  public:
-  explicit TMACLookup(const std::string& machineName) : TLookup(NewMACJob(machineName), g_macWorkerRunning) {}
+  explicit TMACLookup(const std::string& machineName) : TLookup(NewMACJob(machineName), g_macJobRunning) {}
   int Finish(TStringList& list) {
     list.Clear();
     int count = -1;
@@ -436,7 +421,7 @@ class TMACLookup : public TLookup<TMACJob> {
 
 class THostLookup : public TLookup<THostJob> {
  public:
-  THostLookup() : TLookup(new THostJob(), g_hostWorkerRunning) {}
+  THostLookup() : TLookup(new THostJob(), g_hostJobRunning) {}
   std::string Finish() {
     std::string addresses;
     TLookup::Finish(kHostLookupMs, [&](const THostJob& job) { addresses = job.addresses; });
@@ -510,18 +495,18 @@ void TTCPIP::GetAdapters() {
   std::vector<uint64_t> buffer;
   ULONG size = 0;
   const DWORD rc = AskGrowing(
-      [](uint64_t* b, ULONG* s) { return g_ipHlp.getAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(b), s); }, 640,
+      [](uint64_t* b, ULONG* s) { return IpHlp().getAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(b), s); }, 640,
       640, buffer, size);
   if (rc != ERROR_SUCCESS) return;
   WalkAdaptersInfo(Bytes(buffer), size, BaseOf(buffer), sizeof(void*), data_.Adapters);
 }
 
 void TTCPIP::GetParams() {
-  if (!g_ipHlp.getNetworkParams) return;
+  if (!IpHlp().getNetworkParams) return;
   std::vector<uint64_t> buffer;
   ULONG size = 0;
   const DWORD rc = AskGrowing(
-      [](uint64_t* b, ULONG* s) { return g_ipHlp.getNetworkParams(reinterpret_cast<PFIXED_INFO>(b), s); }, 584, 0,
+      [](uint64_t* b, ULONG* s) { return IpHlp().getNetworkParams(reinterpret_cast<PFIXED_INFO>(b), s); }, 584, 0,
       buffer, size);
   TNetworkParams p;
   if (rc != ERROR_SUCCESS || !ParseNetworkParams(Bytes(buffer), size, BaseOf(buffer), sizeof(void*), p)) return;

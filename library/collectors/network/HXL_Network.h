@@ -18,10 +18,8 @@ namespace hxl {
 
 class TDevices;
 
-// Binds "iphlpapi.dll" (the loaded module, else a fresh load) and its two functions; true when
-// the library and GetAdaptersInfo are there. DoneIpHlpAPI releases a module this unit loaded.
+// Binds "iphlpapi.dll" and its two functions; true when the library and GetAdaptersInfo are there.
 bool InitIpHlpAPI();
-void DoneIpHlpAPI();
 
 // Hardware addresses of the LAN adapters that answer a NetBIOS adapter status for the machine
 // name ("*" when empty): the number of LANA numbers, or -1 when NetBIOS is missing or cannot

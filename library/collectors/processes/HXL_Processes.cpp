@@ -56,22 +56,19 @@ using GetModuleInformationFn = BOOL(WINAPI*)(HANDLE, HMODULE, TModuleInformation
 
 TOptionalLibrary g_psapi("psapi.dll");
 struct TPSAPI {
-  bool bound = false;
   EnumProcessModulesFn EnumProcessModules = nullptr;
   GetModuleFileNameExAFn GetModuleFileNameExA = nullptr;
   GetModuleInformationFn GetModuleInformation = nullptr;
-} g_ps;
+};
+TBoundTable<TPSAPI> g_ps;
 
 const TPSAPI& PSAPI() {
-  if (!g_ps.bound && IsNT) {
-    g_ps.bound = true;
-    if (g_psapi.Proc<FARPROC>("EnumProcesses")) {
-      g_ps.EnumProcessModules = g_psapi.Proc<EnumProcessModulesFn>("EnumProcessModules");
-      g_ps.GetModuleFileNameExA = g_psapi.Proc<GetModuleFileNameExAFn>("GetModuleFileNameExA");
-      g_ps.GetModuleInformation = g_psapi.Proc<GetModuleInformationFn>("GetModuleInformation");
-    }
-  }
-  return g_ps;
+  return g_ps.Get([](TPSAPI& ps) {
+    if (!IsNT || !g_psapi.Proc<FARPROC>("EnumProcesses")) return;
+    ps.EnumProcessModules = g_psapi.Proc<EnumProcessModulesFn>("EnumProcessModules");
+    ps.GetModuleFileNameExA = g_psapi.Proc<GetModuleFileNameExAFn>("GetModuleFileNameExA");
+    ps.GetModuleInformation = g_psapi.Proc<GetModuleInformationFn>("GetModuleInformation");
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -724,12 +721,6 @@ void TProcessList::Report(TStringList& report, bool Standalone) {
   if (Standalone) WriteXMLHeader(report);
   WriteProcessLines(processes_, IsNT, report);
   if (Standalone) WriteXMLFooter(report);
-}
-
-void DoneProcessLibraries() {
-  g_ps = TPSAPI();
-  g_psapi.Release();
-  DoneAdvAPI();
 }
 
 }  // namespace hxl

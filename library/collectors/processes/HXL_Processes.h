@@ -74,9 +74,6 @@ class TProcessList : public TCollector {
   std::vector<TWindowInfo> windows_;
 };
 
-// Releases the optional libraries the process list bound (library unload).
-void DoneProcessLibraries();
-
 // The modules on the loader's list in a process's memory (opened for query and read access), in
 // load order as tool help and the process-status library list them, with the entry points the
 // loader keeps: two reads of the process's memory per module, where a tool-help snapshot takes

@@ -11,7 +11,6 @@ namespace {
 TOptionalLibrary g_advapi("advapi32.dll");
 
 struct TAdvAPI {
-  bool bound = false;
   decltype(&OpenSCManagerA) OpenSCManagerA = nullptr;
   decltype(&OpenServiceA) OpenServiceA = nullptr;
   decltype(&CloseServiceHandle) CloseServiceHandle = nullptr;
@@ -27,12 +26,12 @@ struct TAdvAPI {
   decltype(&LookupPrivilegeDisplayNameA) LookupPrivilegeDisplayNameA = nullptr;
   decltype(&LookupAccountSidA) LookupAccountSidA = nullptr;
   decltype(&GetLengthSid) GetLengthSid = nullptr;
-} g_api;
+};
+TBoundTable<TAdvAPI> g_api;
 
 const TAdvAPI& API() {
-  if (!g_api.bound) {
-    g_api.bound = true;
-#define HXL_BIND(name) g_api.name = g_advapi.Proc<decltype(g_api.name)>(#name)
+  return g_api.Get([](TAdvAPI& api) {
+#define HXL_BIND(name) api.name = g_advapi.Proc<decltype(api.name)>(#name)
     HXL_BIND(OpenSCManagerA);
     HXL_BIND(OpenServiceA);
     HXL_BIND(CloseServiceHandle);
@@ -49,8 +48,7 @@ const TAdvAPI& API() {
     HXL_BIND(LookupAccountSidA);
     HXL_BIND(GetLengthSid);
 #undef HXL_BIND
-  }
-  return g_api;
+  });
 }
 
 // A service manager or service handle, closed on every path.
@@ -138,11 +136,6 @@ bool LookupAccount(PSID sid, std::string& name, std::string& domain) {
 }  // namespace
 
 bool InitAdvAPI() { return API().OpenSCManagerA != nullptr; }
-
-void DoneAdvAPI() {
-  g_api = TAdvAPI();
-  g_advapi.Release();
-}
 
 int32_t ServiceGetStatus(const std::string& machine, const std::string& keyName) {
   ServiceHandle manager(OpenManager(machine, SC_MANAGER_CONNECT));

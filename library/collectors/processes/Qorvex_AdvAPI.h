@@ -14,8 +14,6 @@ namespace hxl {
 
 // True when the library and OpenSCManagerA are present.
 bool InitAdvAPI();
-// Releases the library if this unit loaded it (library unload).
-void DoneAdvAPI();
 
 struct TServiceEntry {
   std::string KeyName, DisplayName;

@@ -491,6 +491,26 @@ TEST(ViewerOverview, EdgeCases) {
   }
 }
 
+TEST(ViewerDocument, AnAreaTheLibraryCouldNotGatherShowsItsReason) {
+  TReportDocument doc;
+  Loaded(doc, "<classes machine=\"m\"><CPU classname=\"TCPU\"><data name=\"Count\">1</data></CPU>"
+              "<Memory classname=\"TMemory\" error=\"access violation (C0000005)\"></Memory>"
+              "<Display classname=\"TDisplay\" error=\"the driver answered badly\"/></classes>");
+  const std::vector<TTreeItem> top = doc.TreeChildren(doc.Root());
+  EXPECT_EQ(Names(top), (std::vector<std::string>{"CPU", "Memory - not gathered: access violation (C0000005)",
+                                                  "Display - not gathered: the driver answered badly"}));
+  EXPECT_EQ(top[0].Failure, "");
+  const std::vector<TGridRow> rows = doc.Rows(top[1], {});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Name, "Error");
+  EXPECT_EQ(rows[0].Value, "access violation (C0000005)");
+  EXPECT_EQ(doc.Rows(top[0], {}).size(), 1u);
+  const TOverview ov = doc.BuildOverview({});
+  EXPECT_EQ(ov.lines, (std::vector<std::string>{"                 CPU: 1 x ", "                 VGA: ",
+                                                "              Memory: not gathered (access violation (C0000005))",
+                                                "             Display: not gathered (the driver answered badly)"}));
+}
+
 TEST(ViewerSort, TextOrderIsStableAndReversible) {
   std::vector<TGridRow> rows = {{"a", "10", "x", ""}, {"b", "2", "x", ""}, {"c", "9", "y", ""}, {"d", "10", "y", ""}};
   auto cmp = [](const std::string& a, const std::string& b) { return a.compare(b); };
