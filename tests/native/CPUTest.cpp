@@ -726,24 +726,105 @@ TEST(CPUCacheAMD, CentaurLevel1Caches) {
             }));
 }
 
+// Cyrix states one level-1 cache for code and data (descriptor 80h: 16 KB, 4 ways, 16-byte
+// lines), in leaf 80000005h ECX on the 6x86MX and MII and in leaf 2 (EAX bytes 1-3, EDX) on the
+// MediaGX and the Geode GX1. The report gives it as the data and as the code cache, the total
+// once.
 TEST(CPUCacheCyrix, Byte80hGivesLevel1) {
   for (int n = 0; n < 4; ++n) {
     DumpBuilder b;
-    b.Leaf(0x80000005, 0, 0x11223344, 0x80u << (8 * n), 0);
+    b.Leaf(0x80000000, 0x80000005, 0, 0, 0).Leaf(0x80000005, 0, 0x11223344, 0x80u << (8 * n), 0);
     TCPUCache cache;
     cache.Decode(b.dump, 3);
     EXPECT_EQ(cache.Level1(), 16) << n;
-    EXPECT_EQ(cache.Level1Data() + cache.Level1Code() + cache.Level2() + cache.Level3(), 0);
-    EXPECT_EQ(cache.CacheDescriptions().Count(), 0);
+    EXPECT_EQ(cache.Level1Data(), 16) << n;
+    EXPECT_EQ(cache.Level1Code(), 16) << n;
+    EXPECT_TRUE(cache.Level1Unified()) << n;
+    EXPECT_EQ(cache.Level2() + cache.Level3(), 0);
+    EXPECT_EQ(Lines(cache.CacheDescriptions()),
+              std::vector<std::string>{
+                  "Unified level 1 cache 16K (code and data), 4-way set associative, 16 byte line size"});
     EXPECT_EQ(cache.CyrixCacheInfo()[n], 0x80);
     EXPECT_EQ(cache.CyrixCacheInfo()[4], 0x44);
     EXPECT_EQ(cache.CyrixCacheInfo()[7], 0x11);
   }
   DumpBuilder b;
-  b.Leaf(0x80000005, 0, 0x80808080, 0x7F817E01, 0);  // 80h only in EBX
+  b.Leaf(0x80000000, 0x80000005, 0, 0, 0).Leaf(0x80000005, 0, 0x80808080, 0x7F817E01, 0);  // 80h only in EBX
   TCPUCache cache;
   cache.Decode(b.dump, 3);
   EXPECT_EQ(cache.Level1(), 0);
+  EXPECT_FALSE(cache.Level1Unified());
+  // Beyond the maximum extended level the leaf is no cache.
+  DumpBuilder beyond;
+  beyond.Leaf(0x80000005, 0, 0, 0x80, 0);
+  cache.Decode(beyond.dump, 3);
+  EXPECT_EQ(cache.Level1(), 0);
+}
+
+TEST(CPUCacheCyrix, MediaGXAndGeodeGX1StateTheirCachesInLeaf2) {
+  const struct {
+    const char* what;
+    const char* vendor;
+    int vendorIndex;
+    uint32_t signature;
+  } cases[] = {
+      {"Cyrix MediaGX", "CyrixInstead", 3, Signature(4, 4, 2)},
+      {"Cyrix MediaGXm", "CyrixInstead", 3, Signature(5, 4, 2)},
+      {"NSC Geode GX1", "Geode by NSC", 10, Signature(5, 4, 2)},
+  };
+  for (const auto& c : cases) {
+    DumpBuilder b;
+    b.Vendor(c.vendor).Leaf(1, c.signature, 0, 0, 0x00808131).Leaf(2, 0x00008001, 0, 0, 0x00000070);
+    TCPU cpu;
+    cpu.Decode(b.dump, true, false, 0);
+    ASSERT_EQ(cpu.VendorIndex(), c.vendorIndex) << c.what;
+    EXPECT_EQ(cpu.Cache().Level1Data(), 16) << c.what;
+    EXPECT_EQ(cpu.Cache().Level1Code(), 16) << c.what;
+    EXPECT_EQ(cpu.Cache().Level1(), 16) << c.what;
+    EXPECT_EQ(Lines(cpu.Cache().CacheDescriptions()),
+              (std::vector<std::string>{
+                  "Unified level 1 cache 16K (code and data), 4-way set associative, 16 byte line size",
+                  "TLB, 4K pages, 4-way set associative, 32 entries",
+              }))
+        << c.what;
+    TStringList report;
+    cpu.Cache().Report(report, false);
+    EXPECT_EQ(report[1], "<data name=\"Level1Data\" type=\"integer\" source=\"CPUID\" unit=\"KB\">16</data>") << c.what;
+    EXPECT_EQ(report[2], "<data name=\"Level1Code\" type=\"integer\" source=\"CPUID\" unit=\"KB\">16</data>") << c.what;
+  }
+  // A 6x86 (maximum level 1) answers leaf 2 with another leaf: nothing is read from it.
+  DumpBuilder b;
+  b.Leaf(0, VendorLeaf("CyrixInstead", 1)).Leaf(1, Signature(5, 2, 0), 0, 0, 0).Leaf(2, 0x00008001, 0, 0, 0);
+  TCPUCache cache;
+  cache.Decode(b.dump, 3);
+  EXPECT_EQ(cache.Level1(), 0);
+  // Later Geodes lay out the extended leaves as AMD does.
+  EXPECT_EQ(CacheMethodOf(10, 5, 5), cmExtendedLeaves);
+  EXPECT_EQ(CacheMethodOf(10, 5, 4), cmCyrix);
+}
+
+// Processors of vendors without a method of their own that state leaf 2 list their caches in
+// Intel's descriptor bytes (the Vortex86 SoC); below maximum level 2 the leaf is not read.
+TEST(CPUCache, Leaf2ForEveryVendorThatStatesIt) {
+  DumpBuilder b;
+  b.Vendor("Vortex86 SoC").Leaf(1, Signature(6, 0, 0), 0, 0, 0x0080A13F).Leaf(2, 0x420C0801, 0, 0, 0);
+  TCPU cpu;
+  cpu.Decode(b.dump, true, false, 0);
+  EXPECT_EQ(cpu.VendorIndex(), 0);
+  EXPECT_EQ(cpu.Cache().Level1Data(), 16);
+  EXPECT_EQ(cpu.Cache().Level1Code(), 16);
+  EXPECT_EQ(cpu.Cache().Level2(), 256);
+  EXPECT_EQ(cpu.Cache().CacheDescriptions().Count(), 3);
+
+  DumpBuilder sx;  // a Vortex86SX: maximum level 1
+  sx.Leaf(0, VendorLeaf("Vortex86 SoC", 1)).Leaf(1, Signature(5, 2, 2), 0, 0, 0x00000111).Leaf(2, 0x420C0801, 0, 0, 0);
+  cpu.Decode(sx.dump, true, false, 0);
+  EXPECT_EQ(cpu.Cache().Level1() + cpu.Cache().Level2(), 0);
+  EXPECT_EQ(cpu.Cache().CacheDescriptions().Count(), 0);
+
+  // Vendors with a method of their own keep it, whatever leaf 2 holds.
+  for (int vendor : {2, 4, 8}) EXPECT_EQ(CacheMethodOf(vendor, 6, 0), cmExtendedLeaves) << vendor;
+  for (int vendor : {0, 1, 5, 6, 7, 9}) EXPECT_EQ(CacheMethodOf(vendor, 5, 0), cmDescriptors) << vendor;
 }
 
 TEST(CPUCache, OtherVendorsAndAssociativity) {
