@@ -50,6 +50,7 @@ struct TCPUIDLeafTable {
   uint32_t Name[3];               // 80000002h..80000004h: name string
   uint32_t Level1Cache;           // 80000005h: AMD L1 caches and TLBs, Cyrix cache bytes
   uint32_t Level2Cache;           // 80000006h: AMD L2 cache and TLBs
+  uint32_t CacheParameters;       // 4: Intel's deterministic cache parameters (cores per package)
 };
 extern const TCPUIDLeafTable CPUIDLeaf;
 
@@ -140,10 +141,17 @@ std::string SerialNumberOf(uint32_t leaf1EAX, const TCPUIDRegisters& leaf3);
 // Marketing name and code name from the vendor model tables. Both are emptied first. `family`
 // and `model` are the display values (DisplayFamily, DisplayModel); `extendedFamily` is the
 // family field of leaf 80000001h. `nameString` serves Intel family-15 processors whose brand
-// index is 0: for them the processor's name tells the brand, as Intel prescribes.
+// index is 0: for them the processor's name tells the brand, as Intel prescribes; it also tells
+// the line of AMD's K8 processors where their brand ID does not. `cores` (0: not known) tells
+// Intel's dual-core Pentium 4 generations from the single-core ones of the same model;
+// `extendedBrand` is EBX of leaf 80000001h, whose brand ID tells the line of AMD's 90 nm K8
+// processors up to revision E.
 void IdentifyCPU(int vendorIndex, int family, int extendedFamily, int model, int stepping, int brand, int level2,
                  int level3, int frequency, std::string& friendlyName, std::string& codeName,
-                 const std::string& nameString = std::string());
+                 const std::string& nameString = std::string(), int cores = 0, uint32_t extendedBrand = 0);
+// The cores of an Intel processor's package: leaf 4 (sub-leaf 0) EAX bits 26-31 plus one where
+// the maximum level reaches leaf 4 and the leaf names a cache; else 0 (not stated).
+int IntelCoresOf(TCPUIDSource& cpuid);
 // The brand index that an Intel name string stands for (Pentium 4, Celeron, Xeon and their
 // mobile forms), or 0 when the name tells none.
 int IntelBrandOfName(const std::string& nameString);

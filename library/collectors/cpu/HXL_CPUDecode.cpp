@@ -78,6 +78,12 @@ int DisplayModel(uint32_t eax) {
   return family == 6 || family == 15 ? model | static_cast<int>(((eax >> 16) & 0xF) << 4) : model;
 }
 
+int IntelCoresOf(TCPUIDSource& cpuid) {
+  if (cpuid.Execute(CPUIDLeaf.MaximumLevel).EAX < CPUIDLeaf.CacheParameters) return 0;
+  const uint32_t eax = cpuid.Execute(CPUIDLeaf.CacheParameters).EAX;
+  return (eax & 0x1F) == 0 ? 0 : static_cast<int>(eax >> 26) + 1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Classes.
 TCPUType CPUTypeOf(int type) {
@@ -479,8 +485,13 @@ void TCPU::Decode(TCPUIDSource& cpuid, bool IncludeCache, bool IncludeFeatures, 
   // The tables are keyed on the family and model as the processor means them, extended bits
   // included (an Athlon 64 is family 15, a Pentium M 755 model 13).
   const uint32_t signature = cpuid.Execute(CPUIDLeaf.Signature).EAX;
+  const int cores = vendorIndex_ == 1 ? IntelCoresOf(cpuid) : 0;
+  const uint32_t extendedBrand =
+      maximumExtendedFunctionLevel_ >= CPUIDLeaf.ExtendedSignature && maximumExtendedFunctionLevel_ <= 0x8000FFFFu
+          ? cpuid.Execute(CPUIDLeaf.ExtendedSignature).EBX
+          : 0;
   IdentifyCPU(vendorIndex_, DisplayFamily(signature), extendedFamily_, DisplayModel(signature), stepping_, brand_,
-              level2, level3, frequency_, friendlyName_, codeName_, nameString_);
+              level2, level3, frequency_, friendlyName_, codeName_, nameString_, cores, extendedBrand);
   architecture_ = ArchitectureOf(familyType_);
   serialNumber_ = SerialNumberOf(cpuid.Execute(CPUIDLeaf.Signature).EAX, cpuid.Execute(CPUIDLeaf.SerialNumber));
 }
