@@ -195,7 +195,9 @@ TPageContent CPUPage(const TCPU& cpu) {
   TPagePart sizes;
   sizes.Kind = pkText;
   const TCPUCache& c = cpu.Cache();
-  sizes.Lines = {Format("Level 1: %d KB (%d KB Data + %d KB Instruction)", c.Level1(), c.Level1Data(), c.Level1Code()),
+  sizes.Lines = {c.Level1Unified()
+                     ? Format("Level 1: %d KB (Data and Instruction in one)", c.Level1())
+                     : Format("Level 1: %d KB (%d KB Data + %d KB Instruction)", c.Level1(), c.Level1Data(), c.Level1Code()),
                  Format("Level 2: %d KB", c.Level2()), Format("Level 3: %d KB", c.Level3())};
   cache.Parts.push_back(sizes);
   TPagePart box;

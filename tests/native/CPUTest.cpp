@@ -283,6 +283,11 @@ TEST(CPUIdentify, ModelTables) {
       {1, 15, 0, 2, 0, 12, 0, 0, 0, "Pentium 4 Xeon MP", "Prestonia (0.13 \xB5m)"},
       {1, 15, 0, 2, 0, 15, 0, 0, 0, "Pentium 4 mobile (samples)", "Northwood (0.13 \xB5m)"},
       {1, 15, 0, 3, 0, 18, 0, 0, 0, "Celeron M", "Dothan (0.09 \xB5m Celeron M)"},
+      // Family 6 model 9 beyond the Pentium M: Timna (brand 1, 128 KB) and Shelton (brand 14h, a
+      // Banias without its level-2 cache).
+      {1, 6, 0, 9, 2, 1, 128, 0, 0, "Celeron", "Timna (0.18 \xB5m)"},
+      {1, 6, 0, 9, 5, 20, 0, 0, 0, "Celeron M", "Shelton (0.13 \xB5m Celeron M)"},
+      {1, 6, 0, 9, 5, 21, 0, 0, 0, "", ""},
       {1, 15, 0, 3, 0, 0, 0, 2048, 0, "", "Potomac (0.09 \xB5m)"},  // no brand row, level-3 rule
       {1, 15, 0, 3, 0, 11, 0, 0, 0, "Pentium 4 Xeon", "Nocona (0.09 \xB5m)"},
       {1, 15, 0, 3, 0, 0, 1024, 0, 0, "", ""},  // brand 0 without a name string
@@ -316,6 +321,7 @@ TEST(CPUIdentify, ModelTables) {
       {3, 4, 0, 0, 0, 0, 0, 0, 67, "Cx486DX/DX2/DX4", "M0.7"},
       {3, 4, 0, 9, 0, 0, 0, 0, 0, "5x86", "M0.9 or M1sc (0.65 \xB5m)"},
       {3, 5, 0, 2, 0, 0, 0, 0, 0, "6x86 and 6x86L", "M1 (0.65 \xB5m) and M1L (0.35 \xB5m)"},
+      {3, 5, 0, 3, 0, 0, 0, 0, 0, "6x86 and 6x86L", "M1 (0.65 \xB5m) and M1L (0.35 \xB5m)"},
       {3, 6, 0, 0, 0, 0, 0, 0, 225, "M-II (PR300-433)", "M2 (0.35-0.25 \xB5m)"},
       {3, 6, 0, 0, 0, 0, 0, 0, 224, "6x86MX (PR166-266)", "M2 (0.35 \xB5m)"},
       {3, 6, 0, 5, 0, 0, 0, 0, 0, "VIA Cyrix III", "Joshua"},
@@ -323,7 +329,9 @@ TEST(CPUIdentify, ModelTables) {
       {4, 5, 0, 8, 0, 0, 0, 0, 0, "WinChip 2x", "W2x (0.35-0.25 \xB5m)"},
       {4, 6, 0, 7, 7, 0, 0, 0, 0, "VIA C3", "C5B Samuel 2 (0.13\xB5m)"},
       {4, 6, 0, 7, 8, 0, 0, 0, 0, "VIA C3", "C5C Ezra (0.13\xB5m)"},
-      {4, 6, 0, 10, 0, 0, 0, 0, 0, "", ""},
+      {4, 6, 0, 10, 0, 0, 0, 0, 0, "VIA C7", "C5J Esther (0.09\xB5m)"},
+      {4, 6, 0, 13, 0, 0, 0, 0, 0, "VIA C7", "C5J Esther (0.09\xB5m)"},
+      {4, 6, 0, 15, 0, 0, 0, 0, 0, "", ""},  // Isaiah (Nano)
       // The remaining vendors.
       {5, 5, 0, 6, 0, 0, 0, 0, 0, "Nx686", "HA (0,50\xB5m)"},
       {6, 4, 0, 3, 0, 0, 0, 0, 0, "U486DX2", ""},
@@ -350,13 +358,121 @@ TEST(CPUIdentify, ModelTables) {
   }
 }
 
-TEST(CPUIdentify, IntelFamily15Model4GetsNothing) {
-  for (int brand = 0; brand < 256; ++brand)
-    for (int level3 : {0, 512}) {
-      std::string f, c;
-      IdentifyCPU(1, 15, 0, 4, 1, brand, 1024, level3, 3000, f, c);
-      EXPECT_EQ(f + c, "") << brand;
-    }
+// The Pentium 4 generations of 90 nm (model 4) and 65 nm (model 6) share their model numbers: the
+// line the name states, the cores of leaf 4 and the caches of leaf 2 tell them apart. The
+// registers are those real processors of each kind answer (maximum level 5 or 6; leaf 4 sub-leaf
+// 0 with the cores in bits 26-31).
+TEST(CPUIdentify, IntelNetBurstOf90And65nm) {
+  const struct {
+    const char* what;
+    uint32_t signature, leaf2EDX, leaf2Extra, leaf4EAX;
+    const char* name;
+    const char* friendlyName;
+    const char* codeName;
+  } cases[] = {
+      {"Prescott 2M", 0xF43, 0x007D7040, 0, 0x00004121, "Intel(R) Pentium(R) 4 CPU 3.40GHz", "Pentium 4",
+       "Prescott (0.09 \xB5m)"},
+      {"Celeron D 3x0J", 0xF41, 0x007A7040, 0, 0x00004121, "Intel(R) Celeron(R) CPU 2.53GHz", "Celeron D",
+       "Prescott (0.09 \xB5m)"},
+      {"Nocona", 0xF41, 0x007C7040, 0, 0x00004121, "Intel(R) Xeon(TM) CPU 3.60GHz", "Pentium 4 Xeon",
+       "Nocona (0.09 \xB5m)"},
+      {"Irwindale", 0xF43, 0x007D7040, 0, 0x00004121, "Intel(R) Xeon(TM) CPU 3.20GHz", "Pentium 4 Xeon",
+       "Irwindale (0.09 \xB5m)"},
+      {"Cranford", 0xF41, 0x007C7040, 0, 0x00004121, "Intel(R) Xeon(TM) MP CPU 3.16GHz", "Pentium 4 Xeon MP",
+       "Cranford (0.09 \xB5m)"},
+      {"Potomac", 0xF41, 0x007C7040, 0x29, 0x00004121, "Intel(R) Xeon(TM) MP CPU 3.33GHz", "Pentium 4 Xeon MP",
+       "Potomac (0.09 \xB5m)"},
+      {"Smithfield", 0xF44, 0x007C7040, 0, 0x04000121, "Intel(R) Pentium(R) D CPU 2.80GHz", "Pentium D",
+       "Smithfield (0.09 \xB5m)"},
+      {"Paxville", 0xF48, 0x007C7040, 0, 0x04004121, "Intel(R) Xeon(TM) CPU 2.66GHz", "Dual-Core Xeon",
+       "Paxville (0.09 \xB5m)"},
+      {"Cedar Mill", 0xF65, 0x007D7040, 0, 0x00004121, "Intel(R) Pentium(R) 4 CPU 3.00GHz", "Pentium 4",
+       "Cedar Mill (0.065 \xB5m)"},
+      {"Celeron D 3x6", 0xF64, 0x007A7040, 0, 0x00004121, "Intel(R) Celeron(R) CPU 3.20GHz", "Celeron D",
+       "Cedar Mill (0.065 \xB5m)"},
+      {"Presler", 0xF62, 0x007D7040, 0, 0x04000121, "Intel(R) Pentium(R) D CPU 3.40GHz", "Pentium D",
+       "Presler (0.065 \xB5m)"},
+      {"Dempsey", 0xF64, 0x007D7040, 0, 0x04004121, "Intel(R) Xeon(TM) CPU 3.00GHz", "Dual-Core Xeon",
+       "Dempsey (0.065 \xB5m)"},
+      // Tulsa engineering samples name no brand: the level-3 cache (4Ah) tells them.
+      {"Tulsa", 0xF66, 0x007C704A, 0, 0x04004121, "Genuine Intel(R) CPU 3.00GHz", "Dual-Core Xeon MP",
+       "Tulsa (0.065 \xB5m)"},
+      {"no name", 0xF43, 0x007D7040, 0, 0x00004121, "", "", ""},
+      {"no name, 65 nm", 0xF65, 0x007D7040, 0, 0x04000121, "Genuine Intel(R) CPU 3.00GHz", "", ""},
+  };
+  for (const auto& c : cases) {
+    DumpBuilder b;
+    b.Leaf(0, VendorLeaf("GenuineIntel", 5))
+        .Leaf(1, c.signature, 0x00020800, 0, 0xBFEBFBFF)
+        .Leaf(2, 0x605B5001, 0, c.leaf2Extra, c.leaf2EDX)
+        .Leaf(4, c.leaf4EAX, 0x01C0003F, 0x0000001F, 0)
+        .Leaf(0x80000000, 0x80000008, 0, 0, 0)
+        .Name(c.name);
+    TCPU cpu;
+    cpu.Decode(b.dump, true, true, 0);
+    EXPECT_EQ(cpu.FriendlyName(), c.friendlyName) << c.what;
+    EXPECT_EQ(cpu.CodeName(), c.codeName) << c.what;
+  }
+  // Below maximum level 4 the cores are not stated: a Xeon of model 4 is then taken for a single core.
+  DumpBuilder limited;
+  limited.Leaf(0, VendorLeaf("GenuineIntel", 2)).Leaf(4, 0x04004121, 0, 0, 0);
+  EXPECT_EQ(IntelCoresOf(limited.dump), 0);
+  DumpBuilder quad;
+  quad.Leaf(0, VendorLeaf("GenuineIntel", 10)).Leaf(4, 0x0C004121, 0, 0, 0);
+  EXPECT_EQ(IntelCoresOf(quad.dump), 4);
+}
+
+// AMD's K8 processors of 90 and 65 nm: the die (display model, as AMD's revision guides list
+// them) and the line tell the core. Up to revision E the line is the brand table index of leaf
+// 80000001h EBX (bits 6-11); from revision F on, or for an index not in the table, the name
+// string that the BIOS wrote from the brand ID.
+TEST(CPUIdentify, AMDK8Of90And65nm) {
+  const struct {
+    int model;
+    uint32_t extendedBrand;
+    int level2;
+    const char* name;
+    const char* friendlyName;
+    const char* codeName;
+  } cases[] = {
+      {0x1F, (0x04 << 6) | 10, 512, "", "Athlon 64", "Winchester (0.09 \xB5m)"},
+      {0x18, (0x04 << 6) | 10, 512, "", "Athlon 64", "Winchester (0.09 \xB5m)"},
+      {0x1C, (0x26 << 6) | 4, 256, "", "Sempron", "Palermo (0.09 \xB5m)"},
+      {0x27, (0x04 << 6) | 15, 1024, "", "Athlon 64", "San Diego (0.09 \xB5m)"},
+      {0x27, (0x06 << 6) | 33, 1024, "", "Athlon 64 FX", "San Diego (0.09 \xB5m)"},
+      {0x23, (0x05 << 6) | 22, 1024, "", "Athlon 64 X2", "Toledo (0.09 \xB5m)"},
+      {0x23, (0x2C << 6) | 4, 1024, "", "Dual-Core Opteron", "Denmark (0.09 \xB5m)"},
+      {0x21, (0x2D << 6) | 6, 1024, "", "Dual-Core Opteron", "Italy (0.09 \xB5m)"},
+      {0x21, (0x2E << 6) | 6, 1024, "", "Dual-Core Opteron", "Egypt (0.09 \xB5m)"},
+      {0x25, (0x0C << 6) | 6, 1024, "", "Opteron", "Venus (0.09 \xB5m)"},
+      {0x25, (0x10 << 6) | 6, 1024, "", "Opteron", "Troy (0.09 \xB5m)"},
+      {0x25, (0x14 << 6) | 6, 1024, "", "Opteron", "Athens (0.09 \xB5m)"},
+      {0x24, (0x08 << 6) | 8, 1024, "", "Mobile Athlon 64", "Newark (0.09 \xB5m)"},
+      // An index outside the table: the name.
+      {0x2F, (0x3F << 6), 512, "AMD Athlon(tm) 64 Processor 3500+", "Athlon 64", "Venice (0.09 \xB5m)"},
+      {0x25, (0x3F << 6), 1024, "AMD Opteron(tm) Processor 252", "Opteron", "Troy (0.09 \xB5m)"},
+      // Revisions F and G.
+      {0x4F, 0x0000096B, 512, "AMD Athlon(tm) 64 Processor 3500+", "Athlon 64", "Orleans (0.09 \xB5m)"},
+      {0x4F, 0x0000086B, 256, "AMD Sempron(tm) Processor 3400+", "Sempron", "Manila (0.09 \xB5m)"},
+      {0x43, 0x000009A7, 1024, "AMD Athlon(tm) 64 FX-62 Dual Core Processor", "Athlon 64 FX", "Windsor (0.09 \xB5m)"},
+      {0x48, 0x00000000, 256, "AMD Turion(tm) 64 X2 Mobile Technology TL-50", "Turion 64 X2", "Taylor (0.09 \xB5m)"},
+      {0x48, 0x00000000, 512, "AMD Turion(tm) 64 X2 Mobile Technology TL-60", "Turion 64 X2", "Trinidad (0.09 \xB5m)"},
+      {0x68, 0x00000000, 512, "AMD Turion(tm) 64 X2 Mobile Technology TL-58", "Turion 64 X2", "Tyler (0.065 \xB5m)"},
+      {0x6B, 0x00000000, 512, "AMD Athlon(tm) X2 Dual Core Processor BE-2350", "Athlon X2", "Brisbane (0.065 \xB5m)"},
+      {0x7F, 0x00000000, 512, "AMD Athlon(tm) 64 Processor LE-1640", "Athlon 64", "Lima (0.065 \xB5m)"},
+      {0x6F, 0x00000000, 512, "AMD Athlon(tm) Processor LE-1600", "Athlon", "Lima (0.065 \xB5m)"},
+      // Nothing to tell the line, or a die without a core of that line.
+      {0x2F, 0, 512, "", "", ""},
+      {0x4F, 0x0000096B, 512, "AMD Engineering Sample", "", ""},
+      {0x2B, (0x26 << 6) | 4, 512, "", "", ""},
+      {0x30, (0x04 << 6) | 10, 512, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string f = "old", n = "old";
+    IdentifyCPU(2, 15, 0, c.model, 2, 0, c.level2, 0, 2000, f, n, c.name, 0, c.extendedBrand);
+    EXPECT_EQ(f, c.friendlyName) << std::hex << c.model << " " << c.extendedBrand << " " << c.name;
+    EXPECT_EQ(n, c.codeName) << std::hex << c.model << " " << c.extendedBrand << " " << c.name;
+  }
 }
 
 TEST(CPUIdentify, IntelBrandZeroNamedByTheNameString) {
@@ -726,24 +842,105 @@ TEST(CPUCacheAMD, CentaurLevel1Caches) {
             }));
 }
 
+// Cyrix states one level-1 cache for code and data (descriptor 80h: 16 KB, 4 ways, 16-byte
+// lines), in leaf 80000005h ECX on the 6x86MX and MII and in leaf 2 (EAX bytes 1-3, EDX) on the
+// MediaGX and the Geode GX1. The report gives it as the data and as the code cache, the total
+// once.
 TEST(CPUCacheCyrix, Byte80hGivesLevel1) {
   for (int n = 0; n < 4; ++n) {
     DumpBuilder b;
-    b.Leaf(0x80000005, 0, 0x11223344, 0x80u << (8 * n), 0);
+    b.Leaf(0x80000000, 0x80000005, 0, 0, 0).Leaf(0x80000005, 0, 0x11223344, 0x80u << (8 * n), 0);
     TCPUCache cache;
     cache.Decode(b.dump, 3);
     EXPECT_EQ(cache.Level1(), 16) << n;
-    EXPECT_EQ(cache.Level1Data() + cache.Level1Code() + cache.Level2() + cache.Level3(), 0);
-    EXPECT_EQ(cache.CacheDescriptions().Count(), 0);
+    EXPECT_EQ(cache.Level1Data(), 16) << n;
+    EXPECT_EQ(cache.Level1Code(), 16) << n;
+    EXPECT_TRUE(cache.Level1Unified()) << n;
+    EXPECT_EQ(cache.Level2() + cache.Level3(), 0);
+    EXPECT_EQ(Lines(cache.CacheDescriptions()),
+              std::vector<std::string>{
+                  "Unified level 1 cache 16K (code and data), 4-way set associative, 16 byte line size"});
     EXPECT_EQ(cache.CyrixCacheInfo()[n], 0x80);
     EXPECT_EQ(cache.CyrixCacheInfo()[4], 0x44);
     EXPECT_EQ(cache.CyrixCacheInfo()[7], 0x11);
   }
   DumpBuilder b;
-  b.Leaf(0x80000005, 0, 0x80808080, 0x7F817E01, 0);  // 80h only in EBX
+  b.Leaf(0x80000000, 0x80000005, 0, 0, 0).Leaf(0x80000005, 0, 0x80808080, 0x7F817E01, 0);  // 80h only in EBX
   TCPUCache cache;
   cache.Decode(b.dump, 3);
   EXPECT_EQ(cache.Level1(), 0);
+  EXPECT_FALSE(cache.Level1Unified());
+  // Beyond the maximum extended level the leaf is no cache.
+  DumpBuilder beyond;
+  beyond.Leaf(0x80000005, 0, 0, 0x80, 0);
+  cache.Decode(beyond.dump, 3);
+  EXPECT_EQ(cache.Level1(), 0);
+}
+
+TEST(CPUCacheCyrix, MediaGXAndGeodeGX1StateTheirCachesInLeaf2) {
+  const struct {
+    const char* what;
+    const char* vendor;
+    int vendorIndex;
+    uint32_t signature;
+  } cases[] = {
+      {"Cyrix MediaGX", "CyrixInstead", 3, Signature(4, 4, 2)},
+      {"Cyrix MediaGXm", "CyrixInstead", 3, Signature(5, 4, 2)},
+      {"NSC Geode GX1", "Geode by NSC", 10, Signature(5, 4, 2)},
+  };
+  for (const auto& c : cases) {
+    DumpBuilder b;
+    b.Vendor(c.vendor).Leaf(1, c.signature, 0, 0, 0x00808131).Leaf(2, 0x00008001, 0, 0, 0x00000070);
+    TCPU cpu;
+    cpu.Decode(b.dump, true, false, 0);
+    ASSERT_EQ(cpu.VendorIndex(), c.vendorIndex) << c.what;
+    EXPECT_EQ(cpu.Cache().Level1Data(), 16) << c.what;
+    EXPECT_EQ(cpu.Cache().Level1Code(), 16) << c.what;
+    EXPECT_EQ(cpu.Cache().Level1(), 16) << c.what;
+    EXPECT_EQ(Lines(cpu.Cache().CacheDescriptions()),
+              (std::vector<std::string>{
+                  "Unified level 1 cache 16K (code and data), 4-way set associative, 16 byte line size",
+                  "TLB, 4K pages, 4-way set associative, 32 entries",
+              }))
+        << c.what;
+    TStringList report;
+    cpu.Cache().Report(report, false);
+    EXPECT_EQ(report[1], "<data name=\"Level1Data\" type=\"integer\" source=\"CPUID\" unit=\"KB\">16</data>") << c.what;
+    EXPECT_EQ(report[2], "<data name=\"Level1Code\" type=\"integer\" source=\"CPUID\" unit=\"KB\">16</data>") << c.what;
+  }
+  // A 6x86 (maximum level 1) answers leaf 2 with another leaf: nothing is read from it.
+  DumpBuilder b;
+  b.Leaf(0, VendorLeaf("CyrixInstead", 1)).Leaf(1, Signature(5, 2, 0), 0, 0, 0).Leaf(2, 0x00008001, 0, 0, 0);
+  TCPUCache cache;
+  cache.Decode(b.dump, 3);
+  EXPECT_EQ(cache.Level1(), 0);
+  // Later Geodes lay out the extended leaves as AMD does.
+  EXPECT_EQ(CacheMethodOf(10, 5, 5), cmExtendedLeaves);
+  EXPECT_EQ(CacheMethodOf(10, 5, 4), cmCyrix);
+}
+
+// Processors of vendors without a method of their own that state leaf 2 list their caches in
+// Intel's descriptor bytes (the Vortex86 SoC); below maximum level 2 the leaf is not read.
+TEST(CPUCache, Leaf2ForEveryVendorThatStatesIt) {
+  DumpBuilder b;
+  b.Vendor("Vortex86 SoC").Leaf(1, Signature(6, 0, 0), 0, 0, 0x0080A13F).Leaf(2, 0x420C0801, 0, 0, 0);
+  TCPU cpu;
+  cpu.Decode(b.dump, true, false, 0);
+  EXPECT_EQ(cpu.VendorIndex(), 0);
+  EXPECT_EQ(cpu.Cache().Level1Data(), 16);
+  EXPECT_EQ(cpu.Cache().Level1Code(), 16);
+  EXPECT_EQ(cpu.Cache().Level2(), 256);
+  EXPECT_EQ(cpu.Cache().CacheDescriptions().Count(), 3);
+
+  DumpBuilder sx;  // a Vortex86SX: maximum level 1
+  sx.Leaf(0, VendorLeaf("Vortex86 SoC", 1)).Leaf(1, Signature(5, 2, 2), 0, 0, 0x00000111).Leaf(2, 0x420C0801, 0, 0, 0);
+  cpu.Decode(sx.dump, true, false, 0);
+  EXPECT_EQ(cpu.Cache().Level1() + cpu.Cache().Level2(), 0);
+  EXPECT_EQ(cpu.Cache().CacheDescriptions().Count(), 0);
+
+  // Vendors with a method of their own keep it, whatever leaf 2 holds.
+  for (int vendor : {2, 4, 8}) EXPECT_EQ(CacheMethodOf(vendor, 6, 0), cmExtendedLeaves) << vendor;
+  for (int vendor : {0, 1, 5, 6, 7, 9}) EXPECT_EQ(CacheMethodOf(vendor, 5, 0), cmDescriptors) << vendor;
 }
 
 TEST(CPUCache, OtherVendorsAndAssociativity) {

@@ -180,3 +180,21 @@ TEST(DisplayReport, ElementsSectionsAndFlagsInOrder) {
                    .value(),
                "CapableOfCharacterOutputPrecision");
 }
+
+// NT 4.0 names its active video driver's key in the video device map, with the registry's own
+// root and often with trailing zeros.
+TEST(DisplayData, VideoDeviceKeyPathOfTheDeviceMap) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\\REGISTRY\\Machine\\System\\ControlSet001\\Services\\mga64\\Device0",
+       "\\System\\ControlSet001\\Services\\mga64\\Device0"},
+      {std::string("\\Registry\\MACHINE\\System\\CurrentControlSet\\Services\\s3\\Device0") + std::string(2, '\0'),
+       "\\System\\CurrentControlSet\\Services\\s3\\Device0"},
+      {"\\REGISTRY\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Video\\{23A77BF7-ED96-40EC-AF06-9B1F4867732A}\\0000 ",
+       "\\SYSTEM\\CurrentControlSet\\Control\\Video\\{23A77BF7-ED96-40EC-AF06-9B1F4867732A}\\0000"},
+      {"\\REGISTRY\\User\\S-1-5-18\\x", ""},
+      {"\\REGISTRY\\Machine\\", ""},
+      {"", ""},
+      {"System\\ControlSet001\\Services\\vga\\Device0", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VideoDeviceKeyPath(c.first), c.second) << c.first;
+}

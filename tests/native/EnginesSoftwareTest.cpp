@@ -47,6 +47,11 @@ TEST(EnginesText, DirectXVersionFromInstalledDataAndNetLibraryNames) {
   EXPECT_EQ(DirectXVersionFromInstalled(eightOne, sizeof eightOne), "8.1");
   const unsigned char four[] = {0, 0, 0, 7};
   EXPECT_EQ(DirectXVersionFromInstalled(four, sizeof four), "7.0");
+  // As DirectX 3 on a real NT 4.0 SP3 server wrote it: a double word, least significant byte first.
+  const unsigned char nt4[] = {3, 0, 0, 0};
+  EXPECT_EQ(DirectXVersionFromInstalled(nt4, sizeof nt4), "3.0");
+  const unsigned char nt4Pair[] = {6, 0, 0, 0, 1, 0, 0, 0};
+  EXPECT_EQ(DirectXVersionFromInstalled(nt4Pair, sizeof nt4Pair), "6.1");
   const unsigned char three[] = {0, 0, 9};
   EXPECT_EQ(DirectXVersionFromInstalled(three, sizeof three), "");
   EXPECT_EQ(DirectXVersionFromInstalled(nullptr, 0), "");

@@ -106,7 +106,7 @@ Reference ReadReference(const std::string& file) {
       r.height = std::stoi(m[2]);
     } else if (std::regex_search(line, m, gamma)) r.gamma = m[1];
     else if (line.find("Gamma is defined in an extension block") != std::string::npos) r.gamma = "0.00";
-    else if (std::regex_search(line, m, name)) r.names.push_back(Strip(m[1]));
+    else if (std::regex_search(line, m, name)) r.names.push_back(m[1]);
     else if (std::regex_search(line, m, serialText)) r.serialTexts.push_back(Strip(m[1]));
     else if (std::regex_search(line, m, dataText)) r.dataTexts.push_back(Strip(m[2]));
   }
@@ -119,12 +119,20 @@ std::string FirstNotEmpty(const std::vector<std::string>& texts) {
   return std::string();
 }
 
-std::string JoinNotEmpty(const std::vector<std::string>& texts) {
+// The name parts as the reference shows them (up to the line feed, blanks kept): a part of all 13
+// characters was not ended by a line feed and goes on in the next part without a blank.
+std::string JoinNameParts(const std::vector<std::string>& parts) {
   std::string r;
-  for (const std::string& t : texts) {
-    if (t.empty()) continue;
-    if (!r.empty()) r += ' ';
-    r += t;
+  bool continues = false;
+  for (const std::string& p : parts) {
+    const std::string t = Strip(p);
+    if (t.empty()) {
+      continues = false;
+      continue;
+    }
+    if (continues) r += RStrip(p);
+    else r += (r.empty() ? "" : " ") + t;
+    continues = p.size() == 13;
   }
   return r;
 }
@@ -176,7 +184,7 @@ TEST(EDIDFixtures, EveryRecordedBlockDecodesAsTheReferenceDecodingStates) {
       EXPECT_EQ(m.Height, r.height);
     }
     EXPECT_EQ(Format("%1.2f", m.Gamma), r.gamma);
-    EXPECT_EQ(m.MonitorName, JoinNotEmpty(r.names));
+    EXPECT_EQ(m.MonitorName, JoinNameParts(r.names));
     const std::string serialText = FirstNotEmpty(r.serialTexts);
     EXPECT_EQ(m.ProductNumber, serialText.empty() ? FirstNotEmpty(r.dataTexts) : serialText);
   }
@@ -272,7 +280,12 @@ TEST(EDIDDescriptors, TextsComeFromTheirTagsWhereverTheDescriptorsStand) {
        "AL1716", "L460C1184049"},
       {"data string without serial", {{0xFE, "LGPhilipsLCD\n"}, {0xFE, "LP154W01-A5\n"}}, "", "LGPhilipsLCD"},
       {"serial before data string", {{0xFE, "ABC\n"}, {0xFF, "123\n"}}, "", "123"},
-      {"name over two descriptors", {{0xFC, "Studioworks N"}, {0xFC, "2200P\n"}}, "Studioworks N 2200P", ""},
+      {"name over two descriptors, the first full", {{0xFC, "Studioworks N"}, {0xFC, "2200P\n"}}, "Studioworks N2200P", ""},
+      {"a word broken over two descriptors", {{0xFC, "Cinema Displa"}, {0xFC, "y\n"}}, "Cinema Display", ""},
+      {"three descriptors, two full", {{0xFC, "Nvidia Defaul"}, {0xFC, "t Flat Panel\n"}, {0xFE, "X\n"}, {0xFC, "x"}},
+       "Nvidia Default Flat Panel x", "X"},
+      {"first part ended by its line feed", {{0xFC, "DELL\n"}, {0xFC, "U2410\n"}}, "DELL U2410", ""},
+      {"first part full with a closing blank", {{0xFC, "ABCDEFGHIJKL "}, {0xFC, "M\n"}}, "ABCDEFGHIJKL M", ""},
       {"empty second name", {{0xFC, "L1960TR\n"}, {0xFC, "\n            "}}, "L1960TR", ""},
       {"blank data string", {{0xFE, "             "}, {0xFC, "B101715\n"}}, "B101715", ""},
       {"no line feed, 13 characters", {{0xFC, "ABCDEFGHIJKLMNOP"}}, "ABCDEFGHIJKLM", ""},

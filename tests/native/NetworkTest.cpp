@@ -352,9 +352,51 @@ TEST(NetworkLists, NetDevicesSplitIntoPhysicalAndVirtual) {
       device("", "Standard disk", "DiskDrive", "\\SYSTEM\\Z", "bus 0"),
   };
   TStringList physical, virtualAdapters;
-  ClassifyNetworkAdapters(devices, physical, virtualAdapters);
+  ClassifyNetworkAdapters(devices, true, physical, virtualAdapters);
   EXPECT_EQ(Items(physical), (std::vector<std::string>{"Realtek RTL8139 #2"}));
   EXPECT_EQ(Items(virtualAdapters), (std::vector<std::string>{"WAN Miniport (PPTP)", "Loopback"}));
+}
+
+// The 95 family records no resource key: the enumerator that found the device tells a card from
+// a software adapter, as a Windows ME machine lists them.
+TEST(NetworkLists, NinetyFiveFamilyAdaptersByTheirEnumerator) {
+  auto device = [](const char* description, const char* cls, const char* regKey) {
+    TDevice d;
+    d.Description = description;
+    d.ClassName = cls;
+    d.DeviceClass = GetDeviceClassIndex(cls);
+    d.RegKey = regKey;
+    return d;
+  };
+  const std::vector<TDevice> devices = {
+      device("Realtek RTL8029(AS) PCI Ethernet NIC", "Net", "\\Enum\\PCI\\VEN_10EC&DEV_8029&SUBSYS_00000000&REV_00\\BUS_00&DEV_0B&FUNC_00"),
+      device("Dial-Up Adapter", "Net", "\\Enum\\Root\\Net\\0000"),
+      device("Microsoft Virtual Private Networking Adapter", "Net", "\\Enum\\Root\\Net\\0001"),
+      device("3Com EtherLink III ISA (3C509b-TPO) in PnP mode", "Net", "\\Enum\\ISAPNP\\TCM5094\\0E3A5F3C"),
+      device("Xircom CreditCard Ethernet 10/100", "Net", "\\Enum\\PCMCIA\\XIRCOM-CREDITCARD_ETHERNET_10_100-9A1B\\1"),
+      device("TCP/IP", "NetTrans", "\\Enum\\Network\\MSTCP\\0000"),
+      device("Resource-less adapter", "Net", ""),
+  };
+  TStringList physical, virtualAdapters;
+  ClassifyNetworkAdapters(devices, false, physical, virtualAdapters);
+  EXPECT_EQ(Items(physical), (std::vector<std::string>{"Realtek RTL8029(AS) PCI Ethernet NIC",
+                                                       "3Com EtherLink III ISA (3C509b-TPO) in PnP mode",
+                                                       "Xircom CreditCard Ethernet 10/100"}));
+  EXPECT_EQ(Items(virtualAdapters), (std::vector<std::string>{"Dial-Up Adapter", "Microsoft Virtual Private Networking Adapter",
+                                                              "Resource-less adapter"}));
+  // The NT family's rule would have listed every one of them as virtual.
+  TStringList ntPhysical, ntVirtual;
+  ClassifyNetworkAdapters(devices, true, ntPhysical, ntVirtual);
+  EXPECT_EQ(ntPhysical.Count(), 0);
+
+  const std::pair<const char*, const char*> enumerators[] = {
+      {"\\Enum\\PCI\\VEN_1\\BUS_00", "PCI"}, {"Enum\\USB\\x", "USB"}, {"\\ENUM\\Root", "Root"},
+      {"\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\x", ""}, {"", ""}, {"\\Enum", ""},
+  };
+  for (const auto& e : enumerators) EXPECT_EQ(DeviceEnumerator95(e.first), e.second) << e.first;
+  for (const char* bus : {"PCI", "isapnp", "PCMCIA", "USB", "MF", "SERENUM", "LPTENUM"})
+    EXPECT_TRUE(IsHardwareEnumerator95(bus)) << bus;
+  for (const char* software : {"ROOT", "Network", "", "HTREE", "VPN"}) EXPECT_FALSE(IsHardwareEnumerator95(software)) << software;
 }
 
 TEST(NetworkReport, ThreeElementsInOrder) {

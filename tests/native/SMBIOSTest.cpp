@@ -174,6 +174,48 @@ TEST(SMBIOSWalk, DamagedTables) {
   }
 }
 
+// An option ROM adds a second BIOS Information structure right after the first one (2001-era
+// server boards with SMBIOS 2.1): both are structures of their own, and so is everything after
+// them. Zero padding before a structure that cannot be a BIOS Information one is still skipped.
+TEST(SMBIOSWalk, SecondBIOSInformationStructure) {
+  const Bytes bios = Structure(0, {1, 2, 0x00, 0xE0, 3, 0x0F, 0x90, 0x9E, 0xCB, 0x7F, 0, 0, 0, 0, 0x03}, {"Intel Corporation", "SRSH4.86B.0047.P13", "04/12/2001"}, 0);
+  const Bytes optionRom = Structure(0, {1, 2, 0x00, 0xC8, 3, 0x01, 0x08, 0, 0, 0, 0, 0, 0, 0}, {"Adaptec", "3.2", "01/31/2001"}, 1);
+  const Bytes system = Structure(1, {1, 2, 3, 4}, {"Intel", "SRSH4", "1.0", "SN1"}, 2);
+  const Bytes chassis = Structure(3, {1, 0x17, 0, 0, 0}, {"Intel"}, 3);  // rack mount
+  const Bytes cpu = Structure(4, Bytes(0x1C, 0), {}, 4);
+  const Bytes cache = Structure(7, {1, 0x80, 0x01, 0x00, 0x02, 0x00, 0x02, 0, 0, 0, 0, 0, 0, 0, 0}, {"L2"}, 5);
+  const Bytes module = Structure(6, {1, 0x01, 0x23, 60, 0x00, 0x01, 0x09, 0x09}, {"DIMM1"}, 6);
+  const Bytes port = Structure(8, {1, 0x00, 0, 0x08, 0x09}, {"COM1"}, 7);
+  const Bytes slot = Structure(9, {1, 0x06, 5, 3, 3, 1, 0, 0x04}, {"PCI1"}, 8);
+  const Bytes table = Concat({bios, optionRom, system, chassis, cpu, cache, module, port, slot, kEnd});
+  const uint8_t types[] = {0, 0, 1, 3, 4, 7, 6, 8, 9, 127};
+
+  const struct {
+    const char* name;
+    Bytes table;
+  } cases[] = {
+      {"right after each other", table},
+      {"padding after the option ROM's structure",
+       Concat({bios, optionRom, Bytes(3, 0), system, chassis, cpu, cache, module, port, slot, kEnd})},
+  };
+  for (const auto& c : cases) {
+    TSMBIOS s;
+    DecodeRaw(s, c.table, 2, 1);
+    ASSERT_EQ(s.Structures().size(), sizeof types) << c.name;
+    for (size_t i = 0; i < sizeof types; ++i) EXPECT_EQ(s.Structures()[i].Type, types[i]) << c.name << " " << i;
+    EXPECT_EQ(s.Structures()[1].Handle, 1) << c.name;
+    EXPECT_EQ(s.BIOSVendor(), "Intel Corporation") << c.name;  // the first one is the machine's
+    EXPECT_EQ(s.SystemManufacturer(), "Intel") << c.name;
+    EXPECT_EQ(s.SystemModel(), "SRSH4") << c.name;
+    EXPECT_EQ(ChassisName(s.ChassisModel()), "Rack-Mount Chassis") << c.name;
+    EXPECT_EQ(s.ProcessorCount(), 1) << c.name;
+    EXPECT_EQ(s.CacheCount(), 1) << c.name;
+    EXPECT_EQ(s.MemoryModuleCount(), 1) << c.name;
+    EXPECT_EQ(s.PortCount(), 1) << c.name;
+    EXPECT_EQ(s.SystemSlotCount(), 1) << c.name;
+  }
+}
+
 TEST(SMBIOSWalk, StructureCountLimitsTheEntries) {
   const Bytes table = Concat({Structure(8, {1, 0, 2, 0, 3}, {"a", "b"}), Structure(8, {0, 0, 0, 0, 0}, {}),
                               Structure(8, {0, 0, 0, 0, 0}, {}), kEnd});

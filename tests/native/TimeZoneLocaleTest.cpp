@@ -101,6 +101,13 @@ TEST(TimeZoneData, DecodesOnlyExactTZIRecords) {
   EXPECT_EQ(untouched.Bias, 7);
 }
 
+// NT 4.0 keeps no "Std" value: its zone keys are named after the standard name.
+TEST(TimeZoneData, StandardNameOfAZoneWithoutStdIsItsKeyName) {
+  EXPECT_EQ(ZoneStandardName("Pacific Standard Time", false, ""), "Pacific Standard Time");
+  EXPECT_EQ(ZoneStandardName("Pacific", true, "Pacific Standard Time"), "Pacific Standard Time");
+  EXPECT_EQ(ZoneStandardName("Pacific Standard Time", true, ""), "");  // present but empty or not text
+}
+
 TEST(TimeZoneData, EveryFieldTakesPartInTheMatch) {
   const TTimeZoneRecord e = Europe();
   TRegistryTZI base;

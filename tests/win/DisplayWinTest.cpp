@@ -143,6 +143,41 @@ TEST_F(DisplayFixture, TheCataloguesAdapterAndItsRegistryInformation) {
   EXPECT_EQ(display.Memory(), 4 << 20);
 }
 
+// NT 4.0 lists no display device in its Enum tree: the adapter is the legacy service that the
+// video device map names as "\Device\Video0", its Device0 key holding the texts as binary
+// Unicode data.
+TEST_F(DisplayFixture, WithoutADisplayDeviceTheVideoDeviceMapNamesTheAdapter) {
+  if (!IsNT) GTEST_SKIP() << "the NT family's keys";
+  hxltest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\HXLVIDEO");
+  const std::string d = std::string(kServiceKey) + "\\Device0";
+  Set(d, "HardwareInformation.AdapterString", REG_BINARY, UTF16("S3 Trio64V2/DX"));
+  Set(d, "HardwareInformation.BiosString", REG_BINARY, UTF16("S3 86C775/86C785 Video BIOS. Version 1.01.11"));
+  const char kDeviceMap[] = "HARDWARE\\DEVICEMAP\\VIDEO";
+  const std::string saved = ReadRegistryValueAsText(HKEY_LOCAL_MACHINE, kDeviceMap, "\\Device\\Video0", false);
+  Set(kDeviceMap, "\\Device\\Video0", REG_SZ,
+      std::string("\\REGISTRY\\Machine\\System\\CurrentControlSet\\Services\\hxlvideo\\Device0") + '\0');
+  TDisplayInfo info;
+  TDisplay::GetVideoInfoDeviceMap(info);
+  TDisplay display;
+  display.GetInfo();
+  if (saved.empty()) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDeviceMap, 0, KEY_ALL_ACCESS, &k) == ERROR_SUCCESS) {
+      RegDeleteValueA(k, "\\Device\\Video0");
+      RegCloseKey(k);
+    }
+  } else {
+    Set(kDeviceMap, "\\Device\\Video0", REG_SZ, saved + '\0');
+  }
+  EXPECT_EQ(info.Adapter, "S3 Trio64V2/DX");
+  EXPECT_EQ(info.Chipset, "S3 Trio64V2");
+  EXPECT_EQ(display.Adapter(), "S3 Trio64V2/DX");
+  EXPECT_EQ(display.Chipset(), "S3 Trio64V2");
+  EXPECT_EQ(display.DAC(), "S3 Internal");
+  EXPECT_EQ(display.BIOSString(), "S3 86C775/86C785 Video BIOS. Version 1.01.11");
+  EXPECT_EQ(display.Memory(), 4 << 20);
+}
+
 // What the X server states (tests/wine/display.sh reads it with xdpyinfo and xrandr): the
 // screen's size, the bits per pixel of its depth, the current refresh rate and the sizes xrandr
 // offers ("WxH WxH ...").

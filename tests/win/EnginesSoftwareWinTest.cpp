@@ -428,8 +428,29 @@ TEST_F(EnginesFixture, DirectXVersionFromTheInstalledVersionDataWhenTheTextIsMis
   }
   TDirectX dx;
   dx.GetInfo();
-  SetRegistryText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", "Version", text);
   EXPECT_EQ(dx.Version(), "9.0");
+  // NT 4.0 with DirectX 3 keeps four bytes, a double word: 03 00 00 00.
+  std::vector<unsigned char> wine;
+  {
+    RegKey k;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", 0, KEY_ALL_ACCESS, k.Put()),
+              ERROR_SUCCESS);
+    DWORD size = 0;
+    ASSERT_EQ(RegQueryValueExA(k.Get(), "InstalledVersion", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    wine.resize(size);
+    ASSERT_EQ(RegQueryValueExA(k.Get(), "InstalledVersion", nullptr, nullptr, wine.data(), &size), ERROR_SUCCESS);
+    const unsigned char nt4[] = {3, 0, 0, 0};
+    ASSERT_EQ(RegSetValueExA(k.Get(), "InstalledVersion", 0, REG_BINARY, nt4, sizeof nt4), ERROR_SUCCESS);
+  }
+  dx.GetInfo();
+  EXPECT_EQ(dx.Version(), "3.0");
+  {
+    RegKey k;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", 0, KEY_ALL_ACCESS, k.Put()),
+              ERROR_SUCCESS);
+    RegSetValueExA(k.Get(), "InstalledVersion", 0, REG_BINARY, wine.data(), static_cast<DWORD>(wine.size()));
+  }
+  SetRegistryText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", "Version", text);
 }
 
 // Wine's ASPI layer counts the host adapters of the SCSI device map; one whose device answers

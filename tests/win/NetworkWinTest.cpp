@@ -246,6 +246,48 @@ TEST_F(NetworkFixture, CardsClassesAndSearchList) {
   EXPECT_STREQ(protocolsSection.find_child_by_attribute("data", "name", "Protocol[1]").text().get(), "HXL Protocol Two");
 }
 
+// The 95 family records no resources beside a device: its adapters are told apart by the
+// enumerator that found them, as a Windows ME machine keeps them (the configuration manager's
+// active devices under HKEY_DYN_DATA name their keys under HKLM\Enum).
+TEST_F(NetworkFixture, NinetyFiveFamilyAdaptersByTheirEnumerator) {
+  const struct {
+    const char* id;
+    const char* hardwareKey;
+    const char* description;
+  } adapters[] = {
+      {"HXL00101", "PCI\\VEN_10EC&DEV_8029&HXLTEST\\BUS_00&DEV_0B&FUNC_00", "HXL9x Realtek RTL8029(AS) PCI Ethernet NIC"},
+      {"HXL00102", "ROOT\\HXLTESTNET\\0000", "HXL9x Dial-Up Adapter"},
+      {"HXL00103", "PCMCIA\\HXLTEST-CREDITCARD\\1", "HXL9x Xircom CreditCard Ethernet"},
+  };
+  for (const auto& a : adapters) {
+    const std::string entry = std::string("Config Manager\\Enum\\") + a.id;
+    ASSERT_TRUE(hxltest::SetRegistryText(HKEY_DYN_DATA, entry, "HardwareKey", a.hardwareKey)) << entry;
+    SetText(std::string("Enum\\") + a.hardwareKey, "Class", "Net");
+    SetText(std::string("Enum\\") + a.hardwareKey, "DeviceDesc", a.description);
+  }
+  std::vector<std::string> physical, virtualAdapters;
+  {
+    TNetwork network;
+    network.GetInfo();
+    for (const std::string& s : network.PhysicalAdapters()) if (s.rfind("HXL9x ", 0) == 0) physical.push_back(s);
+    for (const std::string& s : network.VirtualAdapters()) if (s.rfind("HXL9x ", 0) == 0) virtualAdapters.push_back(s);
+  }
+  for (const auto& a : adapters) RegDeleteKeyA(HKEY_DYN_DATA, (std::string("Config Manager\\Enum\\") + a.id).c_str());
+  hxltest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "Enum\\PCI\\VEN_10EC&DEV_8029&HXLTEST");
+  hxltest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "Enum\\ROOT\\HXLTESTNET");
+  hxltest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "Enum\\PCMCIA\\HXLTEST-CREDITCARD");
+  if (IsNT) {
+    // The NT family walks its own Enum tree: these keys are none of its devices.
+    EXPECT_TRUE(physical.empty()) << OSName;
+    EXPECT_TRUE(virtualAdapters.empty()) << OSName;
+  } else {
+    EXPECT_EQ(physical, (std::vector<std::string>{"HXL9x Realtek RTL8029(AS) PCI Ethernet NIC",
+                                                  "HXL9x Xircom CreditCard Ethernet"}))
+        << OSName;
+    EXPECT_EQ(virtualAdapters, (std::vector<std::string>{"HXL9x Dial-Up Adapter"})) << OSName;
+  }
+}
+
 TEST_F(NetworkFixture, ClassDevicesOfAMissingClassAreEmpty) {
   WriteClasses();
   TStringList list;

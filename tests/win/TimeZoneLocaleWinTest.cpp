@@ -401,6 +401,26 @@ TEST(TimeZoneFixtures, WronglyTypedValuesNeverFail) {
   EXPECT_EQ(named.DisplayName(), "");
 }
 
+TEST(TimeZoneFixtures, NT4ZoneWithoutStdIsNamedByItsKey) {
+  REQUIRE_ENV("HXL_REGIONAL_FIXTURES");
+  // As NT 4.0 keeps its zones: the key is the standard name, no "Std" value beside "Dlt".
+  const TTimeZoneRecord r = FixtureDaylightZone();
+  ZoneFixture nt4(kNTZones, r.StandardName);
+  ASSERT_TRUE(nt4.Valid());
+  nt4.Binary("TZI", TZIOf(r)).Text("Dlt", r.DaylightName).Text("Display", "(GMT+01:15) NT 4.0 zone").Number("MapID", 7);
+  TTimeZone zone;
+  zone.GetInfoFrom(r, 2003);
+  EXPECT_EQ(zone.DisplayName(), "(GMT+01:15) NT 4.0 zone");
+  // A key of another name without "Std" names another zone.
+  ZoneFixture other(kNTZones, "Hexlume Test Other Name");
+  other.Binary("TZI", TZIOf(r)).Text("Dlt", r.DaylightName).Text("Display", "other name");
+  TTimeZoneRecord renamed = r;
+  renamed.StandardName = "Hexlume Renamed Standard Time";
+  TTimeZone unmatched;
+  unmatched.GetInfoFrom(renamed, 2003);
+  EXPECT_EQ(unmatched.DisplayName(), "");
+}
+
 TEST(TimeZoneFixtures, NinetyFiveFamilyReadsItsOwnKey) {
   REQUIRE_ENV("HXL_REGIONAL_FIXTURES");
   // Wine links the 95 family's zone key to the NT one: a zone written under the 95 path is found

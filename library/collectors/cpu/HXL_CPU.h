@@ -50,6 +50,7 @@ struct TCPUIDLeafTable {
   uint32_t Name[3];               // 80000002h..80000004h: name string
   uint32_t Level1Cache;           // 80000005h: AMD L1 caches and TLBs, Cyrix cache bytes
   uint32_t Level2Cache;           // 80000006h: AMD L2 cache and TLBs
+  uint32_t CacheParameters;       // 4: Intel's deterministic cache parameters (cores per package)
 };
 extern const TCPUIDLeafTable CPUIDLeaf;
 
@@ -140,10 +141,17 @@ std::string SerialNumberOf(uint32_t leaf1EAX, const TCPUIDRegisters& leaf3);
 // Marketing name and code name from the vendor model tables. Both are emptied first. `family`
 // and `model` are the display values (DisplayFamily, DisplayModel); `extendedFamily` is the
 // family field of leaf 80000001h. `nameString` serves Intel family-15 processors whose brand
-// index is 0: for them the processor's name tells the brand, as Intel prescribes.
+// index is 0: for them the processor's name tells the brand, as Intel prescribes; it also tells
+// the line of AMD's K8 processors where their brand ID does not. `cores` (0: not known) tells
+// Intel's dual-core Pentium 4 generations from the single-core ones of the same model;
+// `extendedBrand` is EBX of leaf 80000001h, whose brand ID tells the line of AMD's 90 nm K8
+// processors up to revision E.
 void IdentifyCPU(int vendorIndex, int family, int extendedFamily, int model, int stepping, int brand, int level2,
                  int level3, int frequency, std::string& friendlyName, std::string& codeName,
-                 const std::string& nameString = std::string());
+                 const std::string& nameString = std::string(), int cores = 0, uint32_t extendedBrand = 0);
+// The cores of an Intel processor's package: leaf 4 (sub-leaf 0) EAX bits 26-31 plus one where
+// the maximum level reaches leaf 4 and the leaf names a cache; else 0 (not stated).
+int IntelCoresOf(TCPUIDSource& cpuid);
 // The brand index that an Intel name string stands for (Pentium 4, Celeron, Xeon and their
 // mobile forms), or 0 when the name tells none.
 int IntelBrandOfName(const std::string& nameString);
@@ -229,13 +237,23 @@ class TCPUFeatures : public TCollector {
 
 // ---------------------------------------------------------------------------------------------
 // Caches and translation buffers.
+
+// How a vendor's processors state their caches: Intel's descriptor bytes of leaf 2, the extended
+// leaves 80000005h/6h as AMD lays them out, or Cyrix's descriptor bytes.
+enum TCacheMethod : uint8_t { cmDescriptors, cmExtendedLeaves, cmCyrix };
+// 2 AMD, 4 IDT/Centaur/VIA, 8 Transmeta: extended leaves; 3 Cyrix and the NSC Geode GX1
+// (family 5 model 4): Cyrix; 10 NSC otherwise: extended leaves; Intel and every other vendor
+// (none known included): descriptors.
+TCacheMethod CacheMethodOf(int vendorIndex, int family, int model);
+
 class TCPUCache : public TCollector {
  public:
   TCPUCache();
 
-  // Vendor index: 1 Intel (leaf 2 descriptors); 2 AMD, 4 IDT/Centaur/VIA, 8 Transmeta and 10 NSC
-  // (leaves 80000005h/6h, as far as the maximum extended level reaches); 3 Cyrix; others leave
-  // every size 0 and the list empty. GetInfo reads the processor (Windows only).
+  // Reads the caches by the vendor's method (CacheMethodOf): leaf 2 when the maximum level
+  // reaches it, the extended leaves as far as the maximum extended level reaches, Cyrix's bytes
+  // from both. A unified level-1 cache (Cyrix) gives its size as the data and as the code cache,
+  // and once as the total Level1. GetInfo reads the processor (Windows only).
   void GetInfo(int vendorIndex);
   void Decode(TCPUIDSource& cpuid, int vendorIndex);
   void Report(TStringList& report, bool Standalone = true) override;
@@ -248,6 +266,8 @@ class TCPUCache : public TCollector {
   int32_t Level1() const { return level1_; }
   int32_t Level1Data() const { return level1Data_; }
   int32_t Level1Code() const { return level1Code_; }
+  // One level-1 cache holds code and data (Level1Data and Level1Code are the same cache).
+  bool Level1Unified() const { return level1Unified_; }
   const TStringList& CacheDescriptions() const { return cacheDescriptions_; }
   int32_t Level3() const { return level3_; }
   const uint8_t (&Descriptors() const)[16] { return descriptors_; }
@@ -263,6 +283,7 @@ class TCPUCache : public TCollector {
   int32_t family_ = 0, stepping_ = 0, model_ = 0;
   std::string nameString_;
   int32_t level2_ = 0, level1_ = 0, level1Data_ = 0, level1Code_ = 0;
+  bool level1Unified_ = false;
   TStringList cacheDescriptions_;
   int32_t level3_ = 0;
   uint8_t descriptors_[16] = {};

@@ -3,6 +3,7 @@
 // processor itself.
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "HXL_CPU.h"
 
@@ -75,6 +76,12 @@ int DisplayModel(uint32_t eax) {
   const int family = SignatureFamily(eax);
   const int model = SignatureModel(eax);
   return family == 6 || family == 15 ? model | static_cast<int>(((eax >> 16) & 0xF) << 4) : model;
+}
+
+int IntelCoresOf(TCPUIDSource& cpuid) {
+  if (cpuid.Execute(CPUIDLeaf.MaximumLevel).EAX < CPUIDLeaf.CacheParameters) return 0;
+  const uint32_t eax = cpuid.Execute(CPUIDLeaf.CacheParameters).EAX;
+  return (eax & 0x1F) == 0 ? 0 : static_cast<int>(eax >> 26) + 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -195,11 +202,28 @@ void TCPUCache::Decode(TCPUIDSource& cpuid, int vendorIndex) {
   nameString_ = NameStringFrom(cpuid);
   cacheDescriptions_.Clear();
   level1Data_ = level1Code_ = level1_ = level2_ = level3_ = 0;
+  level1Unified_ = false;
+  switch (CacheMethodOf(vendorIndex, family_, model_)) {
+    case cmDescriptors:
+      // Other vendors' processors only where they state leaf 2: below that maximum level a
+      // processor answers with whatever it likes.
+      if (vendorIndex == 1 || cpuid.Execute(CPUIDLeaf.MaximumLevel).EAX >= CPUIDLeaf.Descriptors) DecodeIntel(cpuid);
+      break;
+    case cmExtendedLeaves: DecodeExtendedLeaves(cpuid, vendorIndex); break;
+    case cmCyrix: DecodeCyrix(cpuid); break;
+  }
+}
+
+TCacheMethod CacheMethodOf(int vendorIndex, int family, int model) {
   switch (vendorIndex) {
-    case 1: DecodeIntel(cpuid); break;
-    case 2: case 4: case 8: case 10: DecodeExtendedLeaves(cpuid, vendorIndex); break;
-    case 3: DecodeCyrix(cpuid); break;
-    default: break;
+    case 2: case 4: case 8: return cmExtendedLeaves;
+    case 3: return cmCyrix;
+    // The Geode GX1 (family 5 model 4) is the Cyrix MediaGXm under National's name; later Geodes
+    // answer the extended leaves as AMD lays them out.
+    case 10: return family == 5 && model == 4 ? cmCyrix : cmExtendedLeaves;
+    // Intel, and every vendor without a method of its own: the Vortex86 SoC, for one, lists its
+    // caches in Intel's descriptor bytes.
+    default: return cmDescriptors;
   }
 }
 
@@ -377,12 +401,40 @@ void TCPUCache::DecodeExtendedLeaves(TCPUIDSource& cpuid, int vendorIndex) {
                           level2.associativity, level2.lineSize, level2.linesPerTag));
 }
 
+namespace {
+
+// Cyrix's descriptor bytes (leaf 2: EAX bytes 1-3 and EDX; leaf 80000005h: ECX). 80h is one
+// level-1 cache for code and data together.
+constexpr uint8_t kCyrixTLB = 0x70;
+constexpr uint8_t kCyrixUnifiedLevel1 = 0x80;
+constexpr int kCyrixUnifiedLevel1Size = 16;
+
+}  // namespace
+
 void TCPUCache::DecodeCyrix(TCPUIDSource& cpuid) {
-  const TCPUIDRegisters l1 = cpuid.Execute(CPUIDLeaf.Level1Cache);
+  std::vector<uint8_t> descriptors;
+  if (cpuid.Execute(CPUIDLeaf.MaximumLevel).EAX >= CPUIDLeaf.Descriptors) {
+    const TCPUIDRegisters l2 = cpuid.Execute(CPUIDLeaf.Descriptors);
+    for (int n = 1; n < 4; ++n) descriptors.push_back(RegisterByte(l2.EAX, n));
+    for (int n = 0; n < 4; ++n) descriptors.push_back(RegisterByte(l2.EDX, n));
+  }
+  const uint32_t maximum = cpuid.Execute(CPUIDLeaf.MaximumExtendedLevel).EAX;
+  const TCPUIDRegisters l1 = ExtendedLeaf(cpuid, maximum, CPUIDLeaf.Level1Cache);
   StoreRegister(cyrixCacheInfo_ + 0, l1.ECX);
   StoreRegister(cyrixCacheInfo_ + 4, l1.EBX);
-  for (int n = 0; n < 4; ++n)
-    if (cyrixCacheInfo_[n] == 0x80) level1_ = 16;
+  for (int n = 0; n < 4; ++n) descriptors.push_back(cyrixCacheInfo_[n]);
+
+  bool tlb = false;
+  for (uint8_t d : descriptors) {
+    tlb = tlb || d == kCyrixTLB;
+    level1Unified_ = level1Unified_ || d == kCyrixUnifiedLevel1;
+  }
+  if (level1Unified_) {
+    // One cache serves both: each side reports the whole of it, the total counts it once.
+    level1Data_ = level1Code_ = level1_ = kCyrixUnifiedLevel1Size;
+    AddDescription("Unified level 1 cache 16K (code and data), 4-way set associative, 16 byte line size");
+  }
+  if (tlb) AddDescription("TLB, 4K pages, 4-way set associative, 32 entries");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -433,8 +485,13 @@ void TCPU::Decode(TCPUIDSource& cpuid, bool IncludeCache, bool IncludeFeatures, 
   // The tables are keyed on the family and model as the processor means them, extended bits
   // included (an Athlon 64 is family 15, a Pentium M 755 model 13).
   const uint32_t signature = cpuid.Execute(CPUIDLeaf.Signature).EAX;
+  const int cores = vendorIndex_ == 1 ? IntelCoresOf(cpuid) : 0;
+  const uint32_t extendedBrand =
+      maximumExtendedFunctionLevel_ >= CPUIDLeaf.ExtendedSignature && maximumExtendedFunctionLevel_ <= 0x8000FFFFu
+          ? cpuid.Execute(CPUIDLeaf.ExtendedSignature).EBX
+          : 0;
   IdentifyCPU(vendorIndex_, DisplayFamily(signature), extendedFamily_, DisplayModel(signature), stepping_, brand_,
-              level2, level3, frequency_, friendlyName_, codeName_, nameString_);
+              level2, level3, frequency_, friendlyName_, codeName_, nameString_, cores, extendedBrand);
   architecture_ = ArchitectureOf(familyType_);
   serialNumber_ = SerialNumberOf(cpuid.Execute(CPUIDLeaf.Signature).EAX, cpuid.Execute(CPUIDLeaf.SerialNumber));
 }

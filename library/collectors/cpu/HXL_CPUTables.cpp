@@ -40,7 +40,7 @@ const char* CPUTypeName(int cpuType) { return cpuType >= 0 && cpuType < 4 ? CPUT
 
 const TCPUIDLeafTable CPUIDLeaf = {
     0x00000000, 0x00000001, 0x00000002, 0x00000003, 0x80000000, 0x80000001,
-    {0x80000002, 0x80000003, 0x80000004}, 0x80000005, 0x80000006,
+    {0x80000002, 0x80000003, 0x80000004}, 0x80000005, 0x80000006, 0x00000004,
 };
 
 // 75 and 83 are clocks of their own (Pentium 75, K6-2 475, Pentium OverDrive 83, Athlon XP 2083).
@@ -203,7 +203,9 @@ const TModelRow kIntelRows[] = {
     {6, 10, mkBrand, 3, 3, "Pentium III Xeon", "Cascades (0.18 \xB5m)"},
     {6, 9, mkBrand, 6, 6, "Mobile Pentium", "Tualatin (0.13 \xB5m Pentium M) "},
     {6, 9, mkBrand, 7, 7, "Mbile Celeron", "Tualatin (0.13 \xB5m Celeron M)"},
+    {6, 9, mkBrand, 1, 1, "Celeron", "Timna (0.18 \xB5m)"},
     {6, 9, mkBrand, 18, 18, "Celeron M", "Banias (0.13 \xB5m Celeron M)"},
+    {6, 9, mkBrand, 20, 20, "Celeron M", "Shelton (0.13 \xB5m Celeron M)"},  // Banias without level 2
     {6, 9, mkBrand, 22, 22, "Pentium M", "Banias (0.13 \xB5m Pentium M)"},
     {6, 13, mkBrand, 18, 18, "Celeron M", "Dothan (0.09 \xB5m Celeron M)"},
     {6, 13, mkBrand, 22, 22, "Pentium M", "Dothan (0.09 \xB5m Pentium M)"},
@@ -287,6 +289,7 @@ const TModelRow kCyrixRows[] = {
     {4, 4, mkNone, 0, 0, "Media GX", "Gx86"},
     {4, 9, mkNone, 0, 0, "5x86", "M0.9 or M1sc (0.65 \xB5m)"},
     {5, 2, mkNone, 0, 0, "6x86 and 6x86L", "M1 (0.65 \xB5m) and M1L (0.35 \xB5m)"},
+    {5, 3, mkNone, 0, 0, "6x86 and 6x86L", "M1 (0.65 \xB5m) and M1L (0.35 \xB5m)"},  // 2x and 4x clock
     {5, 4, mkNone, 0, 0, "MediaGXm", "GXm"},
     {6, 0, mkFrequency, 225, kMax, "M-II (PR300-433)", "M2 (0.35-0.25 \xB5m)"},
     {6, 0, mkFrequency, INT_MIN, 224, "6x86MX (PR166-266)", "M2 (0.35 \xB5m)"},
@@ -302,6 +305,8 @@ const TModelRow kCentaurRows[] = {
     {6, 7, mkStepping, 8, kMax, "VIA C3", "C5C Ezra (0.13\xB5m)"},
     {6, 8, mkNone, 0, 0, "VIA C3", "C5N Ezra-T (0.13\xB5m)"},
     {6, 9, mkNone, 0, 0, "VIA C3", "C5XL Nehemiah (0.13\xB5m)"},
+    {6, 10, mkNone, 0, 0, "VIA C7", "C5J Esther (0.09\xB5m)"},
+    {6, 13, mkNone, 0, 0, "VIA C7", "C5J Esther (0.09\xB5m)"},
 };
 
 // Transmeta: the family gives the friendly name, the level-2 size the code name.
@@ -376,7 +381,68 @@ void ApplyRow(const TModelRow (&rows)[N], int family, int model, const TModelKey
   }
 }
 
-void IdentifyIntel(int family, int extendedFamily, int model, int brand, int level2, int level3,
+// The Pentium 4 generations of 90 and 65 nm that share model numbers (4: Prescott, Irwindale,
+// Nocona, Cranford, Potomac, Smithfield, Paxville; 6: Cedar Mill, Presler, Dempsey, Tulsa) are
+// told apart by the product line their name states, the number of cores and the caches.
+enum TNetBurstLine : uint8_t { nlUnknown, nlPentium4, nlMobilePentium4, nlCeleron, nlPentiumD, nlExtreme, nlXeon, nlXeonMP };
+
+TNetBurstLine NetBurstLineOf(int brand, const std::string& nameString) {
+  auto has = [&nameString](const char* word) { return nameString.find(word) != std::string::npos; };
+  if (has("Pentium(R) D") || has("Pentium D")) return nlPentiumD;
+  if (has("Extreme Edition")) return nlExtreme;
+  switch (brand) {
+    case 8: case 10: return nlCeleron;
+    case 9: return nlPentium4;
+    case 11: return nlXeon;
+    case 12: return nlXeonMP;
+    case 14: case 15: return nlMobilePentium4;
+    default: return nlUnknown;
+  }
+}
+
+struct TNamePair {
+  const char* friendlyName;
+  const char* codeName;
+};
+
+TNamePair IntelNetBurstModel4(TNetBurstLine line, int cores, int level2, int level3) {
+  const char* const prescott = "Prescott (0.09 \xB5m)";
+  switch (line) {
+    case nlPentium4: return {"Pentium 4", prescott};
+    case nlMobilePentium4: return {"Pentium 4 mobile (production)", prescott};
+    case nlCeleron: return {"Celeron D", prescott};
+    case nlPentiumD: return {"Pentium D", "Smithfield (0.09 \xB5m)"};
+    case nlExtreme:
+      return cores >= 2 ? TNamePair{"Pentium Extreme Edition", "Smithfield (0.09 \xB5m)"}
+                        : TNamePair{"Pentium 4 Extreme Edition", prescott};
+    case nlXeon:
+      if (cores >= 2) return {"Dual-Core Xeon", "Paxville (0.09 \xB5m)"};
+      return {"Pentium 4 Xeon", level2 >= 2048 ? "Irwindale (0.09 \xB5m)" : "Nocona (0.09 \xB5m)"};
+    case nlXeonMP:
+      if (level3 >= 1) return {"Pentium 4 Xeon MP", "Potomac (0.09 \xB5m)"};
+      if (cores >= 2) return {"Dual-Core Xeon MP", "Paxville (0.09 \xB5m)"};
+      return {"Pentium 4 Xeon MP", "Cranford (0.09 \xB5m)"};
+    case nlUnknown: break;
+  }
+  return {"", ""};
+}
+
+TNamePair IntelNetBurstModel6(TNetBurstLine line, int cores, int level3) {
+  const char* const cedarMill = "Cedar Mill (0.065 \xB5m)";
+  const char* const presler = "Presler (0.065 \xB5m)";
+  if (level3 >= 1) return {"Dual-Core Xeon MP", "Tulsa (0.065 \xB5m)"};  // engineering samples name no brand
+  switch (line) {
+    case nlPentium4: return cores >= 2 ? TNamePair{"Pentium D", presler} : TNamePair{"Pentium 4", cedarMill};
+    case nlCeleron: return {"Celeron D", cedarMill};
+    case nlPentiumD: return {"Pentium D", presler};
+    case nlExtreme: return {"Pentium Extreme Edition", presler};
+    case nlXeon: case nlXeonMP: return {"Dual-Core Xeon", "Dempsey (0.065 \xB5m)"};
+    case nlMobilePentium4: case nlUnknown: break;
+  }
+  return {"", ""};
+}
+
+void IdentifyIntel(int family, int extendedFamily, int model, int brand, int level2, int level3, int cores,
                    const std::string& nameString, std::string& friendlyName, std::string& codeName) {
   // Itanium 2 in IA-32 mode: family 15 with extended family 1 (display family 16).
   if ((family == 15 && extendedFamily == 1) || family == 16) {
@@ -385,16 +451,26 @@ void IdentifyIntel(int family, int extendedFamily, int model, int brand, int lev
   }
   // From the Pentium 4 on Prescott the brand index is 0 and the name string tells the brand.
   if (family == 15 && brand == 0) brand = IntelBrandOfName(nameString);
+  if (family == 15 && (model == 4 || model == 6)) {
+    const TNetBurstLine line = NetBurstLineOf(brand, nameString);
+    const TNamePair names = model == 4 ? IntelNetBurstModel4(line, cores, level2, level3)
+                                       : IntelNetBurstModel6(line, cores, level3);
+    friendlyName = names.friendlyName;
+    codeName = names.codeName;
+    return;
+  }
   ApplyRow(kIntelRows, family, model, TModelKeys{brand, level2, 0, 0}, friendlyName, codeName);
   if (family == 15 && level3 >= 1)
     if (const TModelRow* row = FindRow(kIntelLevel3Rows, family, model, TModelKeys{}))
       codeName = row->codeName;
 }
 
-// AMD family 15 (K8; the rows were once keyed on family 7, which no processor reports): the brand
-// index holds a group (bits 5-7) and a number (bits 0-4). The models are display models, so the
-// rows name the 0.13-micron parts only (extended model 0).
-void IdentifyAMDFamily15(int model, int brand, std::string& friendlyName, std::string& codeName) {
+// ---------------------------------------------------------------------------------------------
+// AMD family 15 (K8).
+//
+// The 0.13-micron parts (extended model 0) carry an 8-bit brand index in leaf 1: a group
+// (bits 5-7) and a number (bits 0-4).
+void IdentifyAMDFamily15Of130nm(int model, int brand, std::string& friendlyName, std::string& codeName) {
   const int group = (brand >> 5) & 7;
   const int number = brand & 0x1F;
   switch (model) {
@@ -416,6 +492,173 @@ void IdentifyAMDFamily15(int model, int brand, std::string& friendlyName, std::s
   }
 }
 
+// The product lines of the 90 and 65 nm parts, which share their dies (display models).
+enum TK8Line : uint8_t {
+  k8Unknown, k8Athlon64, k8Athlon64X2, k8Athlon64FX, k8Athlon, k8AthlonX2, k8Sempron, k8MobileSempron,
+  k8MobileAthlon64, k8Turion64, k8Turion64X2, k8Opteron, k8DualCoreOpteron,
+};
+const char* const kK8LineNames[] = {
+    "", "Athlon 64", "Athlon 64 X2", "Athlon 64 FX", "Athlon", "Athlon X2", "Sempron", "Mobile Sempron",
+    "Mobile Athlon 64", "Turion 64", "Turion 64 X2", "Opteron", "Dual-Core Opteron",
+};
+
+// Up to revision E the line is the brand table index, bits 6-11 of leaf 80000001h EBX (bits 0-5
+// are the model number within the line); the Opteron indices also give the series (1xx, 2xx,
+// 8xx).
+struct TK8BrandIndex {
+  uint8_t index;
+  TK8Line line;
+  int series;
+};
+const TK8BrandIndex kK8BrandIndices[] = {
+    {0x04, k8Athlon64, 0},        {0x05, k8Athlon64X2, 0},      {0x06, k8Athlon64FX, 0},
+    {0x08, k8MobileAthlon64, 0},  {0x09, k8MobileAthlon64, 0},  {0x0A, k8Turion64, 0},
+    {0x0B, k8Turion64, 0},        {0x0C, k8Opteron, 1},         {0x0D, k8Opteron, 1},
+    {0x0E, k8Opteron, 1},         {0x0F, k8Opteron, 1},         {0x10, k8Opteron, 2},
+    {0x11, k8Opteron, 2},         {0x12, k8Opteron, 2},         {0x13, k8Opteron, 2},
+    {0x14, k8Opteron, 8},         {0x15, k8Opteron, 8},         {0x16, k8Opteron, 8},
+    {0x17, k8Opteron, 8},         {0x21, k8MobileSempron, 0},   {0x24, k8Athlon64FX, 0},
+    {0x26, k8Sempron, 0},         {0x29, k8DualCoreOpteron, 1}, {0x2A, k8DualCoreOpteron, 2},
+    {0x2B, k8DualCoreOpteron, 8}, {0x2C, k8DualCoreOpteron, 1}, {0x2D, k8DualCoreOpteron, 2},
+    {0x2E, k8DualCoreOpteron, 8},
+};
+
+struct TK8Product {
+  TK8Line line = k8Unknown;
+  int series = 0;  // Opteron 1xx, 2xx or 8xx; 0 when not known
+};
+
+// From revision F on, and where the index is not in the table, the name string that the BIOS
+// wrote from the brand ID tells the line.
+TK8Product K8ProductOfName(const std::string& nameString) {
+  auto has = [&nameString](const char* word) { return nameString.find(word) != std::string::npos; };
+  TK8Product p;
+  if (has("Opteron")) {
+    p.line = has("Dual") ? k8DualCoreOpteron : k8Opteron;
+    const size_t at = nameString.find("Processor ", nameString.find("Opteron"));
+    if (at != std::string::npos && at + 10 < nameString.size()) {
+      const char digit = nameString[at + 10];
+      if (digit == '1' || digit == '2' || digit == '8') p.series = digit - '0';
+    }
+  } else if (has("Athlon(tm) 64 FX") || has("Athlon 64 FX")) {
+    p.line = k8Athlon64FX;
+  } else if (has("Turion")) {
+    p.line = has("X2") ? k8Turion64X2 : k8Turion64;
+  } else if (has("Sempron")) {
+    p.line = has("Mobile") ? k8MobileSempron : k8Sempron;
+  } else if (has("Athlon(tm) 64 X2") || has("Athlon 64 X2")) {
+    p.line = k8Athlon64X2;
+  } else if (has("Athlon(tm) 64") || has("Athlon 64")) {
+    p.line = has("Mobile") ? k8MobileAthlon64 : k8Athlon64;
+  } else if (has("Athlon(tm) X2") || has("Athlon X2") || has("Athlon(tm) Dual Core")) {
+    p.line = k8AthlonX2;
+  } else if (has("Athlon")) {
+    p.line = k8Athlon;
+  }
+  return p;
+}
+
+TK8Product K8ProductOf(int model, uint32_t extendedBrand, const std::string& nameString) {
+  if (model < 0x40) {
+    const uint8_t index = static_cast<uint8_t>((extendedBrand >> 6) & 0x3F);
+    for (const TK8BrandIndex& b : kK8BrandIndices)
+      if (b.index == index) return TK8Product{b.line, b.series};
+  }
+  return K8ProductOfName(nameString);
+}
+
+// The cores of AMD's revision guides by display model (die, revision and package) and the line
+// made of them. `series` 0 and `level2` 0 match any; otherwise the Opteron series or the
+// level-2 size (KB) decides.
+struct TK8Core {
+  uint8_t model;
+  TK8Line line;
+  int series, level2;
+  const char* codeName;
+};
+const TK8Core kK8Cores[] = {
+    // Revision D (CH-D0, DH8-D0).
+    {0x18, k8Athlon64, 0, 0, "Winchester (0.09 \xB5m)"},
+    {0x1B, k8Athlon64, 0, 0, "Winchester (0.09 \xB5m)"},
+    {0x1C, k8Athlon64, 0, 0, "Winchester (0.09 \xB5m)"},
+    {0x1F, k8Athlon64, 0, 0, "Winchester (0.09 \xB5m)"},
+    {0x1C, k8Sempron, 0, 0, "Palermo (0.09 \xB5m)"},
+    {0x1F, k8Sempron, 0, 0, "Palermo (0.09 \xB5m)"},
+    // Revision E: JH (dual core, 1 MB each), SH (1 MB), BH (dual core, 512 KB each), DH.
+    {0x20, k8DualCoreOpteron, 1, 0, "Denmark (0.09 \xB5m)"},
+    {0x20, k8DualCoreOpteron, 2, 0, "Italy (0.09 \xB5m)"},
+    {0x20, k8DualCoreOpteron, 8, 0, "Egypt (0.09 \xB5m)"},
+    {0x21, k8DualCoreOpteron, 1, 0, "Denmark (0.09 \xB5m)"},
+    {0x21, k8DualCoreOpteron, 2, 0, "Italy (0.09 \xB5m)"},
+    {0x21, k8DualCoreOpteron, 8, 0, "Egypt (0.09 \xB5m)"},
+    {0x23, k8Athlon64X2, 0, 0, "Toledo (0.09 \xB5m)"},
+    {0x23, k8Athlon64FX, 0, 0, "Toledo (0.09 \xB5m)"},
+    {0x23, k8DualCoreOpteron, 0, 0, "Denmark (0.09 \xB5m)"},
+    {0x24, k8Turion64, 0, 0, "Lancaster (0.09 \xB5m)"},
+    {0x24, k8MobileAthlon64, 0, 0, "Newark (0.09 \xB5m)"},
+    {0x25, k8Opteron, 1, 0, "Venus (0.09 \xB5m)"},
+    {0x25, k8Opteron, 2, 0, "Troy (0.09 \xB5m)"},
+    {0x25, k8Opteron, 8, 0, "Athens (0.09 \xB5m)"},
+    {0x27, k8Athlon64, 0, 0, "San Diego (0.09 \xB5m)"},
+    {0x27, k8Athlon64FX, 0, 0, "San Diego (0.09 \xB5m)"},
+    {0x27, k8Opteron, 0, 0, "Venus (0.09 \xB5m)"},
+    {0x2B, k8Athlon64X2, 0, 0, "Manchester (0.09 \xB5m)"},
+    {0x2C, k8Athlon64, 0, 0, "Venice (0.09 \xB5m)"},
+    {0x2C, k8Sempron, 0, 0, "Palermo (0.09 \xB5m)"},
+    {0x2F, k8Athlon64, 0, 0, "Venice (0.09 \xB5m)"},
+    {0x2F, k8Sempron, 0, 0, "Palermo (0.09 \xB5m)"},
+    // Revision F (socket F, AM2, S1).
+    {0x41, k8DualCoreOpteron, 0, 0, "Santa Rosa (0.09 \xB5m)"},
+    {0x41, k8Opteron, 0, 0, "Santa Rosa (0.09 \xB5m)"},
+    {0x41, k8Athlon64FX, 0, 0, "Windsor (0.09 \xB5m)"},
+    {0xC1, k8DualCoreOpteron, 0, 0, "Santa Rosa (0.09 \xB5m)"},
+    {0x43, k8Athlon64X2, 0, 0, "Windsor (0.09 \xB5m)"},
+    {0x43, k8Athlon64FX, 0, 0, "Windsor (0.09 \xB5m)"},
+    {0x43, k8DualCoreOpteron, 0, 0, "Santa Ana (0.09 \xB5m)"},
+    {0x43, k8Opteron, 0, 0, "Santa Ana (0.09 \xB5m)"},
+    {0x48, k8Turion64X2, 0, 256, "Taylor (0.09 \xB5m)"},
+    {0x48, k8Turion64X2, 0, 512, "Trinidad (0.09 \xB5m)"},
+    {0x4B, k8Athlon64X2, 0, 0, "Windsor (0.09 \xB5m)"},
+    {0x4C, k8MobileSempron, 0, 0, "Keene (0.09 \xB5m)"},
+    {0x4F, k8Athlon64, 0, 0, "Orleans (0.09 \xB5m)"},
+    {0x4F, k8Sempron, 0, 0, "Manila (0.09 \xB5m)"},
+    {0x5F, k8Athlon64, 0, 0, "Orleans (0.09 \xB5m)"},
+    {0x5F, k8Sempron, 0, 0, "Manila (0.09 \xB5m)"},
+    // Revision G (65 nm).
+    {0x68, k8Turion64X2, 0, 0, "Tyler (0.065 \xB5m)"},
+    {0x6B, k8Athlon64X2, 0, 0, "Brisbane (0.065 \xB5m)"},
+    {0x6B, k8AthlonX2, 0, 0, "Brisbane (0.065 \xB5m)"},
+    {0x6B, k8Sempron, 0, 0, "Brisbane (0.065 \xB5m)"},
+    {0x6C, k8MobileSempron, 0, 0, "Sherman (0.065 \xB5m)"},
+    {0x6C, k8Athlon, 0, 0, "Huron (0.065 \xB5m)"},
+    {0x7C, k8MobileSempron, 0, 0, "Sherman (0.065 \xB5m)"},
+    {0x7C, k8Athlon, 0, 0, "Huron (0.065 \xB5m)"},
+    {0x6F, k8Athlon64, 0, 0, "Lima (0.065 \xB5m)"},
+    {0x6F, k8Athlon, 0, 0, "Lima (0.065 \xB5m)"},
+    {0x6F, k8Sempron, 0, 0, "Sparta (0.065 \xB5m)"},
+    {0x7F, k8Athlon64, 0, 0, "Lima (0.065 \xB5m)"},
+    {0x7F, k8Athlon, 0, 0, "Lima (0.065 \xB5m)"},
+    {0x7F, k8Sempron, 0, 0, "Sparta (0.065 \xB5m)"},
+};
+
+void IdentifyAMDFamily15(int model, int brand, uint32_t extendedBrand, int level2, const std::string& nameString,
+                         std::string& friendlyName, std::string& codeName) {
+  if (model < 0x10) {
+    IdentifyAMDFamily15Of130nm(model, brand, friendlyName, codeName);
+    return;
+  }
+  const TK8Product product = K8ProductOf(model, extendedBrand, nameString);
+  if (product.line == k8Unknown) return;
+  for (const TK8Core& core : kK8Cores) {
+    if (core.model != model || core.line != product.line) continue;
+    if (core.series != 0 && core.series != product.series) continue;
+    if (core.level2 != 0 && core.level2 != level2) continue;
+    friendlyName = kK8LineNames[product.line];
+    codeName = core.codeName;
+    return;
+  }
+}
+
 }  // namespace
 
 int IntelBrandOfName(const std::string& nameString) {
@@ -429,16 +672,17 @@ int IntelBrandOfName(const std::string& nameString) {
 
 void IdentifyCPU(int vendorIndex, int family, int extendedFamily, int model, int stepping, int brand, int level2,
                  int level3, int frequency, std::string& friendlyName, std::string& codeName,
-                 const std::string& nameString) {
+                 const std::string& nameString, int cores, uint32_t extendedBrand) {
   friendlyName.clear();
   codeName.clear();
   const TModelKeys none{};
   switch (vendorIndex) {
     case 1:
-      IdentifyIntel(family, extendedFamily, model, brand, level2, level3, nameString, friendlyName, codeName);
+      IdentifyIntel(family, extendedFamily, model, brand, level2, level3, cores, nameString, friendlyName, codeName);
       break;
     case 2:
-      if (family == 7 || family == 15) IdentifyAMDFamily15(model, brand, friendlyName, codeName);
+      if (family == 7 || family == 15)
+        IdentifyAMDFamily15(model, brand, extendedBrand, level2, nameString, friendlyName, codeName);
       else ApplyRow(kAMDRows, family, model, TModelKeys{brand, level2, 0, 0}, friendlyName, codeName);
       break;
     case 3:

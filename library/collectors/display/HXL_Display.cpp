@@ -71,22 +71,38 @@ TDisplay::TDisplay(const TDevices* catalogue) {
     service_ = d.Service;
     driver_ = d.Driver;
     deviceParameter_ = d.DeviceParameter;
+    deviceFound_ = true;
     break;
   }
 }
 
 TDisplay::~TDisplay() = default;
 
-void TDisplay::GetVideoInfoNT(const std::string& videoID, const std::string& service, TDisplayInfo& info) {
-  const std::string path = !videoID.empty()
-                               ? "\\SYSTEM\\CurrentControlSet\\Control\\Video\\" + videoID + "\\0000"
-                               : "\\SYSTEM\\CurrentControlSet\\Services\\" + service + "\\Device0";
+namespace {
+
+// The hardware information a display driver of the NT family leaves in its video key.
+void ReadVideoKeyNT(const std::string& path, TDisplayInfo& info) {
   RegKey key = OpenKeyRead(HKEY_LOCAL_MACHINE, path);
   if (!key) return;
+  ReadHardwareText(key.Get(), "HardwareInformation.AdapterString", info.Adapter);
   ReadHardwareText(key.Get(), "HardwareInformation.DacType", info.DAC);
   ReadHardwareText(key.Get(), "HardwareInformation.ChipType", info.Chipset);
   ReadHardwareText(key.Get(), "HardwareInformation.BiosString", info.BIOSString);
   ReadNumber(key.Get(), "HardwareInformation.MemorySize", info.Memory);
+}
+
+}  // namespace
+
+void TDisplay::GetVideoInfoNT(const std::string& videoID, const std::string& service, TDisplayInfo& info) {
+  ReadVideoKeyNT(!videoID.empty() ? "\\SYSTEM\\CurrentControlSet\\Control\\Video\\" + videoID + "\\0000"
+                                  : "\\SYSTEM\\CurrentControlSet\\Services\\" + service + "\\Device0",
+                 info);
+}
+
+void TDisplay::GetVideoInfoDeviceMap(TDisplayInfo& info) {
+  const std::string path = VideoDeviceKeyPath(
+      ReadRegistryValueAsText(HKEY_LOCAL_MACHINE, "\\HARDWARE\\DEVICEMAP\\VIDEO", "\\Device\\Video0", false));
+  if (!path.empty()) ReadVideoKeyNT(path, info);
 }
 
 void TDisplay::GetVideoInfo9x(const std::string& driver, TDisplayInfo& info) {
@@ -99,8 +115,15 @@ void TDisplay::GetVideoInfo9x(const std::string& driver, TDisplayInfo& info) {
 
 void TDisplay::GetInfo() {
   TDisplayInfo info;
-  if (IsNT) GetVideoInfoNT(deviceParameter_, service_, info);
-  else GetVideoInfo9x(driver_, info);
+  if (!IsNT) {
+    GetVideoInfo9x(driver_, info);
+  } else if (deviceFound_) {
+    GetVideoInfoNT(deviceParameter_, service_, info);
+  } else {
+    // No display device (NT 4.0): the active video driver's key names the adapter.
+    GetVideoInfoDeviceMap(info);
+    v_.Adapter = info.Adapter;
+  }
   v_.DAC = info.DAC;
   v_.Chipset = info.Chipset;
   v_.Memory = static_cast<int32_t>(info.Memory);

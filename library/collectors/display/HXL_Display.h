@@ -14,6 +14,7 @@ namespace hxl {
 class TDevices;
 
 struct TDisplayInfo {
+  std::string Adapter;  // "HardwareInformation.AdapterString" (the NT family's video keys)
   std::string DAC;
   std::string Chipset;
   std::string BIOSString;
@@ -62,6 +63,9 @@ class TDisplay : public TCollector {
   // Each fills only the fields whose values exist.
   static void GetVideoInfoNT(const std::string& videoID, const std::string& service, TDisplayInfo& info);
   static void GetVideoInfo9x(const std::string& driver, TDisplayInfo& info);
+  // The key of the active video driver that the video device map names ("\Device\Video0"): NT 4.0
+  // lists no display device in its Enum tree, its adapter is a legacy service's Device0 key.
+  static void GetVideoInfoDeviceMap(TDisplayInfo& info);
 
  private:
   void GetVideoBIOSInfo();
@@ -70,6 +74,7 @@ class TDisplay : public TCollector {
 
   TDisplayValues v_;
   std::string service_, driver_, deviceParameter_;
+  bool deviceFound_ = false;  // the catalogue holds a display device
 };
 
 }  // namespace hxl

@@ -211,4 +211,13 @@ void WriteDisplayLines(const TDisplayValues& v, TStringList& report) {
   report.Add("</Display>");
 }
 
+std::string VideoDeviceKeyPath(const std::string& deviceMapValue) {
+  static const char kMachine[] = "\\REGISTRY\\MACHINE\\";
+  const size_t prefix = sizeof kMachine - 1;
+  std::string value = deviceMapValue.substr(0, deviceMapValue.find('\0'));
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  if (value.size() <= prefix || UpperCase(value.substr(0, prefix)) != kMachine) return std::string();
+  return value.substr(prefix - 1);
+}
+
 }  // namespace hxl

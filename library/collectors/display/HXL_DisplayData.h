@@ -72,6 +72,12 @@ uint32_t RefreshRateFromCaps(int32_t vrefresh);
 // that modes differing only in refresh rate appear once, in the order first seen.
 void AddVideoMode(TStringList& modes, uint32_t width, uint32_t height, uint32_t bitsPerPixel);
 
+// The local-machine key that a video device-map entry names, without the terminating zeros and
+// blanks that drivers leave; empty for any other text. For example the entry
+// "\REGISTRY\Machine\System\ControlSet001\Services\mga64\Device0" names
+// "\System\ControlSet001\Services\mga64\Device0".
+std::string VideoDeviceKeyPath(const std::string& deviceMapValue);
+
 // Registry texts of the NT family's HardwareInformation values: UTF-16LE bytes up to the first
 // zero character (an odd last byte is dropped), as wide characters for the code-page conversion.
 std::wstring UTF16Bytes(const uint8_t* data, size_t size);

@@ -99,12 +99,28 @@ std::string EDIDDescriptorText(const uint8_t* descriptor) {
 }
 
 std::string EDIDMonitorName(const uint8_t* block, size_t size) {
+  // A name longer than one descriptor goes on in the next one. A part that fills all 13
+  // characters without a line feed breaks the name anywhere, even inside a word ("Cinema Displa",
+  // "y"): it is continued without a blank. A part that ended with its line feed ended a word.
+  const TBlock b(block, size);
   std::string name;
-  for (const std::string& part : DescriptorTexts(TBlock(block, size), kTagMonitorName)) {
-    const std::string t = Trim(part);
-    if (t.empty()) continue;
-    if (!name.empty()) name += ' ';
-    name += t;
+  bool continues = false;
+  for (size_t i = 0; i < kDescriptorCount; ++i) {
+    const uint8_t* d = b.b + kDescriptorOffset + i * kDescriptorSize;
+    if (!IsDescriptorTagged(d, kTagMonitorName)) continue;
+    const std::string part = EDIDDescriptorText(d);
+    const bool full = part.size() == kDescriptorTextSize;
+    if (Trim(part).empty()) {
+      continues = false;
+      continue;
+    }
+    if (continues) {
+      name += part;
+    } else {
+      if (!name.empty()) name += ' ';
+      name += part.substr(part.find_first_not_of(' '));
+    }
+    continues = full;
   }
   return name;
 }

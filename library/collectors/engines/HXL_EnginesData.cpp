@@ -25,10 +25,19 @@ std::string BrowserVersionText(const std::string& version, const std::string& mi
 
 std::string DirectXVersionFromInstalled(const unsigned char* data, size_t size) {
   if (!data || size < 4) return std::string();
-  auto number = [data](size_t at) {
+  auto bigEndian = [data](size_t at) {
     return static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
            static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3];
   };
+  auto littleEndian = [data](size_t at) {
+    return static_cast<uint32_t>(data[at + 3]) << 24 | static_cast<uint32_t>(data[at + 2]) << 16 |
+           static_cast<uint32_t>(data[at + 1]) << 8 | data[at];
+  };
+  // Version numbers are small: the byte order that makes the major number the smaller one is
+  // the order the writer used (DirectX 5 and later, and Wine, write 00 00 00 09 00 00 00 00;
+  // DirectX 3 on NT 4.0 writes the four bytes 03 00 00 00).
+  const bool little = littleEndian(0) < bigEndian(0);
+  auto number = [&](size_t at) { return little ? littleEndian(at) : bigEndian(at); };
   return Format("%d.%d", number(0), size >= 8 ? number(4) : 0u);
 }
 

@@ -45,9 +45,11 @@ struct TASPIData {
 // a blank, comma or quote quoted. Without the minor-version value the version alone.
 std::string BrowserVersionText(const std::string& version, const std::string& minorVersion, bool hasMinorVersion);
 
-// DirectX version from the "InstalledVersion" binary data: two numbers of four bytes each, the
-// most significant byte first (00 00 00 09 00 00 00 00 is "9.0"); the second is 0 when only four
-// bytes are there. Empty with fewer than four bytes.
+// DirectX version from the "InstalledVersion" binary data: two numbers of four bytes each (the
+// second 0 when only four bytes are there), in the byte order that gives the smaller major
+// number: most significant byte first as DirectX 5 and later write it (00 00 00 09 00 00 00 00
+// is "9.0"), least significant first as DirectX 3 on NT 4.0 writes it (03 00 00 00 is "3.0").
+// Empty with fewer than four bytes.
 std::string DirectXVersionFromInstalled(const unsigned char* data, size_t size);
 
 // Whether a shared-library path names the .NET framework's "system.dll" (any letter case).

@@ -537,7 +537,7 @@ TNetwork::TNetwork(const TDevices* catalogue) {
   AddSubCollector(&tcpip_);
   SetExceptionModes(ModeSet(emExceptionStack));
   const TDeviceCatalogue devices(catalogue);
-  ClassifyNetworkAdapters(devices.Devices(), lists_.PhysicalAdapters, lists_.VirtualAdapters);
+  ClassifyNetworkAdapters(devices.Devices(), IsNT, lists_.PhysicalAdapters, lists_.VirtualAdapters);
 }
 
 TNetwork::~TNetwork() = default;

@@ -217,7 +217,27 @@ void SplitSearchList(const std::string& value, TStringList& list) {
   list.Add(value.substr(start));
 }
 
-void ClassifyNetworkAdapters(const std::vector<TDevice>& devices, TStringList& physical,
+std::string DeviceEnumerator95(const std::string& regKey) {
+  static const char kEnum[] = "ENUM\\";
+  const size_t start = regKey.compare(0, 1, "\\") == 0 ? 1 : 0;
+  if (UpperCase(regKey.substr(start, sizeof kEnum - 1)) != kEnum) return std::string();
+  const size_t from = start + sizeof kEnum - 1;
+  return regKey.substr(from, regKey.find('\\', from) - from);
+}
+
+bool IsHardwareEnumerator95(const std::string& enumerator) {
+  // Buses and the enumerators of what hangs on them (multifunction cards, serial and parallel
+  // ports); ROOT holds the software adapters (Dial-Up Adapter, VPN), NETWORK the protocols,
+  // clients and services.
+  static const char* const kHardware[] = {"PCI", "ISAPNP", "PCMCIA", "EISA", "MCA", "USB", "1394",
+                                          "MF", "BIOS", "SERENUM", "LPTENUM", "INFRARED"};
+  const std::string e = UpperCase(Trim(enumerator));
+  for (const char* h : kHardware)
+    if (e == h) return true;
+  return false;
+}
+
+void ClassifyNetworkAdapters(const std::vector<TDevice>& devices, bool ntFamily, TStringList& physical,
                              TStringList& virtualAdapters) {
   // The class table matches by prefix, so protocols, services and clients ("NetTrans",
   // "NetService", "NetClient") share the adapters' index: only the class "Net" itself counts.
@@ -225,7 +245,9 @@ void ClassifyNetworkAdapters(const std::vector<TDevice>& devices, TStringList& p
   for (const TDevice& d : devices) {
     if (d.DeviceClass != kNetClass || UpperCase(Trim(d.ClassName)) != "NET") continue;
     const std::string name = DeviceDisplayName(d.FriendlyName, d.Description);
-    if (!d.ResourceKey.empty() && !d.Location.empty()) physical.Add(name);
+    const bool hardware = ntFamily ? !d.ResourceKey.empty() && !d.Location.empty()
+                                   : IsHardwareEnumerator95(DeviceEnumerator95(d.RegKey));
+    if (hardware) physical.Add(name);
     else virtualAdapters.Add(name);
   }
 }

@@ -114,9 +114,17 @@ void AddUnique(TStringList& list, const std::string& item);
 // "a,b,,c" gives four entries, the last part always (an empty text gives one empty entry).
 void SplitSearchList(const std::string& value, TStringList& list);
 
-// The devices of class "Net" of a catalogue: the display name goes to `physical` when the device has a
-// resource key and a location, else to `virtualAdapters`.
-void ClassifyNetworkAdapters(const std::vector<TDevice>& devices, TStringList& physical,
+// The enumerator of a 95-family device: the first part of its key below "\Enum" ("PCI" of
+// "\Enum\PCI\VEN_10EC&DEV_8029\BUS_00&DEV_0A&FUNC_00"); empty for a key elsewhere.
+std::string DeviceEnumerator95(const std::string& regKey);
+// Whether a 95-family enumerator is a bus that finds hardware (PCI, ISAPNP, PCMCIA, USB and the
+// like), not the root, network-protocol or software enumerators (compared without regard to case).
+bool IsHardwareEnumerator95(const std::string& enumerator);
+
+// The devices of class "Net" of a catalogue, split into `physical` and `virtualAdapters` by their
+// display names. The NT family: physical when the device has a resource key and a location,
+// which only that family records. The 95 family: physical when a hardware bus enumerated it.
+void ClassifyNetworkAdapters(const std::vector<TDevice>& devices, bool ntFamily, TStringList& physical,
                              TStringList& virtualAdapters);
 
 // What the three elements hold.

@@ -48,9 +48,11 @@ bool ZoneMatches(const std::string& name, const TTimeZoneRecord& system, std::st
   std::vector<unsigned char> data;
   TRegistryTZI tzi;
   if (!QueryValue(key.Get(), "TZI", type, data) || !DecodeRegistryTZI(data.data(), data.size(), tzi) ||
-      !TimeZoneRuleMatches(tzi, system) ||
-      !TimeZoneMatches(tzi, ReadTextOrEmpty(key.Get(), "Std"), ReadTextOrEmpty(key.Get(), "Dlt"), system))
+      !TimeZoneRuleMatches(tzi, system))
     return false;
+  const bool hasStd = RegQueryValueExA(key.Get(), "Std", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  const std::string standardName = ZoneStandardName(name, hasStd, ReadTextOrEmpty(key.Get(), "Std"));
+  if (!TimeZoneMatches(tzi, standardName, ReadTextOrEmpty(key.Get(), "Dlt"), system)) return false;
   displayName = ReadTextOrEmpty(key.Get(), "Display");
   return true;
 }

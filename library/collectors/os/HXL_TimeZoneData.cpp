@@ -42,6 +42,10 @@ bool TimeZoneRuleMatches(const TRegistryTZI& tzi, const TTimeZoneRecord& system)
          tzi.DaylightDate == system.DaylightDate;
 }
 
+std::string ZoneStandardName(const std::string& keyName, bool hasStdValue, const std::string& stdText) {
+  return hasStdValue ? stdText : keyName;
+}
+
 bool TimeZoneMatches(const TRegistryTZI& tzi, const std::string& std, const std::string& dlt,
                      const TTimeZoneRecord& system) {
   return TimeZoneRuleMatches(tzi, system) && std == system.StandardName && dlt == system.DaylightName;

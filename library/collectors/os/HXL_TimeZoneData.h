@@ -37,6 +37,9 @@ bool DecodeRegistryTZI(const unsigned char* data, size_t size, TRegistryTZI& tzi
 // A registry zone's record (biases and transition rules) equals the system's: the part of a match
 // that needs no texts, so that a walk reads the texts only of zones that pass it.
 bool TimeZoneRuleMatches(const TRegistryTZI& tzi, const TTimeZoneRecord& system);
+// The standard name a registry zone states: its "Std" text; NT 4.0 keeps no "Std" value, its zone
+// keys are named after the standard name. A "Std" value of another type states no name.
+std::string ZoneStandardName(const std::string& keyName, bool hasStdValue, const std::string& stdText);
 // A registry zone matches when its record and its "Std" and "Dlt" texts equal the system's.
 bool TimeZoneMatches(const TRegistryTZI& tzi, const std::string& std, const std::string& dlt,
                      const TTimeZoneRecord& system);

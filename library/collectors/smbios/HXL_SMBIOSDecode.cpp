@@ -160,10 +160,21 @@ void TSMBIOS::UseRawTable(uint8_t major, uint8_t minor, const std::vector<uint8_
 }
 
 // ---------------------------------------------------------------------------------------------
-// The walk: one entry per structure, in table order. It ends at the end-of-table structure, at
-// the end of the table, or cleanly at the first structure that does not fit: a header or
-// formatted area past the end, a formatted length below the header's 4 bytes, or a string set
-// without its closing zeros.
+// The walk: one entry per structure, in table order, each found by the formatted length and the
+// string set of the one before it. It ends at the end-of-table structure, at the end of the
+// table, or cleanly at the first structure that does not fit: a header or formatted area past the
+// end, a formatted length below the header's 4 bytes, or a string set without its closing zeros.
+//
+// Some firmware leaves zero bytes between structures. A zero byte is taken as padding only where
+// no structure can start: a type-0 (BIOS Information) header needs a formatted length of at least
+// 12h, every other one at least 4. So a second BIOS Information structure (an option ROM adds
+// one on some server boards) is walked like any other.
+namespace {
+
+constexpr uint8_t kMinimumBIOSLength = 0x12;
+
+}  // namespace
+
 void TSMBIOS::Walk() {
   const TDMA& t = *table_;
   const uint64_t blockEnd = uint64_t{t.Position()} + t.Size();
@@ -171,6 +182,9 @@ void TSMBIOS::Walk() {
   walkEnd_ = tableEnd < blockEnd ? tableEnd : blockEnd;
   const uint64_t end = walkEnd_;
   auto fits = [&](uint64_t p) { return p + 4 <= end && t.ReadByte(p + 1) >= 4 && p + t.ReadByte(p + 1) <= end; };
+  auto padding = [&](uint64_t p) {
+    return p + 1 < end && t.ReadByte(p) == 0 && t.ReadByte(p + 1) < kMinimumBIOSLength;
+  };
   auto add = [&](uint64_t p) {
     TStructEntry e;
     e.Address = static_cast<uint32_t>(p);
@@ -184,7 +198,6 @@ void TSMBIOS::Walk() {
   uint64_t p = tableAddress_;
   if (!t.InRange(p) || !fits(p)) return;
   add(p);
-  bool z = t.ReadByte(p) == 0;  // a BIOS structure was seen: zero runs between structures are skipped
   while (t.ReadByte(p) != 127) {
     const uint8_t type = t.ReadByte(p);
     uint64_t q = p + t.ReadByte(p + 1) + 1;
@@ -196,7 +209,7 @@ void TSMBIOS::Walk() {
       bool closed = false;
       for (; q < end; ++q) {
         const uint8_t c = t.ReadByte(q);
-        if (c == 0 && prev == 0 && !(z && q + 1 < end && t.ReadByte(q + 1) == 0)) {
+        if (c == 0 && prev == 0) {
           closed = true;
           break;
         }
@@ -205,10 +218,10 @@ void TSMBIOS::Walk() {
       if (!closed) return;  // strings without their closing zeros
       ++q;
     }
+    while (padding(q)) ++q;
     p = q;
     if (p >= end || !fits(p)) return;
     if (structures_.size() < structureCount_) add(p);
-    z = z || t.ReadByte(p) == 0;
   }
 }
 
