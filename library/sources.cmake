@@ -46,6 +46,7 @@ set(HXLC_WIN_SOURCES
   common/Qorvex_Routines.cpp
   common/Qorvex_Library.cpp
   common/Qorvex_Native.cpp
+  common/Qorvex_SystemLibraries.cpp
   common/Qorvex_Registry.cpp
   common/Qorvex_Threads.cpp
   collectors/os/HXL_TimeZone.cpp

@@ -2,14 +2,17 @@
 # Prints what a whole report costs on this machine (under Wine, 64-bit build): for flags 0 and for
 # every area, the first call in a fresh process, the median of ten calls in one process and its
 # ratio to the processor's 110 ms clock window, each area's time in the last call, and the peak
-# private memory of the host against the report's size.
-#   scripts/bench-report.sh [BUILD_DIR] [CALLS]     (default build/win64, 10 calls)
+# private memory of the host against the report's size; then the one-shot run a logon script
+# makes: each area's time in a process's first call beside a later call, and the whole process of
+# hxlreport (start, load, one report, end) against a program that does nothing, as medians.
+#   scripts/bench-report.sh [BUILD_DIR] [CALLS] [RUNS]   (default build/win64, 10 calls, 7 runs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/win64}
 calls=${2:-10}
+runs=${3:-7}
 [ -f "$build/build.ninja" ] || "$root/scripts/build.sh" win64
-cmake --build "$build" --target hxlreport HXLC >/dev/null
+cmake --build "$build" --target hxlreport HXLC hxl_empty >/dev/null
 source "$root/scripts/wine-env.sh"
 hxl_wine_ready
 out=$(mktemp -d)
@@ -34,3 +37,34 @@ for what in "flags 0:--flags 0" "all areas:--areas all"; do
   size=$(stat -c %s "$out/report.xml")
   echo "report size: $(awk -v s="$size" 'BEGIN{printf "%.1f MB", s/1048576}') (memory goal: 2 x size + 16 MB = $(awk -v s="$size" 'BEGIN{printf "%.1f MB", 2*s/1048576+16}'))"
 done
+
+# ---------------------------------------------------------------------------------------------
+# The first call of a process against a later one, area by area.
+echo "== first call against the second, every area (ms)"
+wine hxlreport.exe --areas all --time --repeat 2 "$out/report.xml" >"$out/stdout" 2>"$out/stderr"
+tr -d '\r' <"$out/stderr" | awk '
+  /^  / { name=$1; ms=$2; if (!(name in first)) { first[name]=ms; order[++n]=name } else second[name]=ms }
+  END { printf "  %-14s %9s %9s\n", "", "first", "second"; for (i=1; i<=n; i++) printf "  %-14s %9s %9s\n", order[i], first[order[i]], second[order[i]] }'
+sed -n 's/^GenerateXMLReport: /call: /p' "$out/stdout"
+
+# The whole process, as a logon script or a scheduled task runs it.
+median_ms() { sort -n | awk '{v[NR]=$1} END{ if (NR%2) print v[(NR+1)/2]; else printf "%.0f\n", (v[NR/2]+v[NR/2+1])/2 }'; }
+whole() { # label, command...
+  local label=$1; shift
+  local t i times=()
+  for i in $(seq "$runs"); do
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || true
+    t1=$(date +%s%N)
+    times+=($(( (t1 - t0) / 1000000 )))
+  done
+  printf '%s\n' "${times[@]}" | median_ms
+}
+echo "== whole process, median of $runs runs"
+wine hxl_empty.exe >/dev/null 2>&1 || true  # Wine's own first start
+empty=$(whole empty wine hxl_empty.exe)
+flags0=$(whole flags0 wine hxlreport.exe --flags 0 "$out/one.xml")
+all=$(whole all wine hxlreport.exe --areas all "$out/one.xml")
+echo "an empty program: $empty ms"
+echo "hxlreport --flags 0: $flags0 ms, +$((flags0 - empty)) ms (target: +$((window + 150)) ms)"
+echo "hxlreport --areas all: $all ms, +$((all - empty)) ms (target: +$((window + 200)) ms)"

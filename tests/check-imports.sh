@@ -2,10 +2,11 @@
 # Checks that an image loads on the oldest Windows versions it claims: every function it imports
 # must be in tests/imports/first-versions.tsv and exported, working, by the target versions.
 #   check-imports.sh <image> <objdump> <95-family target: 95|98|ME|none> <NT target: 4.0|5.0|5.2|...>
+#                    [libraries the image binds at run time and must not import, comma-separated]
 # A DLL must also carry no thread-local storage directory (the 95 family refuses to load one
 # through LoadLibrary, and NT before Vista does not set its storage up).
 set -euo pipefail
-image=$1 objdump=$2 target9x=$3 targetNT=$4
+image=$1 objdump=$2 target9x=$3 targetNT=$4 unimported=${5:-}
 table="$(dirname "$0")/imports/first-versions.tsv"
 dump=$("$objdump" -p "$image")
 
@@ -22,6 +23,13 @@ imports=$(awk '/DLL Name:/{dll=toupper($3)}
   /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_?@$]/ && dll!="" {print dll "\t" $3}
   /^\t[0-9a-f]+\t +[0-9]+ *$/ && dll!="" {print dll "\t#" $2}' <<<"$dump" | sort -u)
 [ -n "$imports" ] || { echo "FAIL $(basename "$image"): no imports read"; exit 1; }
+
+for lib in ${unimported//,/ }; do
+  if grep -qi "DLL Name: $lib\$" <<<"$dump"; then
+    echo "FAIL $(basename "$image"): imports $lib, which it binds at run time"
+    status=1
+  fi
+done
 
 report=$(awk -F'\t' -v t9="$target9x" -v tnt="$targetNT" -v img="$(basename "$image")" '
   function rank9x(v) { return v == "95" ? 1 : v == "98" ? 2 : v == "ME" ? 3 : 99 }

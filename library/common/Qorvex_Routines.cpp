@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Qorvex_Handles.h"
+#include "Qorvex_SystemLibraries.h"
 #include "Qorvex_Threads.h"
 
 namespace hxl {
@@ -230,8 +231,7 @@ TCriticalSection g_folderLock;
 TFolderMemo g_folderMemo[kMemoFolders];
 
 bool ProbeFolder(int folderId, TFolderProbe& probe) {
-  using GetFolderPathWFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-  static const auto getFolderPathW = LoadedProc<GetFolderPathWFn>("shell32.dll", "SHGetFolderPathW");
+  const auto getFolderPathW = Shell().SHGetFolderPathW;
   using GetFileAttributesWFn = DWORD(WINAPI*)(LPCWSTR);
   static const auto getAttributesW = LoadedProc<GetFileAttributesWFn>("kernel32.dll", "GetFileAttributesW");
   // The 95 family has the wide functions only as stubs that fail: no answer to compare with.
@@ -269,22 +269,24 @@ std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
 
 namespace {
 
+// No special folders on a system without the shell's folder functions (NT 3.51).
 std::wstring WalkToSpecialFolder(void* ownerWindow, int folderId) {
+  const TShellAPI& shell = Shell();
+  const auto free = Ole().CoTaskMemFree;
   LPITEMIDLIST pidl = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(static_cast<HWND>(ownerWindow), folderId, &pidl)) || !pidl)
+  if (!shell.SHGetSpecialFolderLocation || !free ||
+      FAILED(shell.SHGetSpecialFolderLocation(static_cast<HWND>(ownerWindow), folderId, &pidl)) || !pidl)
     return std::wstring();
   // The wide form keeps names outside the ANSI code page; the 95 family has only the ANSI one.
-  using PathFromIDListWFn = BOOL(WINAPI*)(LPCITEMIDLIST, LPWSTR);
-  static const auto pathFromIDListW = LoadedProc<PathFromIDListWFn>("shell32.dll", "SHGetPathFromIDListW");
   std::wstring result;
   wchar_t path[MAX_PATH + 1] = {0};
   char ansiPath[MAX_PATH + 1] = {0};
-  if (pathFromIDListW && pathFromIDListW(pidl, path))
+  if (shell.SHGetPathFromIDListW && shell.SHGetPathFromIDListW(pidl, path))
     result = path;
-  else if (SHGetPathFromIDListA(pidl, ansiPath) &&
+  else if (shell.SHGetPathFromIDListA && shell.SHGetPathFromIDListA(pidl, ansiPath) &&
            MultiByteToWideChar(CP_ACP, 0, ansiPath, -1, path, MAX_PATH + 1) > 0)
     result = path;
-  CoTaskMemFree(pidl);  // the shell's allocator
+  free(pidl);  // the shell's allocator
   return result;
 }
 

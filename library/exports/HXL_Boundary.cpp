@@ -43,8 +43,13 @@ void StoreFaultReason(std::string& reason, DWORD code) {
     case EXCEPTION_IN_PAGE_ERROR: name = "in-page error"; break;
     default: break;
   }
-  char text[64];
-  wsprintfA(text, "%s (%08lX)", name, static_cast<unsigned long>(code));
+  char text[64] = {0};
+  size_t n = 0;
+  for (const char* p = name; *p && n < 40; ++p) text[n++] = *p;
+  text[n++] = ' ';
+  text[n++] = '(';
+  for (int shift = 28; shift >= 0; shift -= 4) text[n++] = "0123456789ABCDEF"[(code >> shift) & 0xF];
+  text[n++] = ')';
   StoreReason(reason, text);
 }
 

@@ -20,6 +20,7 @@
 #include "Qorvex_StrUtils.h"
 #include "HXL_TimeZone.h"
 #include "Qorvex_Routines.h"
+#include "Qorvex_SystemLibraries.h"
 
 namespace hxl {
 
@@ -630,9 +631,11 @@ int TfrmHXL_Overview::RenderParts(HWND parent, int page, const std::vector<TPage
       case pkIndicators:
         break;
       case pkIcon: {
+        // No icon where the shell has no file information (NT 3.51).
+        const auto fileInfo = Shell().SHGetFileInfoA;
         SHFILEINFOA info{};
-        if (p.IconOf.empty() ||
-            !SHGetFileInfoA(p.IconOf.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_LARGEICON) || !info.hIcon)
+        if (p.IconOf.empty() || !fileInfo ||
+            !fileInfo(p.IconOf.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_LARGEICON) || !info.hIcon)
           break;
         icons_.push_back(info.hIcon);  // the control does not free an icon it is given
         HWND image = CreateChildA("STATIC", "", WS_VISIBLE | SS_ICON, 0, parent, -1, nullptr);
@@ -803,7 +806,8 @@ void TfrmHXL_Overview::cmPrintSetup() {
   pd.lStructSize = sizeof pd;
   pd.hwndOwner = hwnd_;
   pd.Flags = PD_PRINTSETUP;
-  if (PrintDlgA(&pd)) {
+  const auto printDialog = CommonDialogs().PrintDlgA;
+  if (printDialog && printDialog(&pd)) {
     if (pd.hDevMode) GlobalFree(pd.hDevMode);
     if (pd.hDevNames) GlobalFree(pd.hDevNames);
   }
@@ -831,10 +835,13 @@ void TfrmHXL_Overview::ButtonClicked(int id) {
     case paDeviceResources: if (button) cmRes(button); break;
     case paPrinterSetup: cmPrintSetup(); break;
     case paMail:
-      ShellExecuteA(hwnd_, "open", (std::string("mailto:") + kMakerMail + "?subject=Hexlume").c_str(), nullptr, nullptr,
-                    SW_SHOWNORMAL);
+      if (Shell().ShellExecuteA)
+        Shell().ShellExecuteA(hwnd_, "open", (std::string("mailto:") + kMakerMail + "?subject=Hexlume").c_str(), nullptr,
+                              nullptr, SW_SHOWNORMAL);
       break;
-    case paWeb: ShellExecuteA(hwnd_, "open", kMakerWeb, nullptr, nullptr, SW_SHOWNORMAL); break;
+    case paWeb:
+      if (Shell().ShellExecuteA) Shell().ShellExecuteA(hwnd_, "open", kMakerWeb, nullptr, nullptr, SW_SHOWNORMAL);
+      break;
   }
 }
 
@@ -858,7 +865,8 @@ void TfrmHXL_Overview::SaveReport(bool all) {
   ofn.lpstrFile = file;
   ofn.nMaxFile = MAX_PATH;
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING;
-  if (!GetSaveFileNameA(&ofn)) return;
+  const auto saveDialog = CommonDialogs().GetSaveFileNameA;
+  if (!saveDialog || !saveDialog(&ofn)) return;
   HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   if (all) SysInfo->Report(ReportBuffer);
   else if (page >= 0) SysInfo->ReportPage(page, ReportBuffer);

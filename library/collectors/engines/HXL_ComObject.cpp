@@ -8,17 +8,20 @@
 #include "HXL_Thread.h"
 #include "Qorvex_Handles.h"
 #include "Qorvex_Routines.h"
+#include "Qorvex_SystemLibraries.h"
 
 namespace hxl {
 
 TComApartment::TComApartment() {
-  const HRESULT hr = CoInitialize(nullptr);
+  const TOleAPI& ole = Ole();
+  if (!ole.CoInitialize || !ole.CoUninitialize) return;  // no component library: nothing is usable
+  const HRESULT hr = ole.CoInitialize(nullptr);
   mine_ = SUCCEEDED(hr);  // S_OK, or S_FALSE for a nested initialisation: both are undone
   usable_ = mine_ || hr == RPC_E_CHANGED_MODE;
 }
 
 TComApartment::~TComApartment() {
-  if (mine_) CoUninitialize();
+  if (mine_) Ole().CoUninitialize();
 }
 
 namespace {
@@ -35,41 +38,47 @@ std::wstring Wide(const std::string& text) {
 }  // namespace
 
 IDispatch* GetComObject(const std::string& progId) {
+  const TOleAPI& ole = Ole();
+  const auto getActiveObject = OleAutomation().GetActiveObject;
+  if (!ole.CLSIDFromProgID || !ole.CoCreateInstance) return nullptr;
   const std::wstring id = Wide(progId);
   CLSID clsid;
-  if (id.empty() || FAILED(CLSIDFromProgID(id.c_str(), &clsid))) return nullptr;
+  if (id.empty() || FAILED(ole.CLSIDFromProgID(id.c_str(), &clsid))) return nullptr;
   IDispatch* dispatch = nullptr;
   IUnknown* running = nullptr;
-  if (SUCCEEDED(GetActiveObject(clsid, nullptr, &running)) && running) {
+  if (getActiveObject && SUCCEEDED(getActiveObject(clsid, nullptr, &running)) && running) {
     if (FAILED(running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) dispatch = nullptr;
     running->Release();
   }
   if (!dispatch &&
-      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
+      FAILED(ole.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
                               reinterpret_cast<void**>(&dispatch))))
     dispatch = nullptr;
   return dispatch;
 }
 
 bool ReadVersionProperty(IDispatch* object, std::string& version) {
-  if (!object) return false;
+  const TOleAutomationAPI& automation = OleAutomation();
+  if (!object || !automation.VariantInit || !automation.VariantClear || !automation.VariantChangeType ||
+      !automation.SysStringLen)
+    return false;
   OLECHAR name[] = L"Version";
   LPOLESTR names[] = {name};
   DISPID id = 0;
   if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
   DISPPARAMS none = {nullptr, nullptr, 0, 0};
   VARIANT result;
-  VariantInit(&result);
+  automation.VariantInit(&result);
   if (FAILED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr,
                             nullptr)))
     return false;
   bool ok = false;
-  if (SUCCEEDED(VariantChangeType(&result, &result, 0, VT_BSTR)) && V_VT(&result) == VT_BSTR) {
+  if (SUCCEEDED(automation.VariantChangeType(&result, &result, 0, VT_BSTR)) && V_VT(&result) == VT_BSTR) {
     const BSTR text = V_BSTR(&result);
-    version = text ? WideToAnsi(text, SysStringLen(text)) : std::string();
+    version = text ? WideToAnsi(text, automation.SysStringLen(text)) : std::string();
     ok = true;
   }
-  VariantClear(&result);
+  automation.VariantClear(&result);
   return ok;
 }
 

@@ -4,14 +4,17 @@
 #include <mmsystem.h>
 
 #include "HXL_Devices.h"
+#include "Qorvex_SystemLibraries.h"
 
 namespace hxl {
 
 namespace {
 
-// One kind of multimedia device: its count and capability calls, read into the kind's list.
+// One kind of multimedia device: its count and capability calls, read into the kind's list;
+// nothing where the system has no multimedia library.
 template <typename Caps>
 void AddDevices(UINT (WINAPI* count)(), MMRESULT (WINAPI* caps)(UINT_PTR, Caps*, UINT), TStringList& list) {
+  if (!count || !caps) return;
   const UINT n = count();
   for (UINT i = 0; i < n; ++i) {
     Caps c = {};
@@ -34,12 +37,13 @@ TMedia::TMedia(const TDevices* catalogue) {
 }
 
 void TMedia::GetInfo() {
-  AddDevices<WAVEOUTCAPSA>(waveOutGetNumDevs, waveOutGetDevCapsA, lists_.WAVEOut);
-  AddDevices<WAVEINCAPSA>(waveInGetNumDevs, waveInGetDevCapsA, lists_.WAVEIn);
-  AddDevices<MIDIOUTCAPSA>(midiOutGetNumDevs, midiOutGetDevCapsA, lists_.MIDIOut);
-  AddDevices<MIDIINCAPSA>(midiInGetNumDevs, midiInGetDevCapsA, lists_.MIDIIn);
-  AddDevices<AUXCAPSA>(auxGetNumDevs, auxGetDevCapsA, lists_.AUX);
-  AddDevices<MIXERCAPSA>(mixerGetNumDevs, mixerGetDevCapsA, lists_.Mixer);
+  const TMultimediaAPI& mm = Multimedia();
+  AddDevices<WAVEOUTCAPSA>(mm.waveOutGetNumDevs, mm.waveOutGetDevCapsA, lists_.WAVEOut);
+  AddDevices<WAVEINCAPSA>(mm.waveInGetNumDevs, mm.waveInGetDevCapsA, lists_.WAVEIn);
+  AddDevices<MIDIOUTCAPSA>(mm.midiOutGetNumDevs, mm.midiOutGetDevCapsA, lists_.MIDIOut);
+  AddDevices<MIDIINCAPSA>(mm.midiInGetNumDevs, mm.midiInGetDevCapsA, lists_.MIDIIn);
+  AddDevices<AUXCAPSA>(mm.auxGetNumDevs, mm.auxGetDevCapsA, lists_.AUX);
+  AddDevices<MIXERCAPSA>(mm.mixerGetNumDevs, mm.mixerGetDevCapsA, lists_.Mixer);
 }
 
 void TMedia::Report(TStringList& report, bool Standalone) {

@@ -7,6 +7,7 @@
 
 #include "Qorvex_Handles.h"
 #include "Qorvex_Routines.h"
+#include "Qorvex_SystemLibraries.h"
 
 namespace hxl {
 
@@ -15,11 +16,13 @@ namespace {
 // The spooler's answer for one enumeration: the buffer holding the records, and their number.
 bool EnumeratePrinters(DWORD flags, DWORD level, std::vector<BYTE>& buffer, DWORD& count) {
   count = 0;
+  const auto enumPrinters = Spooler().EnumPrintersA;
+  if (!enumPrinters) return false;
   DWORD needed = 0;
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD returned = 0;
-    if (EnumPrintersA(flags, nullptr, level, buffer.empty() ? nullptr : buffer.data(),
-                      static_cast<DWORD>(buffer.size()), &needed, &returned)) {
+    if (enumPrinters(flags, nullptr, level, buffer.empty() ? nullptr : buffer.data(), static_cast<DWORD>(buffer.size()),
+                     &needed, &returned)) {
       count = returned;
       return true;
     }
@@ -53,8 +56,7 @@ std::string PortOnNT(const std::string& device) {
 // The name of the default printer: the spooler's answer where it has the call (2000 and later),
 // else the device of the profile's "windows" section.
 std::string DefaultPrinterName() {
-  using GetDefaultPrinterAFn = BOOL(WINAPI*)(LPSTR, LPDWORD);
-  const auto getDefault = LoadedProc<GetDefaultPrinterAFn>("winspool.drv", "GetDefaultPrinterA");
+  const auto getDefault = Spooler().GetDefaultPrinterA;
   char name[kPrinterNameChars + 1] = {0};
   DWORD size = sizeof name;
   if (getDefault && getDefault(name, &size)) return PrinterText(name);

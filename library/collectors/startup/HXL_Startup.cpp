@@ -13,6 +13,7 @@
 #include "Qorvex_Registry.h"
 #include "Qorvex_Routines.h"
 #include "Qorvex_StrUtils.h"
+#include "Qorvex_SystemLibraries.h"
 
 namespace hxl {
 
@@ -183,19 +184,23 @@ std::vector<std::pair<std::string, std::string>> ReadProfileSection(const char* 
 // library in another apartment model.
 HRESULT ResolveOnThisThread(const std::wstring& fileName, std::string& target, std::string& arguments,
                             bool& changedMode) {
-  HRESULT hr = CoInitialize(nullptr);
+  const TOleAPI& ole = Ole();
+  changedMode = false;
+  if (!ole.CoInitialize || !ole.CoUninitialize || !ole.CoCreateInstance) return E_NOTIMPL;
+  HRESULT hr = ole.CoInitialize(nullptr);
   changedMode = hr == RPC_E_CHANGED_MODE;
   if (FAILED(hr) && !changedMode) return hr;
   struct Uninit {
+    const TOleAPI& ole;
     bool ours;
     ~Uninit() {
-      if (ours) CoUninitialize();  // only what this call initialised
+      if (ours) ole.CoUninitialize();  // only what this call initialised
     }
-  } uninit{SUCCEEDED(hr)};
+  } uninit{ole, SUCCEEDED(hr)};
 
   ComRef<IShellLinkA> link;
   ComRef<IPersistFile> file;
-  hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Put());
+  hr = ole.CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Put());
   if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.Put());
   if (FAILED(hr)) return hr;
   hr = file->Load(fileName.c_str(), STGM_READ);
