@@ -462,13 +462,18 @@ TEST(CPURegistry, WronglyTypedValues) {
     EXPECT_THROW(cpu.GetInfo(true, true), ERegistryError);
     EXPECT_EQ(cpu.REG_Vendor(), "");
     EXPECT_EQ(cpu.REG_VendorID(), "");
-    // The export contains the failure and writes no report.
+    // The export contains the failure: the processor's element is marked, the other areas written.
     ASSERT_TRUE(HXLC_Bind());
     hxltest::TempFolder folder;
     const std::string file = folder.File("report.xml");
     GenerateXMLReport(0, file.c_str());
     HXLC_Unbind();
-    EXPECT_FALSE(hxltest::FileExists(file));
+    pugi::xml_document doc;
+    std::string error;
+    ASSERT_TRUE(hxltest::ParseReport(hxltest::ReadFileBytes(file), doc, error)) << error;
+    EXPECT_STRNE(doc.child("classes").child("CPU").attribute("error").value(), "");
+    EXPECT_FALSE(doc.child("classes").child("CPU").first_child());
+    EXPECT_TRUE(doc.child("classes").child("Memory").child("data"));
   } else {
     FAIL() << "unknown case " << kind;
   }

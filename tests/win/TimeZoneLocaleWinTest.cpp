@@ -454,18 +454,22 @@ TEST(BrokenLocale, NonNumericEnumeratedItemIsAConversionError) {
   EXPECT_FALSE(RunContained(GatherUserLocale, nullptr));
 }
 
-TEST(BrokenLocale, ReportIsNotWrittenAndTheHostCarriesOn) {
+TEST(BrokenLocale, TheOperatingSystemIsMarkedAndTheHostCarriesOn) {
   REQUIRE_ENV("HXL_BROKEN_LOCALE");
   ASSERT_NE(HXLC_Bind(), nullptr);
   ASSERT_NE(GenerateXMLReport, nullptr);
   hxltest::TempFolder dir;
-  const std::string fresh = dir.File("fresh.xml");
-  GenerateXMLReport(0, fresh.c_str());
-  EXPECT_FALSE(hxltest::FileExists(fresh));
-  const std::string existing = dir.File("existing.xml");
-  ASSERT_TRUE(hxltest::WriteBytes(existing, "previous report"));
-  GenerateXMLReport(0x40, existing.c_str());
-  EXPECT_EQ(hxltest::ReadFileBytes(existing), "previous report");
+  for (int flags : {0, 0x40}) {
+    const std::string file = dir.File("report" + std::to_string(flags) + ".xml");
+    GenerateXMLReport(flags, file.c_str());
+    pugi::xml_document doc;
+    std::string error;
+    ASSERT_TRUE(hxltest::ParseReport(hxltest::ReadFileBytes(file), doc, error)) << flags << ": " << error;
+    const pugi::xml_node os = doc.child("classes").child("OperatingSystem");
+    EXPECT_STREQ(os.attribute("error").value(), "'x' is not a valid integer value (locale item 13)") << flags;
+    EXPECT_FALSE(os.first_child()) << flags;
+    EXPECT_TRUE(doc.child("classes").child("CPU").child("data")) << flags;
+  }
   HXLC_Unbind();
 }
 
