@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Qorvex_Handles.h"
+#include "Qorvex_Library.h"
 #include "Qorvex_Threads.h"
 
 namespace hxl {
@@ -269,22 +270,30 @@ std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
 
 namespace {
 
+// The shell's folder functions came with NT 4.0 and 95: NT 3.51 has no special folders, and the
+// path stays empty there.
 std::wstring WalkToSpecialFolder(void* ownerWindow, int folderId) {
-  LPITEMIDLIST pidl = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(static_cast<HWND>(ownerWindow), folderId, &pidl)) || !pidl)
-    return std::wstring();
+  using FolderLocationFn = HRESULT(WINAPI*)(HWND, int, LPITEMIDLIST*);
+  using PathFromIDListAFn = BOOL(WINAPI*)(LPCITEMIDLIST, LPSTR);
   // The wide form keeps names outside the ANSI code page; the 95 family has only the ANSI one.
   using PathFromIDListWFn = BOOL(WINAPI*)(LPCITEMIDLIST, LPWSTR);
-  static const auto pathFromIDListW = LoadedProc<PathFromIDListWFn>("shell32.dll", "SHGetPathFromIDListW");
+  TOptionalLibrary shell("shell32.dll");
+  const auto folderLocation = shell.Proc<FolderLocationFn>("SHGetSpecialFolderLocation");
+  const auto pathFromIDListA = shell.Proc<PathFromIDListAFn>("SHGetPathFromIDListA");
+  const auto pathFromIDListW = shell.Proc<PathFromIDListWFn>("SHGetPathFromIDListW");
   std::wstring result;
-  wchar_t path[MAX_PATH + 1] = {0};
-  char ansiPath[MAX_PATH + 1] = {0};
-  if (pathFromIDListW && pathFromIDListW(pidl, path))
-    result = path;
-  else if (SHGetPathFromIDListA(pidl, ansiPath) &&
-           MultiByteToWideChar(CP_ACP, 0, ansiPath, -1, path, MAX_PATH + 1) > 0)
-    result = path;
-  CoTaskMemFree(pidl);  // the shell's allocator
+  LPITEMIDLIST pidl = nullptr;
+  if (folderLocation && SUCCEEDED(folderLocation(static_cast<HWND>(ownerWindow), folderId, &pidl)) && pidl) {
+    wchar_t path[MAX_PATH + 1] = {0};
+    char ansiPath[MAX_PATH + 1] = {0};
+    if (pathFromIDListW && pathFromIDListW(pidl, path))
+      result = path;
+    else if (pathFromIDListA && pathFromIDListA(pidl, ansiPath) &&
+             MultiByteToWideChar(CP_ACP, 0, ansiPath, -1, path, MAX_PATH + 1) > 0)
+      result = path;
+    CoTaskMemFree(pidl);  // the shell's allocator
+  }
+  shell.Release();
   return result;
 }
 

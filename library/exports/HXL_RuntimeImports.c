@@ -4,7 +4,9 @@
    Linked into the images, these definitions take the place of the import-table entries and
    route the calls to the ANSI functions every Windows version has (the names are always plain
    ASCII module names or none). The runtime never closes its lock semaphores; they are recorded
-   here so that the library can close them when it is unloaded. */
+   here so that the library can close them when it is unloaded. Its multibyte conversion asks for
+   the lead bytes of a code page through a function NT 3.51 does not have: bound by name here,
+   with the code page's lead-byte ranges as the answer where it is missing. */
 #ifdef _WIN32
 #include <windows.h>
 
@@ -63,6 +65,33 @@ static HANDLE WINAPI SemaphoreW(LPSECURITY_ATTRIBUTES sa, LONG initial, LONG max
 }
 
 #if defined(__i386__)
+typedef BOOL(WINAPI* LeadByteExFn)(UINT, BYTE);
+
+/* The lead-byte ranges of a code page (pairs of first and last byte, ended by a zero pair). */
+static BOOL LeadByteOfCodePage(UINT codePage, BYTE c) {
+  CPINFO info;
+  int i;
+  if (!GetCPInfo(codePage, &info)) return FALSE;
+  for (i = 0; i + 1 < MAX_LEADBYTES && (info.LeadByte[i] || info.LeadByte[i + 1]); i += 2)
+    if (c >= info.LeadByte[i] && c <= info.LeadByte[i + 1]) return TRUE;
+  return FALSE;
+}
+
+static BOOL WINAPI LeadByteEx(UINT codePage, BYTE c) {
+  /* Every caller finds the same address: a race between two first calls stores it twice. */
+  static LeadByteExFn volatile system;
+  static LONG volatile looked;
+  if (!looked) {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    system = kernel ? (LeadByteExFn)(void*)GetProcAddress(kernel, "IsDBCSLeadByteEx") : NULL;
+    looked = 1;
+  }
+  if (system) return system(codePage, c);
+  if (codePage == CP_ACP) return IsDBCSLeadByte(c);
+  return LeadByteOfCodePage(codePage, c);
+}
+
+BOOL(WINAPI* hxl_imp_IsDBCSLeadByteEx)(UINT, BYTE) __asm__("__imp__IsDBCSLeadByteEx@8") = LeadByteEx;
 HMODULE(WINAPI* hxl_imp_GetModuleHandleW)(LPCWSTR) __asm__("__imp__GetModuleHandleW@4") = ModuleHandleW;
 HMODULE(WINAPI* hxl_imp_LoadLibraryW)(LPCWSTR) __asm__("__imp__LoadLibraryW@4") = LoadLibraryWide;
 HANDLE(WINAPI* hxl_imp_CreateSemaphoreW)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR)

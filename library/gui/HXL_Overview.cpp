@@ -19,6 +19,7 @@
 #include "HXL_USB.h"
 #include "Qorvex_StrUtils.h"
 #include "HXL_TimeZone.h"
+#include "Qorvex_Library.h"
 #include "Qorvex_Routines.h"
 
 namespace hxl {
@@ -630,10 +631,15 @@ int TfrmHXL_Overview::RenderParts(HWND parent, int page, const std::vector<TPage
       case pkIndicators:
         break;
       case pkIcon: {
+        // The shell's file information came with NT 4.0 and 95: no icon on NT 3.51.
+        using FileInfoFn = DWORD_PTR(WINAPI*)(LPCSTR, DWORD, SHFILEINFOA*, UINT, UINT);
+        TOptionalLibrary shell("shell32.dll");
+        const auto fileInfo = shell.Proc<FileInfoFn>("SHGetFileInfoA");
         SHFILEINFOA info{};
-        if (p.IconOf.empty() ||
-            !SHGetFileInfoA(p.IconOf.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_LARGEICON) || !info.hIcon)
-          break;
+        const bool found = !p.IconOf.empty() && fileInfo &&
+                           fileInfo(p.IconOf.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_LARGEICON) && info.hIcon;
+        shell.Release();
+        if (!found) break;
         icons_.push_back(info.hIcon);  // the control does not free an icon it is given
         HWND image = CreateChildA("STATIC", "", WS_VISIBLE | SS_ICON, 0, parent, -1, nullptr);
         SendMessageA(image, STM_SETICON, reinterpret_cast<WPARAM>(info.hIcon), 0);
