@@ -33,7 +33,7 @@ for t in win32 win64; do
     "$triplet-strip" --strip-all -o "$work/$t/$name" "$root/build/$t/$image"
     line=$(printf "%-22s %10s -> %s" "$t/$name" "$(mb "$(stat -c %s "$root/build/$t/$image")")" \
       "$(mb "$(stat -c %s "$work/$t/$name")")")
-    [ -n "${before[$t/$name]:-}" ] && line="$line   (before: ${before[$t/$name]})"
+    if [ -n "${before[$t/$name]:-}" ]; then line="$line   (before: ${before[$t/$name]})"; fi
     echo "$line"
   done
 done
@@ -60,10 +60,10 @@ cp "$root/build/win64/HXLC.DLL" "$work/HXLC-built.DLL"
 cp "$work/win64/HXLC.DLL" "$work/HXLC-stripped.DLL"
 declare -A previous=([built]="28.8 MB loaded, 32.3 MB after the call" [stripped]="1.4 MB loaded, 4.8 MB after the call")
 for kind in built stripped; do
-  out=$(cd "$work" && wine "$bench" "HXLC-$kind.DLL" "report-$kind.xml" $libs 2>/dev/null | tr -d '\r')
+  out=$(cd "$work" && wine "$bench" "HXLC-$kind.DLL" "report-$kind.xml" 0x3FFFF $libs 2>/dev/null | tr -d '\r')
   base=$(sed -n 's/^system libraries: //p' <<<"$out")
   loaded=$(sed -n 's/^library loaded: //p' <<<"$out")
-  call=$(sed -n 's/^all-area call: //p' <<<"$out")
+  call=$(sed -n 's/^call: //p' <<<"$out")
   [ -n "$base" ] && [ -n "$call" ] || { echo "$kind: no figures ($out)"; continue; }
   printf "%-9s system libraries %s, loaded %s, after an all-area call %s: the DLL adds %s loaded, %s with the call\n" \
     "$kind" "$(mb "$base")" "$(mb "$loaded")" "$(mb "$call")" "$(mb $((loaded - base)))" "$(mb $((call - base)))"

@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/hxl-version.sh"
 build=1
-[ "${1:-}" = --no-build ] && build=0
+if [ "${1:-}" = --no-build ]; then build=0; fi
 
 if [ $build = 1 ]; then
   "$root/scripts/setup.sh"

@@ -64,11 +64,8 @@ static HANDLE WINAPI SemaphoreW(LPSECURITY_ATTRIBUTES sa, LONG initial, LONG max
   return CreateSemaphoreA(sa, initial, maximum, ansi);
 }
 
-#if defined(__i386__)
-typedef BOOL(WINAPI* LeadByteExFn)(UINT, BYTE);
-
 /* The lead-byte ranges of a code page (pairs of first and last byte, ended by a zero pair). */
-static BOOL LeadByteOfCodePage(UINT codePage, BYTE c) {
+BOOL HXL_LeadByteOfCodePage(UINT codePage, BYTE c) {
   CPINFO info;
   int i;
   if (!GetCPInfo(codePage, &info)) return FALSE;
@@ -76,6 +73,9 @@ static BOOL LeadByteOfCodePage(UINT codePage, BYTE c) {
     if (c >= info.LeadByte[i] && c <= info.LeadByte[i + 1]) return TRUE;
   return FALSE;
 }
+
+#if defined(__i386__)
+typedef BOOL(WINAPI* LeadByteExFn)(UINT, BYTE);
 
 static BOOL WINAPI LeadByteEx(UINT codePage, BYTE c) {
   /* Every caller finds the same address: a race between two first calls stores it twice. */
@@ -88,7 +88,7 @@ static BOOL WINAPI LeadByteEx(UINT codePage, BYTE c) {
   }
   if (system) return system(codePage, c);
   if (codePage == CP_ACP) return IsDBCSLeadByte(c);
-  return LeadByteOfCodePage(codePage, c);
+  return HXL_LeadByteOfCodePage(codePage, c);
 }
 
 BOOL(WINAPI* hxl_imp_IsDBCSLeadByteEx)(UINT, BYTE) __asm__("__imp__IsDBCSLeadByteEx@8") = LeadByteEx;

@@ -5,6 +5,9 @@ extern "C" {
 #endif
 /* Closes the lock semaphores the runtime created; only when nothing of the runtime runs again. */
 void HXL_CloseRuntimeSemaphores(void);
+/* Whether a byte leads a two-byte character in a code page, from the code page's lead-byte
+   ranges: the answer where the system has no IsDBCSLeadByteEx (NT 3.51). */
+int HXL_LeadByteOfCodePage(unsigned codePage, unsigned char c);
 #ifdef __cplusplus
 }
 #endif

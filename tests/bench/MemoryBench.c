@@ -1,12 +1,13 @@
 /* What HXLC.DLL costs a host in committed memory (the process's peak page-file usage): first with
    only the system libraries the DLL imports loaded, then with the DLL loaded, then after one
    GenerateXMLReport call of every area.
-     hxl_memory_bench <HXLC.DLL> <report file> <system library>...     (scripts/bench-size.sh)
-   Prints one "name: bytes" line per stage. */
+     hxl_memory_bench <HXLC.DLL> <report file> <flags> <system library>...   (scripts/bench-size.sh)
+   Prints one "name: bytes" line per stage; flags 0x3FFFF is every area. */
 #include <windows.h>
 #include <psapi.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 
 typedef void(__stdcall* GenerateXMLReportFn)(int flags, const char* filename);
 
@@ -21,12 +22,14 @@ int main(int argc, char** argv) {
   HMODULE library;
   GenerateXMLReportFn generate;
   int i;
-  if (argc < 3) {
-    fprintf(stderr, "usage: hxl_memory_bench <HXLC.DLL> <report file> <system library>...\n");
+  int flags;
+  if (argc < 4) {
+    fprintf(stderr, "usage: hxl_memory_bench <HXLC.DLL> <report file> <flags> <system library>...\n");
     return 2;
   }
+  flags = (int)strtoul(argv[3], NULL, 0);
   printf("start: %lu\n", (unsigned long)PeakCommitted());
-  for (i = 3; i < argc; ++i)
+  for (i = 4; i < argc; ++i)
     if (!LoadLibraryA(argv[i])) fprintf(stderr, "hxl_memory_bench: %s not loaded\n", argv[i]);
   printf("system libraries: %lu\n", (unsigned long)PeakCommitted());
   library = LoadLibraryA(argv[1]);
@@ -37,8 +40,8 @@ int main(int argc, char** argv) {
   printf("library loaded: %lu\n", (unsigned long)PeakCommitted());
   generate = (GenerateXMLReportFn)(void*)GetProcAddress(library, "GenerateXMLReport");
   if (!generate) return 1;
-  generate(0x3FFFF, argv[2]);
-  printf("all-area call: %lu\n", (unsigned long)PeakCommitted());
+  generate(flags, argv[2]);
+  printf("call: %lu\n", (unsigned long)PeakCommitted());
   FreeLibrary(library);
   return 0;
 }

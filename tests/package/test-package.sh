@@ -42,6 +42,12 @@ check_report() { # file what
   grep -q '^<CPU classname="TCPU">' "$1" || fail "$2: report without the processor area"
 }
 
+# The functions an image imports from HXLC.DLL, by the names the loader looks up.
+hxlc_imports() {
+  "$triplet-objdump" -p "$1" | awk '/DLL Name:/ {dll = $3} dll == "HXLC.DLL" && /^\t[0-9a-f]+\t/ {print $3}' |
+    sort | tr '\n' ' '
+}
+
 for arch in win32 win64; do
   zip="$dist/$stem-$arch.zip"
   [ -f "$zip" ] || { fail "$zip is missing (run scripts/package.sh)"; continue; }
@@ -70,7 +76,7 @@ $(diff <(expected_files) <(echo "$got") | grep '^[<>]')"
     paths=$("$triplet-strings" -a -n 6 "$pkg/$image" |
       grep -E "$root|/(work|build|home|tmp|usr|root|srv|opt)/|[A-Za-z]:[\\/](msys|mingw|build|src)" | head -5 || true)
     [ -z "$paths" ] || fail "$arch $image: absolute paths in the image: $paths"
-    "$triplet-objdump" -h "$pkg/$image" | grep -q ' \.debug_' && fail "$arch $image: debug sections left in it"
+    if "$triplet-objdump" -h "$pkg/$image" | grep -q ' \.debug_'; then fail "$arch $image: debug sections left in it"; fi
   done
 
   # Version resources, through the version API.
@@ -82,8 +88,8 @@ $(diff <(expected_files) <(echo "$got") | grep '^[<>]')"
   mkdir -p "$build"
   "$triplet-gcc" -Wall -Werror -DHXLC_IMPORT_LIBRARY -I"$pkg" -o "$build/hxlsample.exe" "$pkg/sample/hxlsample.c" \
     -L"$pkg" -lhxlc || fail "$arch: the sample does not build against libhxlc.a"
-  "$triplet-objdump" -p "$build/hxlsample.exe" | grep -q 'DLL Name: HXLC.DLL' ||
-    fail "$arch: the sample built against libhxlc.a does not import HXLC.DLL"
+  imports=$(hxlc_imports "$build/hxlsample.exe")
+  [ "$imports" = "GenerateXMLReport " ] || fail "$arch: the sample built against libhxlc.a imports '$imports' from HXLC.DLL"
   "$triplet-gcc" -Wall -Werror -I"$pkg" -o "$build/hxlsample-bound.exe" "$pkg/sample/hxlsample.c" "$pkg/HXLC_Intf.c" ||
     fail "$arch: the sample does not build with the binding"
 
@@ -98,10 +104,11 @@ $(diff <(expected_files) <(echo "$got") | grep '^[<>]')"
     llvm-readobj "$pkg/HXLC.lib" | grep -c 'Name type: undecorate' | grep -qx 2 ||
       fail "win32: HXLC.lib does not strip the stdcall decoration of both names"
   fi
-  clang --target=$clang_target -c -O1 -ffreestanding -fno-stack-protector "$here/MsvcProbe.c" -o "$build/probe.obj"
+  clang --target=$clang_target -c -O1 -ffreestanding -fno-stack-protector "$here/MsvcProbe.c" -o "$build/probe.obj" ||
+    fail "$arch: clang cannot compile the probe for the MSVC target"
   lld-link /nologo /nodefaultlib /entry:ProbeEntry /subsystem:console /machine:$machine \
     /out:"$build/msvc-probe.exe" "$build/probe.obj" "$pkg/HXLC.lib" || fail "$arch: lld-link cannot link against HXLC.lib"
-  imports=$("$triplet-objdump" -p "$build/msvc-probe.exe" | awk '/DLL Name:/{dll=$3} dll=="HXLC.DLL" && /^\t[0-9a-f]+\t/ {print $3}' | sort | tr '\n' ' ')
+  imports=$(hxlc_imports "$build/msvc-probe.exe")
   [ "$imports" = "GenerateXMLReport ShowSystemOverviewModal " ] ||
     fail "$arch: the host linked against HXLC.lib imports '$imports'"
 
@@ -125,7 +132,7 @@ $(diff <(expected_files) <(echo "$got") | grep '^[<>]')"
       grep -q "HXLC.DLL could not be loaded" "$work/alone.out" || fail "win64: hxlsample without HXLC.DLL said: $(cat "$work/alone.out")"
     fi
   fi
-  [ $status = 0 ] && echo "ok $arch: $(basename "$zip")"
+  if [ $status = 0 ]; then echo "ok $arch: $(basename "$zip")"; fi
 done
 
 # The symbols: one debug file per image and build, each the one its image links to.

@@ -48,7 +48,7 @@ for image in "$@"; do
   check fixed.FileVersion "$major.$minor.$release.$build"
   check fixed.ProductVersion "$major.$minor.$release.$build"
   check fixed.FileType $type
-  check fixed.FileOS 00040004
+  check fixed.FileOS 00000004  # VOS__WINDOWS32: the 95 family and NT alike
   check translation 040904E4
   check FileVersion "$text"
   check ProductVersion "$text"
@@ -58,6 +58,6 @@ for image in "$@"; do
   check LegalCopyright "$copyright"
   nonempty FileDescription
   nonempty InternalName
-  [ $status = 0 ] && echo "ok $name: $(value fixed.FileVersion), $(value FileDescription)"
+  if [ $status = 0 ]; then echo "ok $name: $(value fixed.FileVersion), $(value FileDescription)"; fi
 done
 exit $status
