@@ -31,7 +31,7 @@ imports=$(awk '/DLL Name:/{dll=toupper($3)}
 
 report=$(awk -F'\t' -v t9="$target9x" -v tnt="$targetNT" -v img="$(basename "$image")" -v redist="$redist" '
   function rank9x(v) { return v == "95" ? 1 : v == "98" ? 2 : v == "ME" ? 3 : 99 }
-  BEGIN { n = split(redist, pairs, " "); for (i = 1; i <= n; ++i) { split(pairs[i], mv, ":"); level[toupper(mv[1])] = mv[2] } }
+  BEGIN { pairCount = split(redist, pairs, " "); for (i = 1; i <= pairCount; ++i) { split(pairs[i], mv, ":"); level[toupper(mv[1])] = mv[2] } }
   FNR == NR { if ($0 !~ /^#/ && NF >= 4) { key = toupper($1) "\t" $2; w[key] = $3; nt[key] = $4; src[key] = $5 } next }
   {
     key = $1 "\t" $2; n++
