@@ -146,10 +146,12 @@ if [ -f "$symbols" ]; then
       debug="$work/symbols/$stem-symbols/$arch/$image.debug"
       [ -s "$debug" ] || { fail "symbols: $arch/$image.debug is missing"; continue; }
       "$triplet-objdump" -h "$debug" | grep -q ' \.debug_info' || fail "symbols: $arch/$image.debug holds no debug information"
-      "$triplet-objcopy" -O binary --only-section=.gnu_debuglink "$work/$arch/$stem-$arch/$image" "$work/link.bin" 2>/dev/null || true
-      [ "$(tr -d '\0' <"$work/link.bin" | head -c $(( ${#image} + 6 )))" = "$image.debug" ] ||
-        fail "symbols: $arch/$image does not link to $image.debug"
-      rm -f "$work/link.bin"
+      # The debug link: the file name, zero-padded, then a checksum; read at the section's offset.
+      read -r size offset < <("$triplet-objdump" -h "$work/$arch/$stem-$arch/$image" |
+        awk '$2 == ".gnu_debuglink" {print $3, $6}')
+      link=$(dd if="$work/$arch/$stem-$arch/$image" bs=1 skip=$((0x${offset:-0})) count=$((0x${size:-0})) 2>/dev/null |
+        tr '\0' '\n' | head -n 1)
+      [ "$link" = "$image.debug" ] || fail "symbols: $arch/$image links to '$link', not $image.debug"
     done
   done
 else
