@@ -41,13 +41,17 @@ size=$(stat -c %s "$work/win32/HXLC.DLL")
 echo "budget: stripped i686 HXLC.DLL at most 1.20 MB: $(mb "$size") ($([ "$size" -le 1258291 ] && echo within || echo OVER))"
 
 echo
+# Hexadecimal to decimal in any awk (mawk has no strtonum).
+hex='function hex(s,  i, n) { n = 0; s = tolower(s); for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1; return n }'
 echo "== sections of the stripped i686 HXLC.DLL"
 i686-w64-mingw32-objdump -h "$work/win32/HXLC.DLL" |
-  awk '/^ *[0-9]+ \./ { printf "  %-10s %8d bytes\n", $2, strtonum("0x" $3) }'
-echo "== the $top largest symbols of the i686 HXLC.DLL"
-i686-w64-mingw32-nm -C --size-sort -S -r "$root/build/win32/HXLC.DLL" | head -n "$top" |
-  awk '{ size = strtonum("0x" $2); $1 = ""; $2 = ""; printf "  %8d %s\n", size, substr($0, 3) }'
-
+  awk "$hex"' /^ *[0-9]+ \./ { printf "  %-10s %8d bytes\n", $2, hex($3) }'
+# PE symbols carry no size: each function or object reaches to the next symbol of the image.
+echo "== the $top largest functions and objects of the i686 HXLC.DLL"
+i686-w64-mingw32-nm -n --defined-only "$root/build/win32/HXLC.DLL" |
+  awk "$hex"' $2 ~ /^[TtRrDdBb]$/ { a = hex($1); if (name != "") print a - at, name; at = a; name = $3 }' |
+  sort -rn | sed -n "1,${top}p" | i686-w64-mingw32-c++filt -_ |
+  awk '{ size = $1; $1 = ""; printf "  %8d %s\n", size, substr(substr($0, 2), 1, 110) }'
 echo
 echo "== committed memory of a host (64-bit, under Wine)"
 source "$root/scripts/wine-env.sh"
