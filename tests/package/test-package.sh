@@ -44,8 +44,8 @@ check_report() { # file what
 
 # The functions an image imports from HXLC.DLL, by the names the loader looks up.
 hxlc_imports() {
-  "$triplet-objdump" -p "$1" | awk '/DLL Name:/ {dll = $3} dll == "HXLC.DLL" && /^\t[0-9a-f]+\t/ {print $3}' |
-    sort | tr '\n' ' '
+  { "$triplet-objdump" -p "$1" 2>/dev/null || true; } |
+    awk '/DLL Name:/ {dll = $3} dll == "HXLC.DLL" && /^\t[0-9a-f]+\t/ {print $3}' | sort | tr '\n' ' '
 }
 
 for arch in win32 win64; do
