@@ -1,8 +1,8 @@
 /* The product's version and the names of what ships, in one place: the report header's version
-   (HXL_Common.cpp), the version resources of every shipped image (HXL_VersionInfo.rc), CMake's
-   project version and scripts/package.sh (file names of the packages) all read them from here.
-   Plain preprocessor definitions only, one per line: C, C++, the resource compiler and the shell
-   scripts read this file. */
+   (HXL_Common.cpp), the version resources of every shipped image (HXL_VersionInfo.rc) and the
+   packages (scripts/package.sh, through scripts/hxl-version.sh) all read them from here; the
+   version resources' test checks the text against the numbers. Plain preprocessor definitions
+   only, one per line: C, C++, the resource compiler and the shell scripts read this file. */
 #ifndef HXL_VERSION_H
 #define HXL_VERSION_H
 
