@@ -37,5 +37,6 @@ for t in "${trees[@]}"; do
     cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" "${launcher[@]}" >/dev/null
   fi
   echo "== building $t"
-  cmake --build "$dir" -j "$jobs"
+  # HXL_BUILD_TARGETS (space-separated) builds only those targets, as scripts/package.sh does.
+  cmake --build "$dir" -j "$jobs" ${HXL_BUILD_TARGETS:+--target $HXL_BUILD_TARGETS}
 done

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages only) and unpacks the third-party sources the
 # viewer and the tests compile (pugixml, Scintilla + Lexilla). Idempotent: quick when nothing is missing.
+# llvm, lld, zip, unzip, libxml2-utils: the packages (scripts/package.sh: llvm-dlltool makes the
+# import library in Microsoft's format) and their test (lld-link, llvm-nm, xmllint).
 # fonts-wine: Wine's own fonts (Marlett draws the caption buttons, Tahoma the dialogs); without
 # them screenshots show window frames unlike a real desktop.
 set -euo pipefail
@@ -13,6 +15,7 @@ packages=(
   wine64 wine fonts-wine xvfb xauth imagemagick x11-utils x11-xserver-utils
   dpkg-dev libpugixml-dev googletest
   xz-utils file
+  llvm lld zip unzip libxml2-utils
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native (ASan/UBSan), each fuzz target briefly on its seed
-# corpus, Windows under Wine (unit, version, export, GUI), and the i686 export check. Exit status 0
-# only when all pass.
+# corpus, Windows under Wine (unit, version, export, GUI), the i686 export check, and the packages
+# (scripts/package.sh, tests/package/test-package.sh). Exit status 0 only when all pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -23,6 +23,10 @@ for t in native win64 win32; do
   echo "== testing $t"
   (cd "$root/build/$t" && ctest --output-on-failure -j "$(nproc)") || status=1
 done
+# The packages as a user gets them: built from the trees above, unpacked, a host compiled
+# against them and run.
+echo "== packaging"
+("$root/scripts/package.sh" --no-build && bash "$root/tests/package/test-package.sh") || status=1
 # A few seconds per fuzz target from its seeds: the harnesses still run and the seeds and kept
 # findings still pass. Longer runs by hand (scripts/fuzz.sh -t 600).
 echo "== fuzzing (seeds, 5 s per target)"

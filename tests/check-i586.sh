@@ -10,6 +10,7 @@ image=$1 objdump=$2
 checked_first=(
   '_x86_rdrand'    # the runtime's random_device: compiled for RDRAND, called only when CPUID reports it
   'RunContained'   # saves and restores MXCSR only when CPUID and the system report SSE
+  'TFloatingPointShield'  # the same, where the compiler keeps RunContained's shield out of line
 )
 
 "$objdump" -d --no-show-raw-insn "$image" | awk -v allowed="${checked_first[*]:-}" '

@@ -13,7 +13,7 @@ struct TAboutTexts {
   std::string Caption;      // "About..."
   std::string Product;      // product name
   std::string Description;  // "company description", empty when it would repeat the product
-  std::string Version;      // "Version 1.0 [Build: 100]" with " - comments" when there are any
+  std::string Version;      // "Version 8.6 [Build: 1]" with " - comments" when there are any
   std::string Copyright;    // legal notice
   std::string Processor;    // "CPU: ... - N Mhz"
   std::string System;       // "OS: ..."

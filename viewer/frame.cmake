@@ -14,7 +14,8 @@ if(HXL_GUI_TEST_SOURCES)
   # The tab bar is also tested inside the test process.
   add_executable(hxl_viewer_guitests ${HXL_GUI_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/MDITab.cpp)
   # Scintilla's message numbers: the report window's source editor is read like any other control.
-  target_include_directories(hxl_viewer_guitests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${HXL_SCITE}/scintilla/include)
+  target_include_directories(hxl_viewer_guitests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${HXL_SCITE}/scintilla/include
+    ${CMAKE_SOURCE_DIR}/library/common)
   target_link_libraries(hxl_viewer_guitests PRIVATE hxl_controls hxl_gtest shlwapi shell32 comctl32 advapi32 user32)
   target_link_options(hxl_viewer_guitests PRIVATE ${HXL_STATIC_LINK})
   add_dependencies(hxl_viewer_guitests HXLXMLRV)

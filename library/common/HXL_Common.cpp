@@ -6,15 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "HXL_Version.h"
 #include "Qorvex_Routines.h"
 
 namespace hxl {
 
 char DecimalSeparator = '.';
 
-const char* const ComponentName = "Hexlume";
-const char* const ComponentVersion = "8.6.2";
-const char* const ComponentCopyright = "Copyright \xA9 Qorvex Software";
+const char* const ComponentName = HXL_PRODUCT_NAME;
+const char* const ComponentVersion = HXL_VERSION_TEXT;
+const char* const ComponentCopyright = HXL_COPYRIGHT;
 
 std::string TStringList::Text() const {
   size_t total = 0;

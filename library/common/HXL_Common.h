@@ -124,7 +124,7 @@ extern bool LeadByte[256];
 // ---------------------------------------------------------------------------------------------
 // Report markup.
 extern const char* const ComponentName;      // "Hexlume"
-extern const char* const ComponentVersion;   // "8.6.2"
+extern const char* const ComponentVersion;   // HXL_VERSION_TEXT of HXL_Version.h
 extern const char* const ComponentCopyright; // holds the copyright sign (code 169)
 
 // Encoding name the header declares for a system default language identifier.

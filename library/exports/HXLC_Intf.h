@@ -4,7 +4,11 @@
  *   if (GenerateXMLReport) GenerateXMLReport(0x3FFFF, "report.xml");
  *   HXLC_Unbind();                       releases the module handle
  *
- * Either procedure may stay unresolved (null) when the library or the function is missing. */
+ * Either procedure may stay unresolved (null) when the library or the function is missing.
+ *
+ * A host linked against an import library instead (libhxlc.a for MinGW, HXLC.lib for Microsoft's
+ * linker) defines HXLC_IMPORT_LIBRARY before including this header and calls the two functions
+ * directly; it then does not start at all where HXLC.DLL is missing, and needs no HXLC_Intf.c. */
 #ifndef HXLC_INTF_H
 #define HXLC_INTF_H
 
@@ -35,6 +39,13 @@ extern "C" {
 #define HXLC_MONITOR    0x20000
 #define HXLC_ALL        0x3FFFF
 
+#ifdef HXLC_IMPORT_LIBRARY
+
+__declspec(dllimport) void __stdcall ShowSystemOverviewModal(void);
+__declspec(dllimport) void __stdcall GenerateXMLReport(int flags, const char* filename);
+
+#else
+
 typedef void(__stdcall* THXLC_ShowSystemOverviewModal)(void);
 typedef void(__stdcall* THXLC_GenerateXMLReport)(int flags, const char* filename);
 
@@ -46,6 +57,8 @@ extern THXLC_GenerateXMLReport GenerateXMLReport;
 HMODULE HXLC_Bind(void);
 /* Releases the module handle and clears both procedures. */
 void HXLC_Unbind(void);
+
+#endif
 
 #ifdef __cplusplus
 }

@@ -7,7 +7,9 @@
    thread-local storage index of its emulated thread-local variables (one per load); both are
    recorded here so that the library can give them back when it is unloaded: the 95 family has
    only 64 to 80 such indexes per process, and a host that loads and frees the library again and
-   again would run out. */
+   again would run out. Its multibyte conversion asks for the lead bytes of a code page through a
+   function NT 3.51 does not have: bound by name here, with the code page's lead-byte ranges as the
+   answer where it is missing. */
 #ifdef _WIN32
 #include <windows.h>
 
@@ -107,7 +109,34 @@ static HANDLE WINAPI SemaphoreW(LPSECURITY_ATTRIBUTES sa, LONG initial, LONG max
   return CreateSemaphoreA(sa, initial, maximum, ansi);
 }
 
+/* The lead-byte ranges of a code page (pairs of first and last byte, ended by a zero pair). */
+BOOL HXL_LeadByteOfCodePage(UINT codePage, BYTE c) {
+  CPINFO info;
+  int i;
+  if (!GetCPInfo(codePage, &info)) return FALSE;
+  for (i = 0; i + 1 < MAX_LEADBYTES && (info.LeadByte[i] || info.LeadByte[i + 1]); i += 2)
+    if (c >= info.LeadByte[i] && c <= info.LeadByte[i + 1]) return TRUE;
+  return FALSE;
+}
+
 #if defined(__i386__)
+typedef BOOL(WINAPI* LeadByteExFn)(UINT, BYTE);
+
+static BOOL WINAPI LeadByteEx(UINT codePage, BYTE c) {
+  /* Every caller finds the same address: a race between two first calls stores it twice. */
+  static LeadByteExFn volatile system;
+  static LONG volatile looked;
+  if (!looked) {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    system = kernel ? (LeadByteExFn)(void*)GetProcAddress(kernel, "IsDBCSLeadByteEx") : NULL;
+    looked = 1;
+  }
+  if (system) return system(codePage, c);
+  if (codePage == CP_ACP) return IsDBCSLeadByte(c);
+  return HXL_LeadByteOfCodePage(codePage, c);
+}
+
+BOOL(WINAPI* hxl_imp_IsDBCSLeadByteEx)(UINT, BYTE) __asm__("__imp__IsDBCSLeadByteEx@8") = LeadByteEx;
 HMODULE(WINAPI* hxl_imp_GetModuleHandleW)(LPCWSTR) __asm__("__imp__GetModuleHandleW@4") = ModuleHandleW;
 HMODULE(WINAPI* hxl_imp_LoadLibraryW)(LPCWSTR) __asm__("__imp__LoadLibraryW@4") = LoadLibraryWide;
 HANDLE(WINAPI* hxl_imp_CreateSemaphoreW)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR)

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "HXL_Version.h"
 #include "MainCommands.h"
 #include "Scintilla.h"
 
@@ -878,8 +879,11 @@ TEST_F(ViewerGui, AboutDialogShowsVersionProcessorSystemAndMemory) {
     return false;
   };
   EXPECT_TRUE(has("HXL XML Report Viewer"));
-  EXPECT_TRUE(has("Qorvex XML report viewer"));
-  EXPECT_TRUE(has("Version 1.0 [Build: 120] - Hexlume reports"));
+  EXPECT_TRUE(has(HXL_COMPANY_NAME " XML report viewer"));
+  char version[80];
+  snprintf(version, sizeof version, "Version %d.%d [Build: %d] - Hexlume reports", HXL_VERSION_MAJOR, HXL_VERSION_MINOR,
+           HXL_VERSION_BUILD);
+  EXPECT_TRUE(has(version));
   EXPECT_TRUE(has("Copyright \xA9 Qorvex"));
   EXPECT_TRUE(has("CPU: "));
   EXPECT_TRUE(has("OS: "));

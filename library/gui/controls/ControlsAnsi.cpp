@@ -3,6 +3,8 @@
 #include <exception>
 #include <memory>
 
+#include "Qorvex_Handles.h"
+
 namespace hxl::gui {
 
 const char* const kContainerClass = "HxlContainer";
@@ -235,6 +237,32 @@ bool TCheckListA::MeasureItem(MEASUREITEMSTRUCT& item) const {
   return true;
 }
 
+namespace {
+
+// A flat check box: the system's own where it draws frame controls (all but NT 3.51), else a
+// framed white square with a check mark of the same proportions.
+void DrawCheckBox(HDC dc, const RECT& box, bool checked) {
+  using DrawFrameControlFn = BOOL(WINAPI*)(HDC, LPRECT, UINT, UINT);
+  static const auto drawFrameControl = LoadedProc<DrawFrameControlFn>("user32.dll", "DrawFrameControl");
+  RECT r = box;
+  if (drawFrameControl &&
+      drawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0)))
+    return;
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  if (!checked) return;
+  const int w = r.right - r.left;
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  for (int dy = 0; dy < 2 + w / 8; ++dy) {  // two or more pixels thick
+    MoveToEx(dc, r.left + w / 4, r.top + w / 2 + dy - 1, nullptr);
+    LineTo(dc, r.left + w * 5 / 12, r.top + w * 2 / 3 + dy - 1);
+    LineTo(dc, r.left + w * 3 / 4 + 1, r.top + w / 4 + dy - 2);
+  }
+  SelectObject(dc, oldPen);
+}
+
+}  // namespace
+
 bool TCheckListA::DrawItem(const DRAWITEMSTRUCT& item) const {
   if (item.CtlType != ODT_LISTBOX || item.hwndItem != hwnd) return false;
   HDC dc = item.hDC;
@@ -249,7 +277,7 @@ bool TCheckListA::DrawItem(const DRAWITEMSTRUCT& item) const {
   check.right = check.left + box;
   check.bottom = check.top + box;
   const bool checked = SendMessageA(hwnd, LB_GETITEMDATA, item.itemID, 0) == 1;
-  DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
+  DrawCheckBox(dc, check, checked);
   RECT text = r;
   text.left = check.right + 3;
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
