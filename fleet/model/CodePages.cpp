@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "ReportModel.h"
@@ -35,12 +36,25 @@ bool IconvDecoder(unsigned codePage, const char* data, size_t size, std::string&
   const std::string name = "CP" + std::to_string(codePage);
   TIconv conv(name.c_str());
   if (!conv.Ok()) return false;
+  // A byte the code page has no character for becomes U+FFFD and decoding goes on, as
+  // MultiByteToWideChar does for the viewer (the header's copyright sign is such a byte in the
+  // double-byte code pages).
   std::string out(size * 4 + 16, '\0');
   char* in = const_cast<char*>(data);
   size_t inLeft = size;
   char* o = &out[0];
   size_t outLeft = out.size();
-  if (iconv(conv.handle, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1)) return false;
+  while (inLeft > 0) {
+    if (iconv(conv.handle, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1)) break;
+    if (errno != EILSEQ && errno != EINVAL) return false;
+    if (outLeft < 3) return false;
+    std::memcpy(o, "\xEF\xBF\xBD", 3);
+    o += 3;
+    outLeft -= 3;
+    ++in;
+    --inLeft;
+    iconv(conv.handle, nullptr, nullptr, nullptr, nullptr);
+  }
   out.resize(out.size() - outLeft);
   utf8 = std::move(out);
   return true;
