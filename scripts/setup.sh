@@ -2,7 +2,7 @@
 # Installs what the build needs (Debian packages only) and unpacks the third-party sources the
 # viewer and the tests compile (pugixml, Scintilla + Lexilla). Idempotent: quick when nothing is missing.
 # hxlfleet: SQLite, libpq and the PostgreSQL server its tests start, CLI11, zlib (stored reports),
-# nettle (content hashes).
+# nettle (content hashes); python3 builds the test and benchmark fleets.
 # fonts-wine: Wine's own fonts (Marlett draws the caption buttons, Tahoma the dialogs); without
 # them screenshots show window frames unlike a real desktop.
 set -euo pipefail
@@ -15,7 +15,7 @@ packages=(
   wine64 wine fonts-wine xvfb xauth imagemagick x11-utils x11-xserver-utils
   dpkg-dev libpugixml-dev googletest
   xz-utils file
-  libsqlite3-dev libpq-dev postgresql libcli11-dev zlib1g-dev nettle-dev
+  libsqlite3-dev libpq-dev postgresql libcli11-dev zlib1g-dev nettle-dev python3
 )
 
 missing=()

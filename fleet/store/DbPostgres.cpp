@@ -168,6 +168,8 @@ class TPostgres : public TDatabase {
       conn_ = nullptr;
       throw TDbError("cannot connect to the PostgreSQL store: " + msg);
     }
+    // The server's notices (a shutdown under way) would reach the terminal; failures say it themselves.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     Exec("SET client_min_messages=warning");
     Exec("SET client_encoding='UTF8'");
   }

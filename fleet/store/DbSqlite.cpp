@@ -2,11 +2,22 @@
 // a minute for another importer).
 #include <sqlite3.h>
 
+#include <cstring>
+
 #include "Db.h"
 
 namespace hxl::fleet {
 
 namespace {
+
+// SQLite's message, with the system's reason when a write failed ("No space left on device").
+std::string Message(sqlite3* db) {
+  std::string msg = std::string("SQLite: ") + sqlite3_errmsg(db);
+  const int code = sqlite3_errcode(db);
+  const int sys = sqlite3_system_errno(db);
+  if ((code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN) && sys) msg += std::string(" (") + std::strerror(sys) + ")";
+  return msg;
+}
 
 class TSqliteStatement : public TStatement {
  public:
@@ -28,9 +39,9 @@ class TSqliteStatement : public TStatement {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    const std::string msg = sqlite3_errmsg(db_);
+    const std::string msg = Message(db_);
     sqlite3_reset(stmt_);
-    throw TDbError("SQLite: " + msg);
+    throw TDbError(msg);
   }
   void Reset() override {
     sqlite3_reset(stmt_);
@@ -61,7 +72,7 @@ class TSqliteStatement : public TStatement {
 
  private:
   void Check(int rc) {
-    if (rc != SQLITE_OK) throw TDbError(std::string("SQLite: ") + sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK) throw TDbError(Message(db_));
   }
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
@@ -93,9 +104,9 @@ class TSqlite : public TDatabase {
   void Exec(const std::string& sql) override {
     char* err = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-      const std::string msg = err ? err : sqlite3_errmsg(db_);
+      const std::string msg = Message(db_);
       sqlite3_free(err);
-      throw TDbError("SQLite: " + msg);
+      throw TDbError(msg);
     }
   }
   void BeginWrite() override { Exec("BEGIN IMMEDIATE"); }
