@@ -1,5 +1,6 @@
 // hxlfleet: reports of many machines collected into one store (SQLite or PostgreSQL), and the
 // questions asked of it.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "CollectTime.h"
 #include "Output.h"
@@ -75,26 +77,23 @@ std::vector<TFile> Gather(const std::vector<std::string>& paths) {
 }
 
 bool ReadWhole(const std::string& path, std::string& bytes, std::string& error) {
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    error = "cannot read: " + ec.message();
-    return false;
-  }
-  if (size > kMaxReportBytes) {
-    error = "larger than 512 MB; not a report";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
+  struct stat st;
+  if (!in || fstat(fileno(in.get()), &st) != 0) {
     error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read: input/output error";
+  if (static_cast<uintmax_t>(st.st_size) > kMaxReportBytes) {
+    error = "larger than 512 MB; not a report";
     return false;
   }
+  bytes.resize(static_cast<size_t>(st.st_size));
+  const size_t got = bytes.empty() ? 0 : std::fread(&bytes[0], 1, bytes.size(), in.get());
+  if (std::ferror(in.get())) {
+    error = std::string("cannot read: ") + std::strerror(errno);
+    return false;
+  }
+  bytes.resize(got);  // a file cut while it was read is judged as it was read
   return true;
 }
 
@@ -115,44 +114,71 @@ bool MoveDone(const std::string& path, const std::string& dir, std::string& erro
   return !ec;
 }
 
+// Loads the files in batches: one transaction per second of work (at most 500 reports), so that
+// commits do not dominate. A store failure rolls back the open batch; every file of it is then
+// reported as not kept, and a rerun loads it (the files already committed are duplicates then).
 int Import(TStore& store, const std::vector<std::string>& paths, const std::string& moveDone, bool quiet) {
   if (!moveDone.empty() && !fs::is_directory(moveDone)) {
     std::fprintf(stderr, "hxlfleet: --move-done: %s is not a folder\n", moveDone.c_str());
     return 2;
   }
+  constexpr size_t kBatchReports = 500;
+  constexpr double kBatchSeconds = 1.0;
   std::vector<TFile> files = Gather(paths);
   const bool bar = !quiet && isatty(fileno(stderr));
   std::map<TImportKind, size_t> counts;
   std::vector<std::pair<std::string, std::string>> unreadable;
+  std::vector<std::pair<const TFile*, TImportKind>> pending;  // loaded in the open batch
   size_t done = 0;
   int status = 0;
-  for (const TFile& f : files) {
-    if (bar) DrawProgress(stderr, done, files.size(), f.path);
-    std::string bytes, error = f.error;
-    TImportResult r;
-    if (error.empty() && ReadWhole(f.path, bytes, error)) {
-      try {
-        r = store.Import(bytes, f.path, f.modified);
-      } catch (const TDbError& e) {
-        if (bar) EndProgress(stderr);
-        std::fprintf(stderr, "hxlfleet: %s: the store failed: %s\nhxlfleet: nothing of %s was kept; %zu of %zu files done\n",
-                     f.path.c_str(), e.what(), f.path.c_str(), done, files.size());
-        status = 1;
-        break;
-      }
-    } else {
-      r.kind = ikUnreadable;
-      r.reason = error;
-    }
-    ++counts[r.kind];
-    if (r.kind == ikUnreadable) {
-      unreadable.emplace_back(f.path, r.reason);
-    } else if (!moveDone.empty()) {
+  auto seconds = [] {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+  };
+  double batchStart = seconds();
+  auto commit = [&] {
+    if (store.Db().InTransaction()) store.Db().Commit();
+    for (const auto& p : pending) {
+      ++counts[p.second];
       std::string moveError;
-      if (!MoveDone(f.path, moveDone, moveError))
-        std::fprintf(stderr, "hxlfleet: %s: loaded, but not moved: %s\n", f.path.c_str(), moveError.c_str());
+      if (!moveDone.empty() && !MoveDone(p.first->path, moveDone, moveError))
+        std::fprintf(stderr, "hxlfleet: %s: loaded, but not moved: %s\n", p.first->path.c_str(), moveError.c_str());
     }
-    ++done;
+    pending.clear();
+    batchStart = seconds();
+  };
+  try {
+    for (const TFile& f : files) {
+      if (bar) DrawProgress(stderr, done, files.size(), f.path);
+      std::string bytes, error = f.error;
+      TImportResult r;
+      if (error.empty() && ReadWhole(f.path, bytes, error)) {
+        if (!store.Db().InTransaction()) store.Db().BeginWrite();
+        r = store.Import(bytes, f.path, f.modified);
+      } else {
+        r.kind = ikUnreadable;
+        r.reason = error;
+      }
+      if (r.kind == ikUnreadable) {
+        ++counts[ikUnreadable];
+        unreadable.emplace_back(f.path, r.reason);
+      } else {
+        pending.emplace_back(&f, r.kind);
+      }
+      ++done;
+      if (pending.size() >= kBatchReports || seconds() - batchStart >= kBatchSeconds) commit();
+    }
+    commit();
+  } catch (const TDbError& e) {
+    store.Db().Rollback();
+    if (bar) EndProgress(stderr);
+    std::fprintf(stderr, "hxlfleet: the store failed: %s\n", e.what());
+    if (!pending.empty() || done < files.size())
+      std::fprintf(stderr, "hxlfleet: nothing of the last %zu files read was kept; %zu of %zu files are in the store or unreadable\n",
+                   pending.size() + 1, done - pending.size(), files.size());
+    pending.clear();
+    status = 1;
   }
   if (bar) EndProgress(stderr);
   std::printf("new %zu, changed %zu, unchanged %zu, duplicate %zu, unreadable %zu\n", counts[ikNew],
@@ -206,6 +232,10 @@ int64_t Machine(TStore& store, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Reports are read, decoded and parsed in buffers of a few hundred KB, one after another: kept
+  // in the heap rather than mapped and unmapped for each (which costs more than the parsing).
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   // "export --format F QUESTION ..." is the question with its output format.
   std::vector<std::string> args(argv + 1, argv + argc);
   auto ex = std::find(args.begin(), args.end(), "export");

@@ -154,6 +154,7 @@ TMatch MatchIdentity(const std::vector<TIdentityKey>& keys, const TLookup& looku
         for (const std::string& v : a->second) shared = shared || b->second.count(v);
         if (!shared) {
           contradicted = true;
+          match.passedOver.push_back(m);
           if (!match.reason.empty()) match.reason += "; ";
           match.reason += "machine " + std::to_string(m) + " has the same " + rule + " but another " +
                           kIdentityRules[s];

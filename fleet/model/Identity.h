@@ -47,6 +47,7 @@ struct TMatch {
   bool ambiguous = false;        // a rule matched more than one machine
   std::vector<int64_t> candidates;  // the machines it matched
   std::string reason;            // why a candidate was passed over or the match is ambiguous
+  std::vector<int64_t> passedOver;  // machines a rule matched but a stronger rule told apart
 };
 
 // The machines holding a value, and the values a machine holds (kind -> values).

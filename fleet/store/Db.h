@@ -50,6 +50,7 @@ class TDatabase {
   virtual void BeginWrite() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;  // never throws
+  virtual bool InTransaction() = 0;
   // Read-only from here on for this connection (the sql question).
   virtual void MakeReadOnly() = 0;
   virtual std::string Describe() const = 0;  // "SQLite file x.db" / "PostgreSQL ..."
@@ -62,15 +63,18 @@ std::unique_ptr<TDatabase> OpenDatabase(const std::string& spec, bool readOnly);
 // The schema's dialect words: {ID} the auto-numbered key, {BLOB} bytes, {BIG} 64-bit integers.
 std::string Dialect(const std::string& sql, bool postgres);
 
-// Rolls back unless committed.
+// Rolls back unless committed. Inside a transaction already open (an import batch) it joins
+// that one: the outer owner commits or rolls back.
 class TTransaction {
  public:
-  explicit TTransaction(TDatabase& db) : db_(db) { db_.BeginWrite(); }
+  explicit TTransaction(TDatabase& db) : db_(db), owned_(!db.InTransaction()) {
+    if (owned_) db_.BeginWrite();
+  }
   ~TTransaction() {
-    if (!done_) db_.Rollback();
+    if (owned_ && !done_) db_.Rollback();
   }
   void Commit() {
-    db_.Commit();
+    if (owned_) db_.Commit();
     done_ = true;
   }
   TTransaction(const TTransaction&) = delete;
@@ -78,6 +82,7 @@ class TTransaction {
 
  private:
   TDatabase& db_;
+  bool owned_;
   bool done_ = false;
 };
 

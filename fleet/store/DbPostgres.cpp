@@ -192,6 +192,7 @@ class TPostgres : public TDatabase {
   void Rollback() override {
     if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
   }
+  bool InTransaction() override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
   void MakeReadOnly() override { Exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"); }
   std::string Describe() const override {
     return std::string("PostgreSQL store ") + PQdb(conn_) + " on " + (PQhost(conn_) ? PQhost(conn_) : "");

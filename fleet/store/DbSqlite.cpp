@@ -114,6 +114,7 @@ class TSqlite : public TDatabase {
   void Rollback() override {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
+  bool InTransaction() override { return !sqlite3_get_autocommit(db_); }
   void MakeReadOnly() override { Exec("PRAGMA query_only=ON"); }
   std::string Describe() const override { return "SQLite store " + file_; }
 

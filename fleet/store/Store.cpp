@@ -65,7 +65,7 @@ std::string Compress(const std::string& bytes) {
   const uint64_t n = bytes.size();
   for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
   if (compress2(reinterpret_cast<Bytef*>(&out[8]), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                static_cast<uLong>(bytes.size()), 6) != Z_OK)
+                static_cast<uLong>(bytes.size()), 1) != Z_OK)
     throw TDbError("cannot compress a report");
   out.resize(8 + size);
   return out;
@@ -245,13 +245,14 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
 }
 
 void TStore::UpdateSummary(int64_t machine) {
-  auto q = db_->Prepare(
+  if (!updateSummary_)
+    updateSummary_ = db_->Prepare(
       "UPDATE machine SET last_report = r.id, last_collected = r.collected, name = r.machine_name, os = r.os,"
       " cpu = r.cpu, memory_mb = r.memory_mb FROM (SELECT id, collected, machine_name, os, cpu, memory_mb FROM report"
       " WHERE machine_id = ? ORDER BY collected DESC, id DESC LIMIT 1) AS r WHERE machine.id = ?");
-  q->BindInt(1, machine);
-  q->BindInt(2, machine);
-  q->Run();
+  updateSummary_->BindInt(1, machine);
+  updateSummary_->BindInt(2, machine);
+  updateSummary_->Run();
 }
 
 TImportResult TStore::Import(const std::string& bytes, const std::string& fileName, time_t fileTime) {
@@ -373,7 +374,13 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
     insertMeasurement_->BindReal(5, m.value);
     insertMeasurement_->Run();
   }
-  if (match.ambiguous) {
+  // A new machine that a weaker rule would have matched is listed for review too (one name, other
+  // firmware: a second machine, or the same one with a new board).
+  if (match.ambiguous || (first && !match.passedOver.empty())) {
+    if (!match.ambiguous) {
+      match.candidates = match.passedOver;
+      match.rule = "new";
+    }
     std::string candidates;
     for (int64_t c : match.candidates) candidates += (candidates.empty() ? "" : ",") + std::to_string(c);
     auto q = db_->Prepare(

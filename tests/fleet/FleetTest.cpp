@@ -381,11 +381,24 @@ TEST_F(FleetStore, MachinesAreToldApartAndFollowed) {
   std::string kinds;
   for (const auto& row : t.rows) kinds += row[5] + " ";
   EXPECT_EQ(kinds, "removed added ");
+  // The same name with other firmware values: kept apart, and listed for review with the reason.
+  const auto e = Load(Replace(Replace(base_, "CZC214446Z", "CZC0000001"), "30D3F1747F5D11E1BBDA5F0D3DBC082E",
+                              "11111111222233334444555555555555"),
+                      "20260127-080000");
+  EXPECT_EQ(e.kind, ikNew);
+  TTable conflicts = Conflicts(*store_);
+  ASSERT_EQ(conflicts.rows.size(), 1u);
+  EXPECT_EQ(conflicts.rows[0][5], std::to_string(c.machine));
+  EXPECT_NE(conflicts.rows[0][6].find("another uuid"), std::string::npos) << conflicts.rows[0][6];
+  // Merging them resolves it; the merge and its split are reversible.
+  const int64_t mergeNew = store_->Merge(e.machine, c.machine);
+  EXPECT_TRUE(Conflicts(*store_).rows.empty());
+  store_->Split(mergeNew);
   // Merge and split are reversible.
   const int64_t merge = store_->Merge(a.machine, b.machine);
-  EXPECT_EQ(FindMachines(*store_, TFilters(), 0, 0).rows.size(), 2u);
-  store_->Split(merge);
   EXPECT_EQ(FindMachines(*store_, TFilters(), 0, 0).rows.size(), 3u);
+  store_->Split(merge);
+  EXPECT_EQ(FindMachines(*store_, TFilters(), 0, 0).rows.size(), 4u);
   EXPECT_TRUE(Check(*store_).rows.empty());
   // A stored report comes back byte for byte.
   std::string raw;
