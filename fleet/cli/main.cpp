@@ -249,8 +249,11 @@ int main(int argc, char** argv) {
 
   CLI::App app{"hxlfleet: Hexlume reports of many machines in one store, and questions about them"};
   app.require_subcommand(1);
+  app.fallthrough();  // --db, --format and --time may come after the command too
   std::string dbSpec = "hxlfleet.db", formatText = "table";
   app.add_option("--db", dbSpec, "the store: a SQLite file (default hxlfleet.db) or postgresql://...");
+  bool timeIt = false;
+  app.add_flag("--time", timeIt, "print the time the command took (store opened to answer written) on standard error");
   app.add_option("--format", formatText, "table (default), csv or json")->check(CLI::IsMember({"table", "csv", "json"}));
 
   std::vector<std::string> paths;
@@ -310,6 +313,19 @@ int main(int argc, char** argv) {
   }
   TFormat format = fmTable;
   ParseFormat(formatText, format);
+  struct TTimer {
+    bool on;
+    timespec start;
+    explicit TTimer(bool enabled) : on(enabled) { clock_gettime(CLOCK_MONOTONIC, &start); }
+    ~TTimer() {
+      if (!on) return;
+      timespec end;
+      clock_gettime(CLOCK_MONOTONIC, &end);
+      std::fflush(stdout);
+      std::fprintf(stderr, "time: %.1f ms\n",
+                   (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
+    }
+  } timer(timeIt);
   try {
     if (!freeText.empty()) FreeLimit(freeText, filters);
     const bool readOnly = app.got_subcommand("sql");

@@ -54,29 +54,42 @@ TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now) {
     sql += "m.last_report";
   }
   sql += " WHERE m.merged_into IS NULL";
-  // Programs a machine had at the report's time: added by then, not removed by then.
-  const std::string heldAt =
-      " FROM item i JOIN report fr ON fr.id = i.first_report LEFT JOIN report xr ON xr.id = i.removed_report"
-      " WHERE i.machine_id = m.id AND i.area = 'software' AND i.name_lc LIKE ? ESCAPE '\\'"
-      " AND fr.collected <= r.collected AND (xr.id IS NULL OR xr.collected > r.collected)";
+  // Programs a machine had at the report's time: added by then, not removed by then. A name
+  // without '*' is looked up by the name index.
+  auto nameTest = [](const std::string& name) {
+    return name.find('*') == std::string::npos ? std::string(" AND i.name_lc = ?")
+                                               : std::string(" AND i.name_lc LIKE ? ESCAPE '\\'");
+  };
+  auto heldAt = [&](const std::string& name) {
+    if (!at)  // now: the items not removed
+      return "m.id IN (SELECT i.machine_id FROM item i WHERE i.area = 'software'" + nameTest(name) +
+             " AND i.removed_report IS NULL)";
+    return "EXISTS (SELECT 1 FROM item i JOIN report fr ON fr.id = i.first_report LEFT JOIN report xr"
+           " ON xr.id = i.removed_report WHERE i.machine_id = m.id AND i.area = 'software'" +
+           nameTest(name) + " AND fr.collected <= r.collected AND (xr.id IS NULL OR xr.collected > r.collected))";
+  };
+  auto nameValue = [](const std::string& name) {
+    return name.find('*') == std::string::npos ? Lower(name) : LikePattern(name, false);
+  };
   if (f.memoryBelowMB >= 0) {
     sql += " AND r.memory_mb < ?";
     binds.push_back({'i', std::to_string(f.memoryBelowMB)});
   }
   for (const std::string& h : f.has) {
-    sql += " AND EXISTS (SELECT 1" + heldAt + ")";
-    binds.push_back({'t', LikePattern(h, false)});
+    sql += " AND " + heldAt(h);
+    binds.push_back({'t', nameValue(h)});
   }
   for (const std::string& h : f.lacks) {
-    sql += " AND NOT EXISTS (SELECT 1" + heldAt + ")";
-    binds.push_back({'t', LikePattern(h, false)});
+    sql += " AND NOT " + heldAt(h);
+    binds.push_back({'t', nameValue(h)});
   }
+  // Readings by their value index: the reports with a volume below the limit.
   if (f.freeBelowBytes >= 0) {
-    sql += " AND EXISTS (SELECT 1 FROM measurement v WHERE v.report_id = r.id AND v.name = 'FreeSpace' AND v.value < ?)";
+    sql += " AND r.id IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreeSpace' AND v.value < ?)";
     binds.push_back({'r', std::to_string(f.freeBelowBytes)});
   }
   if (f.freeBelowPercent >= 0) {
-    sql += " AND EXISTS (SELECT 1 FROM measurement v WHERE v.report_id = r.id AND v.name = 'FreePercent' AND v.value < ?)";
+    sql += " AND r.id IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreePercent' AND v.value < ?)";
     binds.push_back({'r', std::to_string(f.freeBelowPercent)});
   }
   if (!f.os.empty()) {
@@ -224,6 +237,8 @@ TTable Check(TStore& store) {
        "SELECT m.id FROM machine m WHERE m.merged_into IS NULL AND m.last_report IS DISTINCT FROM (SELECT r.id FROM report r"
        " WHERE r.machine_id = m.id ORDER BY r.collected DESC, r.id DESC LIMIT 1)"},
       {"report of no machine", "SELECT r.id FROM report r LEFT JOIN machine m ON m.id = r.machine_id WHERE m.id IS NULL"},
+      {"report without its stored file",
+       "SELECT r.id FROM report r WHERE NOT EXISTS (SELECT 1 FROM report_raw w WHERE w.report_id = r.id)"},
       {"report without its areas",
        "SELECT r.id FROM report r WHERE NOT EXISTS (SELECT 1 FROM report_area a WHERE a.report_id = r.id)"},
       {"item of a missing report",

@@ -16,7 +16,9 @@ const char* const kSchemaV1[] = {
     "CREATE INDEX machine_identity_machine ON machine_identity (machine_id)",
     "CREATE TABLE report (id {ID}, hash TEXT NOT NULL UNIQUE, machine_id {BIG} NOT NULL, collected TEXT NOT NULL,"
     " imported TEXT NOT NULL, file_name TEXT NOT NULL, machine_name TEXT NOT NULL, os TEXT NOT NULL, cpu TEXT NOT NULL,"
-    " memory_mb {BIG}, rule TEXT NOT NULL, rule_value TEXT NOT NULL, size {BIG} NOT NULL, raw {BLOB} NOT NULL)",
+    " memory_mb {BIG}, rule TEXT NOT NULL, rule_value TEXT NOT NULL, size {BIG} NOT NULL)",
+    // The stored files apart from their rows, which the questions read many of.
+    "CREATE TABLE report_raw (report_id {BIG} PRIMARY KEY, raw {BLOB} NOT NULL)",
     "CREATE INDEX report_machine ON report (machine_id, collected)",
     "CREATE TABLE report_area (report_id {BIG} NOT NULL, area TEXT NOT NULL, state TEXT NOT NULL, error TEXT,"
     " PRIMARY KEY (report_id, area))",
@@ -35,6 +37,7 @@ const char* const kSchemaV1[] = {
     "CREATE TABLE measurement (report_id {BIG} NOT NULL, area TEXT NOT NULL, item_key TEXT NOT NULL,"
     " name TEXT NOT NULL, value REAL NOT NULL)",
     "CREATE INDEX measurement_report ON measurement (report_id, name)",
+    "CREATE INDEX measurement_value ON measurement (name, value, report_id)",
     "CREATE TABLE junk (kind TEXT NOT NULL, value TEXT NOT NULL, why TEXT NOT NULL, PRIMARY KEY (kind, value))",
     "CREATE TABLE conflict (id {ID}, report_id {BIG} NOT NULL, machine_id {BIG} NOT NULL, rule TEXT NOT NULL,"
     " candidates TEXT NOT NULL, reason TEXT NOT NULL, resolved TEXT)",

@@ -294,7 +294,8 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
     lastCollected_ = db_->Prepare("SELECT last_collected FROM machine WHERE id = ?");
     insertReport_ = db_->Prepare(
         "INSERT INTO report (hash, machine_id, collected, imported, file_name, machine_name, os, cpu, memory_mb, rule,"
-        " rule_value, size, raw) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+        " rule_value, size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+    insertRaw_ = db_->Prepare("INSERT INTO report_raw (report_id, raw) VALUES (?, ?)");
     insertArea_ = db_->Prepare("INSERT INTO report_area (report_id, area, state, error) VALUES (?, ?, ?, ?)");
     insertMeasurement_ =
         db_->Prepare("INSERT INTO measurement (report_id, area, item_key, name, value) VALUES (?, ?, ?, ?, ?)");
@@ -351,10 +352,12 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
   insertReport_->BindText(10, match.ambiguous ? match.rule + " (ambiguous)" : match.rule);
   insertReport_->BindText(11, match.value);
   insertReport_->BindInt(12, static_cast<int64_t>(bytes.size()));
-  insertReport_->BindBlob(13, raw);
   insertReport_->Step();
   const int64_t report = insertReport_->Int(0);
   insertReport_->Reset();
+  insertRaw_->BindInt(1, report);
+  insertRaw_->BindBlob(2, raw);
+  insertRaw_->Run();
   for (const auto& a : s.areas) {
     insertArea_->BindInt(1, report);
     insertArea_->BindText(2, a.first);
@@ -438,7 +441,7 @@ void TStore::Rebuild(int64_t machine) {
 }
 
 std::string TStore::RawReport(int64_t report) {
-  auto q = db_->Prepare("SELECT raw FROM report WHERE id = ?");
+  auto q = db_->Prepare("SELECT raw FROM report_raw WHERE report_id = ?");
   q->BindInt(1, report);
   if (!q->Step()) throw TDbError("no report " + std::to_string(report));
   return q->Blob(0);

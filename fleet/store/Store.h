@@ -72,7 +72,7 @@ class TStore {
   std::unique_ptr<TDatabase> db_;
   std::unique_ptr<TStatement> hashExists_, insertReport_, insertArea_, insertMeasurement_, lookupIdentity_,
       machineValues_, addIdentity_, areaDigest_, setDigest_, touchArea_, currentItems_, insertItem_, removeItem_,
-      changeItem_, touchItem_, insertChange_, lastCollected_, updateSummary_;
+      changeItem_, touchItem_, insertChange_, lastCollected_, updateSummary_, insertRaw_;
   TJunkSet junk_;
   bool junkLoaded_ = false;
 };

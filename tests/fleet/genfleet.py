@@ -70,7 +70,7 @@ class Machine:
         self.uuid = hashlib.md5(('uuid%d-%d' % (args.seed, i)).encode()).hexdigest().upper()
         self.serial = 'CZC%07d' % (i * 7919 % 10000000)
         self.mac = '00:1A:4B:%02X:%02X:%02X' % ((i >> 16) & 255, (i >> 8) & 255, i & 255)
-        self.smbios = MACHINE_AREAS[i % len(MACHINE_AREAS)]
+        self.smbios_index = i % len(MACHINE_AREAS)
         if args.junk_serial_every and i % args.junk_serial_every == 0:
             self.serial = 'To Be Filled By O.E.M.'
             self.uuid = '03000200-0400-0500-0006-000700080009'
@@ -86,10 +86,15 @@ class Machine:
             self.programs[name] = rnd.randrange(len(versions))
         self.uptime = rnd.randint(60, 86400 * 3)
 
-    def evolve(self, rnd):
-        """One snapshot later: programs upgraded, added or removed, free space and uptime moved."""
+    def evolve(self, rnd, static=False):
+        """One snapshot later: programs upgraded, added or removed, free space and uptime moved
+        (only the last two when static)."""
+        if static:
+            self.free = max(0.0, min(self.capacity, self.free + rnd.uniform(-0.05, 0.03) * self.capacity))
+            self.uptime = rnd.randint(60, 86400 * 3)
+            return
         for name in list(self.programs):
-            versions = dict((p[0], p[2]) for p in PROGRAMS)[name]
+            versions = VERSIONS[name]
             if rnd.random() < 0.1 and self.programs[name] + 1 < len(versions):
                 self.programs[name] += 1
         if rnd.random() < 0.1:
@@ -103,37 +108,59 @@ class Machine:
         self.uptime = rnd.randint(60, 86400 * 3)
 
     def report(self):
-        t = BASE
-        t = t.replace('machine="VM"', 'machine="%s"' % self.name, 1)
         osname, major, minor, build = self.os
-        t = re.sub(r'os="[^"]*"', 'os="%s (%d.%d.%d)"' % (osname, major, minor, build), t, count=1)
-        machine = ''
-        if self.with_smbios:
-            machine = element(self.smbios, 'Machine') + element(self.smbios, 'SMBIOS') + element(self.smbios, 'BIOS')
-            machine = re.sub(r'(<section name="System">.*?<data name="Serial" type="string">)[^<]*', r'\g<1>' + esc(self.serial), machine, count=1, flags=re.S)
-            machine = re.sub(r'(<section name="System">.*?<data name="UUID" type="string">)[^<]*', r'\g<1>' + self.uuid, machine, count=1, flags=re.S)
-            machine = machine.replace('<data name="SystemUpTime" type="string"></data>',
-                                      data('SystemUpTime', '%d Hours, %d Minutes, %d Seconds.' % (self.uptime // 3600, self.uptime // 60 % 60, self.uptime % 60)).rstrip('\r\n'))
-        old = element(t, 'Machine') + element(t, 'SMBIOS') + element(t, 'BIOS')
-        t = t.replace(old, machine, 1)
-        t = re.sub(r'(<data name="NameString" type="string"[^>]*>)[^<]*', r'\g<1>' + esc(self.cpu), t, count=1)
-        t = re.sub(r'(<data name="PhysicalTotal" type="integer" unit="B">)\d+', r'\g<1>%d' % (self.memory << 20), t, count=1)
-        t = re.sub(r'(<data name="PhysicalFree" type="integer" unit="B">)\d+', r'\g<1>%d' % ((self.memory << 20) // 3), t, count=1)
-        t = re.sub(r'(<section name="Adapter_0">\r\n<data name="Name" type="string">)[^<]*(</data>\r\n<data name="PhysicalAddress" type="string">)[^<]*',
-                   r'\g<1>Realtek RTL8139 Family PCI Fast Ethernet NIC\g<2>' + self.mac, t, count=1)
-        t = re.sub(r'(<data name="SerialNumber" type="string">)(</data>)', r'\g<1>' + self.disk_serial + r'\g<2>', t, count=1)
-        t = re.sub(r'(<data name="ModelNumber" type="string">)(</data>)', r'\g<1>WDC WD400BB-00DEA0\g<2>', t, count=1)
-        t = re.sub(r'(<section name="Disk_C">.*?<data name="Capacity" type="integer" unit="B">)\d+', r'\g<1>%d' % self.capacity, t, count=1, flags=re.S)
-        t = re.sub(r'(<section name="Disk_C">.*?<data name="FreeSpace" type="integer" unit="B">)\d+', r'\g<1>%d' % int(self.free), t, count=1, flags=re.S)
-        soft = '<Software classname="TSoftware">\r\n'
+        soft = ''
         for name in sorted(self.programs):
-            versions = dict((p[0], p[2]) for p in PROGRAMS)[name]
+            versions = VERSIONS[name]
             v = versions[self.programs[name]]
-            display = name + (' ' + v if v else '')
-            soft += data(display, 'C:\\WINDOWS\\UNINST.EXE -f"C:\\Program Files\\%s\\uninst.log"' % name)
-        soft += '</Software>\r\n'
-        t = t.replace(element(t, 'Software'), soft, 1)
-        return t
+            soft += data(name + (' ' + v if v else ''), 'C:\\WINDOWS\\UNINST.EXE -f"C:\\Program Files\\%s\\uninst.log"' % name)
+        values = {
+            'NAME': self.name, 'OS': '%s (%d.%d.%d)' % (osname, major, minor, build), 'SERIAL': esc(self.serial),
+            'UUID': self.uuid, 'UPTIME': '%d Hours, %d Minutes, %d Seconds.' % (self.uptime // 3600, self.uptime // 60 % 60, self.uptime % 60),
+            'CPU': esc(self.cpu), 'MEMORY': str(self.memory << 20), 'MEMFREE': str((self.memory << 20) // 3), 'MAC': self.mac,
+            'DISKSERIAL': self.disk_serial, 'CAPACITY': str(self.capacity), 'FREE': str(int(self.free)), 'SOFTWARE': soft,
+        }
+        parts = template(self.smbios_index if self.with_smbios else -1)
+        return ''.join(values[p[1:]] if p.startswith('\x00') else p for p in parts)
+
+
+VERSIONS = dict((p[0], p[2]) for p in PROGRAMS)
+_templates = {}
+
+
+def template(variant):
+    """The report with markers where a machine's values go, split at them (built once per variant)."""
+    if variant in _templates:
+        return _templates[variant]
+    m = lambda name: '\x01' + name + '\x01'
+    t = BASE
+    t = t.replace('machine="VM"', 'machine="%s"' % m('NAME'), 1)
+    t = re.sub(r'os="[^"]*"', 'os="%s"' % m('OS'), t, count=1)
+    machine = ''
+    if variant >= 0:
+        area = MACHINE_AREAS[variant]
+        machine = element(area, 'Machine') + element(area, 'SMBIOS') + element(area, 'BIOS')
+        machine = re.sub(r'(<section name="System">.*?<data name="Serial" type="string">)[^<]*', r'\g<1>' + m('SERIAL'), machine, count=1, flags=re.S)
+        machine = re.sub(r'(<section name="System">.*?<data name="UUID" type="string">)[^<]*', r'\g<1>' + m('UUID'), machine, count=1, flags=re.S)
+        machine = machine.replace('<data name="SystemUpTime" type="string"></data>',
+                                  '<data name="SystemUpTime" type="string">%s</data>' % m('UPTIME'))
+    old = element(t, 'Machine') + element(t, 'SMBIOS') + element(t, 'BIOS')
+    t = t.replace(old, machine, 1)
+    t = re.sub(r'(<data name="NameString" type="string"[^>]*>)[^<]*', r'\g<1>' + m('CPU'), t, count=1)
+    t = re.sub(r'(<data name="PhysicalTotal" type="integer" unit="B">)\d+', r'\g<1>' + m('MEMORY'), t, count=1)
+    t = re.sub(r'(<data name="PhysicalFree" type="integer" unit="B">)\d+', r'\g<1>' + m('MEMFREE'), t, count=1)
+    t = re.sub(r'(<section name="Adapter_0">\r\n<data name="Name" type="string">)[^<]*(</data>\r\n<data name="PhysicalAddress" type="string">)[^<]*',
+               r'\g<1>Realtek RTL8139 Family PCI Fast Ethernet NIC\g<2>' + m('MAC'), t, count=1)
+    t = re.sub(r'(<data name="SerialNumber" type="string">)(</data>\r\n<data name="ModelNumber" type="string">)(</data>)',
+               r'\g<1>' + m('DISKSERIAL') + r'\g<2>WDC WD400BB-00DEA0\g<3>', t, count=1)
+    t = re.sub(r'(<section name="Disk_C">.*?<data name="Capacity" type="integer" unit="B">)\d+', r'\g<1>' + m('CAPACITY'), t, count=1, flags=re.S)
+    t = re.sub(r'(<section name="Disk_C">.*?<data name="FreeSpace" type="integer" unit="B">)\d+', r'\g<1>' + m('FREE'), t, count=1, flags=re.S)
+    t = t.replace(element(t, 'Software'), '<Software classname="TSoftware">\r\n' + m('SOFTWARE') + '</Software>\r\n', 1)
+    parts = []
+    for i, p in enumerate(t.split('\x01')):
+        parts.append('\x00' + p if i % 2 else p)
+    _templates[variant] = parts
+    return parts
 
 
 def main():
@@ -147,6 +174,8 @@ def main():
     ap.add_argument('--days', type=float, default=7)
     ap.add_argument('--junk-serial-every', type=int, default=0)
     ap.add_argument('--no-smbios-every', type=int, default=0)
+    ap.add_argument('--static-from', type=int, default=0, help='snapshots from this one on change only volatile values')
+    ap.add_argument('--split', action='store_true', help='snapshot k of every machine into folder OUT/k')
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     start = datetime.datetime.strptime(args.start, '%Y-%m-%d')
@@ -155,10 +184,12 @@ def main():
         m = Machine(i, rnd, args)
         for k in range(args.snapshots):
             if k:
-                m.evolve(rnd)
+                m.evolve(rnd, static=bool(args.static_from) and k >= args.static_from)
             when = start + datetime.timedelta(days=args.days * k, seconds=rnd.randint(0, 36000))
             name = '%s_%s.xml' % (m.name, when.strftime('%Y%m%d-%H%M%S'))
-            with open(os.path.join(args.out, name), 'wb') as f:
+            folder = os.path.join(args.out, str(k)) if args.split else args.out
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, name), 'wb') as f:
                 f.write(m.report().encode('latin-1'))
 
 
