@@ -238,8 +238,11 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   // "export --format F QUESTION ..." is the question with its output format.
   std::vector<std::string> args(argv + 1, argv + argc);
-  auto ex = std::find(args.begin(), args.end(), "export");
-  if (ex != args.end()) {
+  auto ex = args.begin();  // the command: the first word that is no global option or its value
+  while (ex != args.end() && (*ex == "--db" || *ex == "--format" || *ex == "--time" || ex->rfind("--db=", 0) == 0 ||
+                              ex->rfind("--format=", 0) == 0))
+    ex += (*ex == "--db" || *ex == "--format") && ex + 1 != args.end() ? 2 : 1;
+  if (ex != args.end() && *ex == "export") {
     args.erase(ex);
     if (std::find(args.begin(), args.end(), "--format") == args.end() &&
         std::none_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("--format=", 0) == 0; }))

@@ -63,6 +63,24 @@ std::unique_ptr<TDatabase> OpenDatabase(const std::string& spec, bool readOnly);
 // The schema's dialect words: {ID} the auto-numbered key, {BLOB} bytes, {BIG} 64-bit integers.
 std::string Dialect(const std::string& sql, bool postgres);
 
+// Rows for one table, inserted together: on PostgreSQL one statement over arrays (one round trip
+// for all of them), on SQLite one prepared insert per row. Column types: 'i' 64-bit integer,
+// 't' text, 'r' real.
+class TBulkInsert {
+ public:
+  TBulkInsert(TDatabase& db, const std::string& table, const std::vector<std::string>& columns, const std::string& types);
+  // The values of one row in column order; a null pointer is NULL.
+  void Add(const std::vector<const std::string*>& values);
+  void Flush();
+
+ private:
+  TDatabase& db_;
+  std::string types_;
+  std::unique_ptr<TStatement> stmt_;
+  std::vector<std::string> arrays_;  // PostgreSQL: the array literal of each column, being built
+  size_t rows_ = 0;
+};
+
 // Rolls back unless committed. Inside a transaction already open (an import batch) it joins
 // that one: the outer owner commits or rolls back.
 class TTransaction {

@@ -2,6 +2,7 @@
 // several machines load one report at a time each and never create a machine twice.
 #include <libpq-fe.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -214,6 +215,61 @@ std::unique_ptr<TDatabase> OpenDatabase(const std::string& spec, bool readOnly) 
     return db;
   }
   return OpenSqlite(spec, readOnly);
+}
+
+TBulkInsert::TBulkInsert(TDatabase& db, const std::string& table, const std::vector<std::string>& columns,
+                         const std::string& types)
+    : db_(db), types_(types) {
+  std::string names, values;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    names += (c ? ", " : "") + columns[c];
+    if (db.IsPostgres())
+      values += std::string(c ? ", " : "") + "?::" + (types[c] == 'i' ? "bigint" : types[c] == 'r' ? "float8" : "text") + "[]";
+    else
+      values += c ? ", ?" : "?";
+  }
+  stmt_ = db.Prepare("INSERT INTO " + table + " (" + names + ") " +
+                     (db.IsPostgres() ? "SELECT * FROM unnest(" + values + ")" : "VALUES (" + values + ")"));
+  arrays_.resize(columns.size());
+}
+
+void TBulkInsert::Add(const std::vector<const std::string*>& values) {
+  if (!db_.IsPostgres()) {
+    for (size_t c = 0; c < values.size(); ++c) {
+      const int i = static_cast<int>(c + 1);
+      if (!values[c]) stmt_->BindNull(i);
+      else if (types_[c] == 'i') stmt_->BindInt(i, std::strtoll(values[c]->c_str(), nullptr, 10));
+      else if (types_[c] == 'r') stmt_->BindReal(i, std::strtod(values[c]->c_str(), nullptr));
+      else stmt_->BindText(i, *values[c]);
+    }
+    stmt_->Run();
+    return;
+  }
+  for (size_t c = 0; c < values.size(); ++c) {
+    std::string& a = arrays_[c];
+    a += rows_ ? ',' : '{';
+    if (!values[c]) {
+      a += "NULL";
+      continue;
+    }
+    a += '"';
+    for (char ch : *values[c]) {
+      if (ch == '"' || ch == '\\') a += '\\';
+      a += ch;
+    }
+    a += '"';
+  }
+  ++rows_;
+}
+
+void TBulkInsert::Flush() {
+  if (!db_.IsPostgres() || rows_ == 0) return;
+  for (size_t c = 0; c < arrays_.size(); ++c) {
+    stmt_->BindText(static_cast<int>(c + 1), arrays_[c] + "}");
+    arrays_[c].clear();
+  }
+  rows_ = 0;
+  stmt_->Run();
 }
 
 std::string Dialect(const std::string& sql, bool postgres) {

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -142,9 +143,11 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         "UPDATE item SET last_report = ? WHERE machine_id = ? AND area = ? AND removed_report IS NULL");
     currentItems_ = db_->Prepare(
         "SELECT id, item_key, name, fields FROM item WHERE machine_id = ? AND area = ? AND removed_report IS NULL");
-    insertItem_ = db_->Prepare(
-        "INSERT INTO item (machine_id, area, item_key, name, name_lc, fields, first_report, last_report)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    items_ = std::make_unique<TBulkInsert>(
+        *db_, "item",
+        std::vector<std::string>{"machine_id", "area", "item_key", "name", "name_lc", "fields", "first_report",
+                                 "last_report"},
+        "itttttii");
     removeItem_ = db_->Prepare("UPDATE item SET removed_report = ? WHERE id = ?");
     changeItem_ = db_->Prepare("UPDATE item SET fields = ?, name = ?, name_lc = ? WHERE id = ?");
     insertChange_ = db_->Prepare(
@@ -215,15 +218,9 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
     for (const TItem& it : after) {
       auto st = stored.find(it.key);
       if (st == stored.end()) {
-        insertItem_->BindInt(1, machine);
-        insertItem_->BindText(2, area);
-        insertItem_->BindText(3, it.key);
-        insertItem_->BindText(4, it.name);
-        insertItem_->BindText(5, Lower(it.name));
-        insertItem_->BindText(6, FieldsText(it.fields));
-        insertItem_->BindInt(7, report);
-        insertItem_->BindInt(8, report);
-        insertItem_->Run();
+        const std::string m = std::to_string(machine), r = std::to_string(report), lower = Lower(it.name),
+                          fields = FieldsText(it.fields);
+        items_->Add({&m, &area, &it.key, &it.name, &lower, &fields, &r, &r});
       } else if (changedKeys.count(it.key) || st->second.name != it.name) {
         changeItem_->BindText(1, FieldsText(it.fields));
         changeItem_->BindText(2, it.name);
@@ -232,6 +229,7 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         changeItem_->Run();
       }
     }
+    items_->Flush();
     touchArea_->BindInt(1, report);
     touchArea_->BindInt(2, machine);
     touchArea_->BindText(3, area);
@@ -296,9 +294,10 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
         "INSERT INTO report (hash, machine_id, collected, imported, file_name, machine_name, os, cpu, memory_mb, rule,"
         " rule_value, size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
     insertRaw_ = db_->Prepare("INSERT INTO report_raw (report_id, raw) VALUES (?, ?)");
-    insertArea_ = db_->Prepare("INSERT INTO report_area (report_id, area, state, error) VALUES (?, ?, ?, ?)");
-    insertMeasurement_ =
-        db_->Prepare("INSERT INTO measurement (report_id, area, item_key, name, value) VALUES (?, ?, ?, ?, ?)");
+    areas_ = std::make_unique<TBulkInsert>(*db_, "report_area",
+                                           std::vector<std::string>{"report_id", "area", "state", "error"}, "ittt");
+    measurements_ = std::make_unique<TBulkInsert>(
+        *db_, "measurement", std::vector<std::string>{"report_id", "area", "item_key", "name", "value"}, "itttr");
   }
   TMatch match = MatchIdentity(
       keys,
@@ -358,25 +357,20 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
   insertRaw_->BindInt(1, report);
   insertRaw_->BindBlob(2, raw);
   insertRaw_->Run();
+  const std::string reportText = std::to_string(report);
   for (const auto& a : s.areas) {
-    insertArea_->BindInt(1, report);
-    insertArea_->BindText(2, a.first);
-    insertArea_->BindText(3, StateName(a.second));
+    const std::string state = StateName(a.second);
     auto f = s.failures.find(a.first);
-    if (f != s.failures.end())
-      insertArea_->BindText(4, f->second);
-    else
-      insertArea_->BindNull(4);
-    insertArea_->Run();
+    areas_->Add({&reportText, &a.first, &state, f != s.failures.end() ? &f->second : nullptr});
   }
+  areas_->Flush();
   for (const TMeasurement& m : s.measurements) {
-    insertMeasurement_->BindInt(1, report);
-    insertMeasurement_->BindText(2, m.area);
-    insertMeasurement_->BindText(3, m.key);
-    insertMeasurement_->BindText(4, m.name);
-    insertMeasurement_->BindReal(5, m.value);
-    insertMeasurement_->Run();
+    char value[64];
+    std::snprintf(value, sizeof value, "%.17g", m.value);
+    const std::string v = value;
+    measurements_->Add({&reportText, &m.area, &m.key, &m.name, &v});
   }
+  measurements_->Flush();
   // A new machine that a weaker rule would have matched is listed for review too (one name, other
   // firmware: a second machine, or the same one with a new board).
   if (match.ambiguous || (first && !match.passedOver.empty())) {

@@ -70,9 +70,10 @@ class TStore {
   TJunkSet LoadJunk();
 
   std::unique_ptr<TDatabase> db_;
-  std::unique_ptr<TStatement> hashExists_, insertReport_, insertArea_, insertMeasurement_, lookupIdentity_,
-      machineValues_, addIdentity_, areaDigest_, setDigest_, touchArea_, currentItems_, insertItem_, removeItem_,
+  std::unique_ptr<TStatement> hashExists_, insertReport_, lookupIdentity_,
+      machineValues_, addIdentity_, areaDigest_, setDigest_, touchArea_, currentItems_, removeItem_,
       changeItem_, touchItem_, insertChange_, lastCollected_, updateSummary_, insertRaw_;
+  std::unique_ptr<TBulkInsert> items_, areas_, measurements_;
   TJunkSet junk_;
   bool junkLoaded_ = false;
 };
