@@ -79,36 +79,49 @@ void WriteTable(const TTable& t, TFormat format, FILE* out) {
       std::fputs(t.rows.empty() ? "]\n" : "\n]\n", out);
       break;
     case fmTable: {
+      // Built in one buffer: a question may list a hundred thousand machines.
       constexpr size_t kMaxColumn = 60;
       std::vector<size_t> width(t.columns.size());
       for (size_t c = 0; c < t.columns.size(); ++c) width[c] = Width(t.columns[c]);
       for (const auto& row : t.rows)
         for (size_t c = 0; c < row.size() && c < width.size(); ++c)
-          width[c] = std::min(kMaxColumn, std::max(width[c], Width(OneLine(row[c]))));
+          if (row[c].size() > width[c]) width[c] = std::min(kMaxColumn, std::max(width[c], Width(row[c])));
+      std::string text;
       auto line = [&](const std::vector<std::string>& cells) {
-        std::string text;
+        const size_t start = text.size();
         for (size_t c = 0; c < width.size(); ++c) {
-          std::string cell = c < cells.size() ? OneLine(cells[c]) : "";
-          if (Width(cell) > width[c]) {  // cut at a character boundary, marked
+          const std::string& raw = c < cells.size() ? cells[c] : std::string();
+          size_t shown = 0;
+          if (Width(raw) <= width[c] && raw.find_first_of("\r\n\t") == std::string::npos) {
+            text += raw;
+            shown = Width(raw);
+          } else {  // one line, cut at a character boundary and marked
+            const std::string cell = OneLine(raw);
             size_t n = 0, i = 0;
-            while (i < cell.size() && n + 1 < width[c]) {
+            const size_t room = Width(cell) > width[c] ? width[c] - 1 : width[c];
+            while (i < cell.size() && n < room) {
               ++i;
               while (i < cell.size() && (static_cast<unsigned char>(cell[i]) & 0xC0) == 0x80) ++i;
               ++n;
             }
-            cell = cell.substr(0, i) + "~";
+            text.append(cell, 0, i);
+            shown = n;
+            if (Width(cell) > width[c]) {
+              text += '~';
+              ++shown;
+            }
           }
-          text += cell;
-          if (c + 1 < width.size()) text += std::string(width[c] - Width(cell) + 2, ' ');
+          if (c + 1 < width.size()) text.append(width[c] - shown + 2, ' ');
         }
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        std::fprintf(out, "%s\n", text.c_str());
+        while (text.size() > start && text.back() == ' ') text.pop_back();
+        text += '\n';
       };
       line(t.columns);
       std::vector<std::string> rule;
       for (size_t w : width) rule.push_back(std::string(w, '-'));
       line(rule);
       for (const auto& row : t.rows) line(row);
+      std::fwrite(text.data(), 1, text.size(), out);
       std::fprintf(out, "(%zu row%s)\n", t.rows.size(), t.rows.size() == 1 ? "" : "s");
       break;
     }

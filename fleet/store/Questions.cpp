@@ -41,24 +41,34 @@ void Fill(TStatement& q, TTable& t) {
 }  // namespace
 
 TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now) {
-  // The report each machine is judged by: its last, or its last collected by `at`.
-  std::string sql =
-      "SELECT m.id AS id, r.machine_name AS name, r.collected AS collected, r.os AS os, r.cpu AS cpu,"
-      " r.memory_mb AS memory_mb FROM machine m JOIN report r ON r.id = ";
+  // The report each machine is judged by: its last collected by `at`; now, its last, whose values
+  // the machine's row keeps (no join).
+  std::string sql;
   std::vector<std::pair<char, std::string>> binds;  // 't' text, 'i' integer, 'r' real
   if (at) {
-    sql += "(SELECT r2.id FROM report r2 WHERE r2.machine_id = m.id AND r2.collected <= ?"
-           " ORDER BY r2.collected DESC, r2.id DESC LIMIT 1)";
+    sql = "SELECT m.id AS id, r.machine_name AS name, r.collected AS collected, r.os AS os, r.cpu AS cpu,"
+          " r.memory_mb AS memory_mb FROM machine m JOIN report r ON r.id = (SELECT r2.id FROM report r2"
+          " WHERE r2.machine_id = m.id AND r2.collected <= ? ORDER BY r2.collected DESC, r2.id DESC LIMIT 1)"
+          " WHERE m.merged_into IS NULL";
     binds.push_back({'t', IsoTime(at)});
   } else {
-    sql += "m.last_report";
+    sql = "SELECT m.id AS id, m.name AS name, m.last_collected AS collected, m.os AS os, m.cpu AS cpu,"
+          " m.memory_mb AS memory_mb FROM machine m WHERE m.merged_into IS NULL AND m.last_report IS NOT NULL";
   }
-  sql += " WHERE m.merged_into IS NULL";
+  // The columns of the judged report, by the form of the query.
+  const std::string rId = at ? "r.id" : "m.last_report", rMemory = at ? "r.memory_mb" : "m.memory_mb",
+                    rOs = at ? "r.os" : "m.os", rCpu = at ? "r.cpu" : "m.cpu", rName = at ? "r.machine_name" : "m.name",
+                    rCollected = at ? "r.collected" : "m.last_collected";
   // Programs a machine had at the report's time: added by then, not removed by then. A name
   // without '*' is looked up by the name index.
-  auto nameTest = [](const std::string& name) {
-    return name.find('*') == std::string::npos ? std::string(" AND i.name_lc = ?")
-                                               : std::string(" AND i.name_lc LIKE ? ESCAPE '\\'");
+  // "name*" is a range of the name index; other patterns are matched row by row.
+  auto isPrefix = [](const std::string& name) {
+    return !name.empty() && name.find('*') == name.size() - 1 && name.size() > 1;
+  };
+  auto nameTest = [&](const std::string& name) {
+    if (name.find('*') == std::string::npos) return std::string(" AND i.name_lc = ?");
+    if (isPrefix(name)) return std::string(" AND i.name_lc >= ? AND i.name_lc < ?");
+    return std::string(" AND i.name_lc LIKE ? ESCAPE '\\'");
   };
   auto heldAt = [&](const std::string& name) {
     if (!at)  // now: the items not removed
@@ -68,47 +78,55 @@ TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now) {
            " ON xr.id = i.removed_report WHERE i.machine_id = m.id AND i.area = 'software'" +
            nameTest(name) + " AND fr.collected <= r.collected AND (xr.id IS NULL OR xr.collected > r.collected))";
   };
-  auto nameValue = [](const std::string& name) {
-    return name.find('*') == std::string::npos ? Lower(name) : LikePattern(name, false);
+  auto bindName = [&](const std::string& name) {
+    if (name.find('*') == std::string::npos) {
+      binds.push_back({'t', Lower(name)});
+    } else if (isPrefix(name)) {
+      const std::string prefix = Lower(name.substr(0, name.size() - 1));
+      binds.push_back({'t', prefix});
+      binds.push_back({'t', prefix + "\xF4\x8F\xBF\xBF"});  // above every UTF-8 text that starts with it
+    } else {
+      binds.push_back({'t', LikePattern(name, false)});
+    }
   };
   if (f.memoryBelowMB >= 0) {
-    sql += " AND r.memory_mb < ?";
+    sql += " AND " + rMemory + " < ?";
     binds.push_back({'i', std::to_string(f.memoryBelowMB)});
   }
   for (const std::string& h : f.has) {
     sql += " AND " + heldAt(h);
-    binds.push_back({'t', nameValue(h)});
+    bindName(h);
   }
   for (const std::string& h : f.lacks) {
     sql += " AND NOT " + heldAt(h);
-    binds.push_back({'t', nameValue(h)});
+    bindName(h);
   }
   // Readings by their value index: the reports with a volume below the limit.
   if (f.freeBelowBytes >= 0) {
-    sql += " AND r.id IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreeSpace' AND v.value < ?)";
+    sql += " AND " + rId + " IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreeSpace' AND v.value < ?)";
     binds.push_back({'r', std::to_string(f.freeBelowBytes)});
   }
   if (f.freeBelowPercent >= 0) {
-    sql += " AND r.id IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreePercent' AND v.value < ?)";
+    sql += " AND " + rId + " IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreePercent' AND v.value < ?)";
     binds.push_back({'r', std::to_string(f.freeBelowPercent)});
   }
   if (!f.os.empty()) {
-    sql += " AND lower(r.os) LIKE ? ESCAPE '\\'";
+    sql += " AND lower(" + rOs + ") LIKE ? ESCAPE '\\'";
     binds.push_back({'t', LikePattern(f.os, true)});
   }
   if (!f.cpu.empty()) {
-    sql += " AND lower(r.cpu) LIKE ? ESCAPE '\\'";
+    sql += " AND lower(" + rCpu + ") LIKE ? ESCAPE '\\'";
     binds.push_back({'t', LikePattern(f.cpu, true)});
   }
   if (!f.name.empty()) {
-    sql += " AND lower(r.machine_name) LIKE ? ESCAPE '\\'";
+    sql += " AND lower(" + rName + ") LIKE ? ESCAPE '\\'";
     binds.push_back({'t', LikePattern(f.name, true)});
   }
   if (f.notSeenDays >= 0) {
-    sql += " AND r.collected < ?";
+    sql += " AND " + rCollected + " < ?";
     binds.push_back({'t', IsoTime((at ? at : now) - static_cast<time_t>(f.notSeenDays) * 86400)});
   }
-  sql += " ORDER BY lower(r.machine_name), m.id";
+  sql += " ORDER BY lower(" + rName + "), m.id";
   auto q = store.Db().Prepare(sql);
   int i = 0;
   for (const auto& b : binds) {
