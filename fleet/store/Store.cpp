@@ -103,7 +103,7 @@ struct TStoredItem {
 
 TStore::TStore(std::unique_ptr<TDatabase> db) : db_(std::move(db)) { EnsureSchema(*db_); }
 
-TJunkSet TStore::LoadJunk() {
+const TJunkSet& TStore::LoadJunk() {
   if (!junkLoaded_) {
     auto q = db_->Prepare("SELECT kind, value FROM junk");
     while (q->Step()) junk_[q->Text(0)].insert(q->Text(1));
@@ -279,7 +279,7 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
   const std::string collected = IsoTime(collectedAt);
   const std::string now = IsoTime(time(nullptr));
   const std::string raw = Compress(bytes);
-  const TJunkSet junk = LoadJunk();
+  const TJunkSet& junk = LoadJunk();
   const std::vector<TIdentityKey> keys = UsableIdentity(s.identity, junk);
 
   TTransaction tx(*db_);
@@ -416,7 +416,7 @@ void TStore::Rebuild(int64_t machine) {
     q->BindInt(1, machine);
     q->Run();
   }
-  const TJunkSet junk = LoadJunk();
+  const TJunkSet& junk = LoadJunk();
   std::vector<std::pair<int64_t, std::string>> reports;
   {
     auto q = db_->Prepare("SELECT id, collected FROM report WHERE machine_id = ? ORDER BY collected, id");

@@ -67,7 +67,7 @@ class TStore {
   void AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys);
   TAppliedCounts Apply(int64_t machine, int64_t report, const std::string& collected, const TSnapshot& s);
   void UpdateSummary(int64_t machine);
-  TJunkSet LoadJunk();
+  const TJunkSet& LoadJunk();
 
   std::unique_ptr<TDatabase> db_;
   std::unique_ptr<TStatement> hashExists_, insertReport_, lookupIdentity_,

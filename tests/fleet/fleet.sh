@@ -85,6 +85,20 @@ if hf sql "DELETE FROM machine" >/dev/null 2>&1; then fail "sql wrote to the sto
 [ "$(q 'SELECT count(*) FROM machine')" = 30 ] || fail "sql changed the store"
 if hf show NO-SUCH-PC >/dev/null 2>&1; then fail "show of an unknown machine succeeded"; fi
 
+echo "== identity review"
+hf identity conflicts >/dev/null
+out=$(hf identity merge PC-00001 PC-00002)
+merge=$(echo "$out" | sed -n 's/^merge \([0-9]*\):.*/\1/p')
+[ -n "$merge" ] || fail "merge said: $out"
+[ "$(hf --format csv machines | tail -n +2 | wc -l)" = 29 ] || fail "after a merge: not 29 machines"
+[ "$(q "SELECT count(*) FROM report r JOIN machine m ON m.id = r.machine_id WHERE m.name = 'PC-00002'")" = 6 ] ||
+  fail "the merged machine does not hold both machines' snapshots"
+hf check >/dev/null || fail "check after a merge: $(hf check)"
+hf identity split PC-00002 >/dev/null
+[ "$(hf --format csv machines | tail -n +2 | wc -l)" = 30 ] || fail "after a split: not 30 machines"
+hf check >/dev/null || fail "check after a split: $(hf check)"
+if hf identity split "$merge" >/dev/null 2>&1; then fail "a merge was undone twice"; fi
+
 echo "== bad input, duplicates, --move-done"
 newdb
 mkdir -p "$work/bad/sub" "$work/done"
