@@ -13,9 +13,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "CollectTime.h"
 #include "Output.h"
+#include "Identity.h"
 #include "Questions.h"
 #include "Store.h"
 
@@ -253,8 +255,8 @@ int main(int argc, char** argv) {
   CLI::App app{"hxlfleet: Hexlume reports of many machines in one store, and questions about them"};
   app.require_subcommand(1);
   app.fallthrough();  // --db, --format and --time may come after the command too
-  std::string dbSpec = "hxlfleet.db", formatText = "table";
-  app.add_option("--db", dbSpec, "the store: a SQLite file (default hxlfleet.db) or postgresql://...");
+  std::string dbLocation = "hxlfleet.db", formatText = "table";
+  app.add_option("--db", dbLocation, "the store: a SQLite file (default hxlfleet.db) or postgresql://...");
   bool timeIt = false;
   app.add_flag("--time", timeIt, "print the time the command took (store opened to answer written) on standard error");
   app.add_option("--format", formatText, "table (default), csv or json")->check(CLI::IsMember({"table", "csv", "json"}));
@@ -299,7 +301,10 @@ int main(int argc, char** argv) {
 
   auto* identity = app.add_subcommand("identity", "identity review");
   identity->require_subcommand(1);
-  identity->add_subcommand("conflicts", "reports whose identity matched several machines");
+  identity->add_subcommand("conflicts", "reports whose identity matched several machines, or was told apart");
+  std::vector<std::string> junkArgs;
+  auto* junk = identity->add_subcommand("junk", "the values that identify no machine: list, or add KIND VALUE [WHY]");
+  junk->add_option("ARGS", junkArgs, "nothing to list; add uuid|serial|mac|mac-prefix|name VALUE [WHY]");
   std::string fromMachine, intoMachine, mergeText;
   auto* merge = identity->add_subcommand("merge", "merge machine FROM into INTO (reversible with split)");
   merge->add_option("FROM", fromMachine)->required();
@@ -332,7 +337,7 @@ int main(int argc, char** argv) {
   try {
     if (!freeText.empty()) FreeLimit(freeText, filters);
     const bool readOnly = app.got_subcommand("sql");
-    TStore store(OpenDatabase(dbSpec, false));
+    TStore store(OpenDatabase(dbLocation, false));
     if (app.got_subcommand(import)) return Import(store, paths, moveDone, quiet);
     TTable table;
     const time_t now = time(nullptr);
@@ -367,7 +372,7 @@ int main(int argc, char** argv) {
       }
       table = DiffReports(store, from, to);
     } else if (readOnly) {
-      auto db = OpenDatabase(dbSpec, true);
+      auto db = OpenDatabase(dbLocation, true);
       db->MakeReadOnly();
       table = ReadOnlySql(*db, sqlText);
     } else if (app.got_subcommand(report)) {
@@ -386,6 +391,26 @@ int main(int argc, char** argv) {
     } else if (app.got_subcommand(identity)) {
       if (identity->got_subcommand("conflicts")) {
         table = Conflicts(store);
+      } else if (identity->got_subcommand(junk)) {
+        if (junkArgs.empty()) {
+          table = ReadOnlySql(store.Db(), "SELECT kind, value, why FROM junk ORDER BY kind, value");
+        } else {
+          static const std::set<std::string> kKinds = {"uuid", "serial", "mac", "mac-prefix", "name"};
+          if (junkArgs[0] != "add" || junkArgs.size() < 3 || junkArgs.size() > 4 || !kKinds.count(junkArgs[1]))
+            throw CLI::ValidationError("junk", "wants: add uuid|serial|mac|mac-prefix|name VALUE [WHY]");
+          // Reports already loaded keep their machines; the value counts from the next import on.
+          auto q = store.Db().Prepare("INSERT INTO junk (kind, value, why) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
+          q->BindText(1, junkArgs[1]);
+          q->BindText(2, NormalIdentityValue(junkArgs[1], junkArgs[2]));
+          q->BindText(3, junkArgs.size() > 3 ? junkArgs[3] : "added by hand");
+          q->Run();
+          auto drop = store.Db().Prepare("DELETE FROM machine_identity WHERE kind = ? AND value = ?");
+          drop->BindText(1, junkArgs[1]);
+          drop->BindText(2, NormalIdentityValue(junkArgs[1], junkArgs[2]));
+          std::printf("%s %s is junk now; %lld machine values dropped\n", junkArgs[1].c_str(),
+                      NormalIdentityValue(junkArgs[1], junkArgs[2]).c_str(), static_cast<long long>(drop->Run()));
+          return 0;
+        }
       } else if (identity->got_subcommand(merge)) {
         const int64_t id = store.Merge(Machine(store, fromMachine), Machine(store, intoMachine));
         std::printf("merge %lld: machine %s into %s (undo: hxlfleet identity split %lld)\n", static_cast<long long>(id),

@@ -58,7 +58,7 @@ class TDatabase {
 
 // Opens "postgresql://..." / "postgres://..." or a file name (SQLite; created when missing unless
 // `readOnly`).
-std::unique_ptr<TDatabase> OpenDatabase(const std::string& spec, bool readOnly);
+std::unique_ptr<TDatabase> OpenDatabase(const std::string& location, bool readOnly);
 
 // The schema's dialect words: {ID} the auto-numbered key, {BLOB} bytes, {BIG} 64-bit integers.
 std::string Dialect(const std::string& sql, bool postgres);

@@ -208,13 +208,13 @@ class TPostgres : public TDatabase {
 
 std::unique_ptr<TDatabase> OpenSqlite(const std::string& file, bool readOnly);
 
-std::unique_ptr<TDatabase> OpenDatabase(const std::string& spec, bool readOnly) {
-  if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0) {
-    auto db = std::make_unique<TPostgres>(spec);
+std::unique_ptr<TDatabase> OpenDatabase(const std::string& location, bool readOnly) {
+  if (location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0) {
+    auto db = std::make_unique<TPostgres>(location);
     if (readOnly) db->MakeReadOnly();
     return db;
   }
-  return OpenSqlite(spec, readOnly);
+  return OpenSqlite(location, readOnly);
 }
 
 TBulkInsert::TBulkInsert(TDatabase& db, const std::string& table, const std::vector<std::string>& columns,

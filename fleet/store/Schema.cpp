@@ -25,7 +25,7 @@ const char* const kSchemaV1[] = {
     "CREATE TABLE item (id {ID}, machine_id {BIG} NOT NULL, area TEXT NOT NULL, item_key TEXT NOT NULL,"
     " name TEXT NOT NULL, name_lc TEXT NOT NULL, fields TEXT NOT NULL, first_report {BIG} NOT NULL,"
     " last_report {BIG} NOT NULL, removed_report {BIG})",
-    "CREATE INDEX item_machine ON item (machine_id, area, item_key)",
+    "CREATE INDEX item_machine ON item (machine_id, area, removed_report, item_key)",
     "CREATE INDEX item_name ON item (area, name_lc, removed_report, machine_id)",  // covers "has"
     "CREATE TABLE area_state (machine_id {BIG} NOT NULL, area TEXT NOT NULL, digest TEXT NOT NULL,"
     " PRIMARY KEY (machine_id, area))",

@@ -98,6 +98,11 @@ hf identity split PC-00002 >/dev/null
 [ "$(hf --format csv machines | tail -n +2 | wc -l)" = 30 ] || fail "after a split: not 30 machines"
 hf check >/dev/null || fail "check after a split: $(hf check)"
 if hf identity split "$merge" >/dev/null 2>&1; then fail "a merge was undone twice"; fi
+# A serial a new batch of boards shares, added to the junk table by hand: no longer an identity.
+hf identity junk add serial "$(q "SELECT value FROM machine_identity WHERE kind = 'serial' LIMIT 1")" "batch of boards" >/dev/null
+hf identity junk | grep -q 'batch of boards' || fail "identity junk does not list the value added"
+[ "$(q "SELECT count(*) FROM machine_identity i JOIN junk j ON j.kind = i.kind AND j.value = i.value")" = 0 ] ||
+  fail "a junk value still identifies a machine"
 
 echo "== bad input, duplicates, --move-done"
 newdb
