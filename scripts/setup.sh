@@ -15,7 +15,7 @@ packages=(
   wine64 wine fonts-wine xvfb xauth imagemagick x11-utils x11-xserver-utils
   dpkg-dev libpugixml-dev googletest
   xz-utils file
-  libsqlite3-dev libpq-dev postgresql libcli11-dev zlib1g-dev nettle-dev python3
+  libsqlite3-dev libpq-dev postgresql libcli11-dev zlib1g-dev nettle-dev python3 pkgconf
 )
 
 missing=()
