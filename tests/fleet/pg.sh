@@ -10,6 +10,12 @@ hxl_pg_start() { # folder
   rm -rf "$hxl_pg_dir"
   mkdir -p "$hxl_pg_dir/sock"
   [ "$(id -u)" = 0 ] && chown -R postgres: "$hxl_pg_dir"
+  # A build tree the postgres user cannot reach (a private home folder): a folder of its own in /tmp.
+  if ! hxl_pg_as test -w "$hxl_pg_dir/sock"; then
+    hxl_pg_dir=$(mktemp -d /tmp/hxlfleet-pg.XXXXXX)
+    mkdir -p "$hxl_pg_dir/sock"
+    [ "$(id -u)" = 0 ] && chown -R postgres: "$hxl_pg_dir"
+  fi
   hxl_pg_as "$hxl_pg_bin/initdb" -D "$hxl_pg_dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >"$hxl_pg_dir/initdb.log" 2>&1 ||
     { cat "$hxl_pg_dir/initdb.log" >&2; return 1; }
   hxl_pg_run start
