@@ -10,8 +10,9 @@ hxl_pg_start() { # folder
   rm -rf "$hxl_pg_dir"
   mkdir -p "$hxl_pg_dir/sock"
   [ "$(id -u)" = 0 ] && chown -R postgres: "$hxl_pg_dir"
-  # A build tree the postgres user cannot reach (a private home folder): a folder of its own in /tmp.
-  if ! hxl_pg_as test -w "$hxl_pg_dir/sock"; then
+  # A build tree the postgres user cannot reach (a private home folder), or one whose path is too
+  # long for a socket's name (about 100 bytes): a folder of its own in /tmp.
+  if [ ${#hxl_pg_dir} -gt 80 ] || ! hxl_pg_as test -w "$hxl_pg_dir/sock"; then
     hxl_pg_dir=$(mktemp -d /tmp/hxlfleet-pg.XXXXXX)
     mkdir -p "$hxl_pg_dir/sock"
     [ "$(id -u)" = 0 ] && chown -R postgres: "$hxl_pg_dir"
