@@ -171,13 +171,16 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
       touchArea_->Run();
       continue;
     }
-    // The first time an area is seen on a machine is its baseline: items, no changes.
+    // The first time an area is seen on a machine is its baseline: items, no changes. Items of an
+    // area are only ever written with its digest, so without one there are none to read.
     const bool silent = known == digests.end();
     std::vector<TItem> before, after;
     std::map<std::string, TStoredItem> stored;
-    currentItems_->BindInt(1, machine);
-    currentItems_->BindText(2, area);
-    while (currentItems_->Step()) {
+    if (!silent) {
+      currentItems_->BindInt(1, machine);
+      currentItems_->BindText(2, area);
+    }
+    while (!silent && currentItems_->Step()) {
       TItem it;
       it.area = area;
       it.key = currentItems_->Text(1);
@@ -186,7 +189,7 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
       stored[it.key] = {currentItems_->Int(0), it.name, it.fields};
       before.push_back(std::move(it));
     }
-    currentItems_->Reset();
+    if (!silent) currentItems_->Reset();
     std::sort(before.begin(), before.end(), [](const TItem& x, const TItem& y) { return x.key < y.key; });
     for (const TItem& it : s.items)
       if (it.area == area) after.push_back(it);
@@ -229,16 +232,18 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         changeItem_->Run();
       }
     }
-    items_->Flush();
-    touchArea_->BindInt(1, report);
-    touchArea_->BindInt(2, machine);
-    touchArea_->BindText(3, area);
-    touchArea_->Run();
+    if (!silent) {  // new items carry this report already
+      touchArea_->BindInt(1, report);
+      touchArea_->BindInt(2, machine);
+      touchArea_->BindText(3, area);
+      touchArea_->Run();
+    }
     setDigest_->BindInt(1, machine);
     setDigest_->BindText(2, area);
     setDigest_->BindText(3, digest);
     setDigest_->Run();
   }
+  items_->Flush();  // the new items of every area in one statement
   return counts;
 }
 
