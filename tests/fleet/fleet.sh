@@ -34,7 +34,7 @@ files=$(ls "$work/fleet" | wc -l)
 echo "== import, idempotence"
 newdb
 out=$(hf import "$work/fleet")
-echo "$out" | grep -q '^new 30, changed [0-9]*, unchanged [0-9]*, duplicate 0, unreadable 0$' || fail "import said: $out"
+grep -q '^new 30, changed [0-9]*, unchanged [0-9]*, duplicate 0, unreadable 0$' <<<"$out" || fail "import said: $out"
 changed=$(echo "$out" | sed 's/.*, changed \([0-9]*\),.*/\1/')
 unchanged=$(echo "$out" | sed 's/.*unchanged \([0-9]*\),.*/\1/')
 [ $((changed + unchanged)) = 60 ] || fail "changed + unchanged is not 60: $out"
@@ -100,7 +100,7 @@ hf check >/dev/null || fail "check after a split: $(hf check)"
 if hf identity split "$merge" >/dev/null 2>&1; then fail "a merge was undone twice"; fi
 # A serial a new batch of boards shares, added to the junk table by hand: no longer an identity.
 hf identity junk add serial "$(q "SELECT value FROM machine_identity WHERE kind = 'serial' LIMIT 1")" "batch of boards" >/dev/null
-hf identity junk | grep -q 'batch of boards' || fail "identity junk does not list the value added"
+grep -q 'batch of boards' <<<"$(hf identity junk)" || fail "identity junk does not list the value added"
 [ "$(q "SELECT count(*) FROM machine_identity i JOIN junk j ON j.kind = i.kind AND j.value = i.value")" = 0 ] ||
   fail "a junk value still identifies a machine"
 
@@ -118,11 +118,11 @@ cp "$here/../fixtures/viewer/report-shift_jis.xml" "$work/bad/sub/sjis.xml"
 rc=0
 out=$(hf import --move-done "$work/done" "$work/bad" "$work/missing.xml") || rc=$?
 [ $rc = 3 ] || fail "import with unreadable files ended with $rc"
-echo "$out" | grep -q '^new 2, changed 0, unchanged 0, duplicate 1, unreadable 5$' || fail "bad input: $out"
+grep -q '^new 2, changed 0, unchanged 0, duplicate 1, unreadable 5$' <<<"$out" || fail "bad input: $out"
 for f in truncated empty other binary; do
-  echo "$out" | grep -q "^unreadable: .*$f.xml: ." || fail "no reason for $f.xml: $out"
+  grep -q "^unreadable: .*$f.xml: ." <<<"$out" || fail "no reason for $f.xml: $out"
 done
-echo "$out" | grep -q "^unreadable: .*missing.xml: cannot read" || fail "missing file: $out"
+grep -q "^unreadable: .*missing.xml: cannot read" <<<"$out" || fail "missing file: $out"
 [ "$(ls "$work/done" | wc -l)" = 3 ] || fail "--move-done moved $(ls "$work/done")"
 [ -f "$work/bad/truncated.xml" ] || fail "--move-done moved an unreadable file"
 
@@ -163,7 +163,7 @@ if [ "$mode" = sqlite ]; then
   rc=0
   err=$( (ulimit -f 600; trap '' XFSZ; "$fleet" --db "$db" import --quiet "$work/fleet") 2>&1 >/dev/null) || rc=$?
   [ $rc = 1 ] || fail "import onto a full disk ended with $rc: $err"
-  echo "$err" | grep -qi 'the store failed' || fail "full disk said: $err"
+  grep -qi 'the store failed' <<<"$err" || fail "full disk said: $err"
   hf check >/dev/null || fail "store inconsistent after a full disk: $(hf check)"
   hf import "$work/fleet" >/dev/null
   [ "$(q 'SELECT count(*) FROM report')" = 90 ] || fail "after a full disk and a rerun: not 90 snapshots"

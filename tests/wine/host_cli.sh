@@ -99,5 +99,5 @@ second=$(wine "$exe" --to "$wout\\to" --flags 0 | tr -d '\r')
 [[ ${second##*\\} =~ ^${machine}_[0-9]{8}-[0-9]{6}-2\.xml$ ]] || fail "--to over a taken name wrote '$second'"
 tail -c 12 "$out/to/${second##*\\}" | grep -q '</classes>' || fail "--to: ${second##*\\} is not complete"
 [ "$(cat "$out"/to/*.xml | grep -c '^keep$')" = 63 ] || fail "--to overwrote a report that was there"
-ls "$out/to" | grep -qi '\.tmp$' && fail "--to left a temporary file: $(ls "$out/to")"
+grep -qi '\.tmp$' <<<"$(ls "$out/to")" && fail "--to left a temporary file: $(ls "$out/to")"
 echo "host ok"
