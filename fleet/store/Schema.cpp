@@ -11,6 +11,7 @@ const char* const kSchemaV1[] = {
     "CREATE TABLE schema_version (version INTEGER NOT NULL)",
     "CREATE TABLE machine (id {ID}, name TEXT NOT NULL, created TEXT NOT NULL, merged_into {BIG},"
     " last_report {BIG}, last_collected TEXT, os TEXT, cpu TEXT, memory_mb {BIG})",
+    "CREATE INDEX machine_name ON machine (lower(name))",  // machines named on the command line
     "CREATE TABLE machine_identity (machine_id {BIG} NOT NULL, kind TEXT NOT NULL, value TEXT NOT NULL,"
     " PRIMARY KEY (kind, value, machine_id))",
     "CREATE INDEX machine_identity_machine ON machine_identity (machine_id)",
