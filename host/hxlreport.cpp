@@ -56,6 +56,7 @@ const Area kAreas[] = {
 void Usage(FILE* out) {
   std::fprintf(out,
                "Usage: hxlreport [--areas LIST | --flags N] [--time] [--repeat N] OUTPUT.xml\n"
+               "       hxlreport [--areas LIST | --flags N] [--time] --to FOLDER\n"
                "       hxlreport --cpu-dump FILE --frequency MHZ [--time] OUTPUT.xml\n"
                "       hxlreport --smbios-dump FILE [--time] OUTPUT.xml\n"
                "       hxlreport --edid FILE [--time] OUTPUT.xml\n"
@@ -86,6 +87,11 @@ void Usage(FILE* out) {
                "  --edid FILE       instead, write the Monitor element of a monitor's EDID block:\n"
                "                    the binary block (128 bytes, extensions ignored), or the\n"
                "                    hexadecimal text that tools print of it\n"
+               "  --to FOLDER       write the report into FOLDER (a local folder or a share) as\n"
+               "                    <machine>_<yyyymmdd-hhmmss>.xml, the time the gathering began in\n"
+               "                    UTC; the file appears complete or not at all, and a name that\n"
+               "                    exists is never overwritten (-2, -3, ... is added instead).\n"
+               "                    Prints the name written.\n"
                "  --help            this text\n"
                "\n"
                "Areas and their flag bits:\n");
@@ -253,13 +259,103 @@ bool LastWrite(const std::string& file, FILETIME& t) {
   return true;
 }
 
+
+// --to FOLDER: a report per run under a name of its own, for a folder many machines write into.
+
+// The machine's name as a file name part: characters file systems refuse become '-'.
+std::string FileNamePart(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) out += (c < 0x20 || std::strchr("\\/:*?\"<>| .", c)) ? '-' : static_cast<char>(c);
+  return out.empty() ? std::string("unknown") : out;
+}
+
+std::string ThisMachineName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = "";
+  DWORD size = sizeof name;
+  if (!GetComputerNameA(name, &size)) name[0] = 0;
+  return name;
+}
+
+// "yyyymmdd-hhmmss" of a UTC time.
+std::string CollectionStamp(const SYSTEMTIME& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u%02u%02u-%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond);
+  return text;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/' || folder.back() == ':')) return folder + name;
+  return folder + "\\" + name;
+}
+
+// Size of a file, or -1 when it cannot be found.
+long long FileSize(const std::string& file) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(file.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return -1;
+  FindClose(find);
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Writes the report into `folder`: the library saves it under a temporary name of the kind it
+// uses itself (so a host killed meanwhile leaves a file the next save there removes), and the
+// complete file is then renamed to its final name. MoveFile never replaces a file, so two writers
+// that pick the same name cannot overwrite each other; the later one takes the next suffix.
+int WriteToFolder(unsigned flags, const std::string& folder, bool timeIt) {
+  DWORD attrs = GetFileAttributesA(folder.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+    std::fprintf(stderr, "hxlreport: %s is not a folder\n", folder.c_str());
+    return 1;
+  }
+  SYSTEMTIME began;
+  GetSystemTime(&began);
+  const std::string base = FileNamePart(ThisMachineName()) + "_" + CollectionStamp(began);
+  char temp[MAX_PATH + 16];
+  if (!GetTempFileNameA(folder.c_str(), "hxl", 0, temp)) {
+    std::fprintf(stderr, "hxlreport: cannot write into %s (error %lu)\n", folder.c_str(), GetLastError());
+    return 1;
+  }
+  if (timeIt) SetEnvironmentVariableA("HXLC_TIMES", "1");
+  LARGE_INTEGER freq, t0, t1;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&t0);
+  GenerateXMLReport(static_cast<int>(flags), temp);
+  QueryPerformanceCounter(&t1);
+  if (timeIt)
+    std::printf("GenerateXMLReport: %.3f ms\n",
+                1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart));
+  // GetTempFileName left the file empty: a report that did not replace it is the failure.
+  if (FileSize(temp) <= 0) {
+    DeleteFileA(temp);
+    std::fprintf(stderr, "hxlreport: no report was written into %s\n", folder.c_str());
+    return 1;
+  }
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string name = JoinPath(folder, base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".xml");
+    if (MoveFileA(temp, name.c_str())) {
+      std::printf("%s\n", name.c_str());
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+      DeleteFileA(temp);
+      std::fprintf(stderr, "hxlreport: cannot name the report %s (error %lu)\n", name.c_str(), error);
+      return 1;
+    }
+  }
+  DeleteFileA(temp);
+  std::fprintf(stderr, "hxlreport: every name for %s is taken in %s\n", base.c_str(), folder.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   unsigned flags = HXLC_ALL;
   bool haveAreas = false, haveFlags = false, timeIt = false, haveFrequency = false;
   int repeat = 1;
-  std::string output, dumpFile, smbiosFile, edidFile;
+  std::string output, dumpFile, smbiosFile, edidFile, toFolder;
   double mhz = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -300,6 +396,10 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return Fail("%s needs a value", arg.c_str());
       smbiosFile = argv[++i];
       if (smbiosFile.empty()) return Fail("%s", "--smbios-dump needs a file name");
+    } else if (arg == "--to") {
+      if (i + 1 >= argc) return Fail("%s needs a value", arg.c_str());
+      toFolder = argv[++i];
+      if (toFolder.empty()) return Fail("%s", "--to needs a folder");
     } else if (arg == "--edid") {
       if (i + 1 >= argc) return Fail("%s needs a value", arg.c_str());
       edidFile = argv[++i];
@@ -322,7 +422,13 @@ int main(int argc, char** argv) {
     return Fail("%s", "--smbios-dump writes the machine area only; other areas and dumps do not apply");
   if (!edidFile.empty() && (haveAreas || haveFlags || !dumpFile.empty() || haveFrequency || !smbiosFile.empty()))
     return Fail("%s", "--edid writes the Monitor element only; other areas and dumps do not apply");
-  if (output.empty()) return Fail("%s", "no output file given");
+  if (!toFolder.empty()) {
+    if (!output.empty()) return Fail("give either --to FOLDER or an output file, not both ('%s')", output.c_str());
+    if (!dumpFile.empty() || !smbiosFile.empty() || !edidFile.empty() || repeat != 1)
+      return Fail("%s", "--to writes a report of this machine; dumps and --repeat do not apply");
+  } else if (output.empty()) {
+    return Fail("%s", "no output file given");
+  }
   if (!dumpFile.empty()) return WriteDumpReport("CPU", WriteCPU, dumpFile, mhz, output, timeIt);
   if (!smbiosFile.empty()) return WriteDumpReport("SMBIOS", WriteSMBIOS, smbiosFile, 0, output, timeIt);
   if (!edidFile.empty()) return WriteDumpReport("EDID", WriteEDID, edidFile, 0, output, timeIt);
@@ -335,6 +441,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hxlreport: HXLC.DLL has no GenerateXMLReport\n");
     HXLC_Unbind();
     return 1;
+  }
+  if (!toFolder.empty()) {
+    const int rc = WriteToFolder(flags, toFolder, timeIt);
+    HXLC_Unbind();
+    return rc;
   }
   // The library prints each area's time to standard error when this is set.
   if (timeIt) SetEnvironmentVariableA("HXLC_TIMES", "1");

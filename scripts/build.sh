@@ -4,6 +4,7 @@
 #   fuzz    Linux, clang, libFuzzer targets over coverage-instrumented code (scripts/fuzz.sh)
 #   win64   mingw x86_64: HXLC.DLL, host, viewer, Windows tests (run under Wine)
 #   win32   mingw i686: the shipped 32-bit build (compiled and checked, never run here)
+#   fleet   Linux, clang, optimised without sanitizers: hxlfleet for scripts/bench-fleet.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 trees=("$@")
@@ -20,6 +21,7 @@ for t in "${trees[@]}"; do
   dir="$root/build/$t"
   case $t in
     native) args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+    fleet) args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHXL_NO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release) ;;
     fuzz) args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHXL_FUZZ=ON) ;;
     win64) args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake") ;;
     win32)
@@ -31,12 +33,16 @@ for t in "${trees[@]}"; do
         rm -rf "$dir"
       fi
       ;;
-    *) echo "build.sh: unknown tree '$t' (native, fuzz, win64, win32)" >&2; exit 2 ;;
+    *) echo "build.sh: unknown tree '$t' (native, fuzz, win64, win32, fleet)" >&2; exit 2 ;;
   esac
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" "${launcher[@]}" >/dev/null
   fi
   echo "== building $t"
-  # HXL_BUILD_TARGETS (space-separated) builds only those targets, as scripts/package.sh does.
-  cmake --build "$dir" -j "$jobs" ${HXL_BUILD_TARGETS:+--target $HXL_BUILD_TARGETS}
+  # HXL_BUILD_TARGETS (space-separated) builds only those targets, as scripts/package.sh does; the
+  # fleet tree builds the fleet store alone.
+  targets=()
+  [ "$t" = fleet ] && targets=(--target hxlfleet)
+  [ -n "${HXL_BUILD_TARGETS:-}" ] && targets=(--target $HXL_BUILD_TARGETS)
+  cmake --build "$dir" -j "$jobs" "${targets[@]}"
 done

@@ -79,4 +79,25 @@ done
 expect_error "no EDID block" --edid "$wedid\\README.md" "$wout\\x.xml"
 expect_error "cannot read the dump" --edid "$wout\\missing.bin" "$wout\\x.xml"
 expect_error "other areas and dumps do not apply" --edid "$wedid\\lcd.dell-U2410" --areas cpu "$wout\\x.xml"
+# --to FOLDER: <machine>_<yyyymmdd-hhmmss>.xml, complete, no temporary file left, and a name
+# that exists is never overwritten: with every name of the coming minute taken, the report
+# takes a suffix and the files that were there keep their bytes.
+expect_error "is not a folder" --to "$wout\\missing-folder" --flags 0
+expect_error "either --to FOLDER or an output file" --to "$wout" --flags 0 "$wout\\x.xml"
+expect_error "dumps and --repeat do not apply" --to "$wout" --edid "$wedid\\lcd.dell-U2410"
+mkdir "$out/to"
+first=$(wine "$exe" --to "$wout\\to" --flags 0 | tr -d '\r')
+name=${first##*\\}
+[[ $name =~ ^([A-Za-z0-9_-]+)_([0-9]{8}-[0-9]{6})\.xml$ ]] || fail "--to wrote '$first'"
+machine=${BASH_REMATCH[1]}
+tail -c 12 "$out/to/$name" | grep -q '</classes>' || fail "--to: $name is not complete"
+now=$(date -u +%s)
+for s in $(seq -2 60); do
+  echo keep >"$out/to/${machine}_$(date -u -d "@$((now + s))" +%Y%m%d-%H%M%S).xml"
+done
+second=$(wine "$exe" --to "$wout\\to" --flags 0 | tr -d '\r')
+[[ ${second##*\\} =~ ^${machine}_[0-9]{8}-[0-9]{6}-2\.xml$ ]] || fail "--to over a taken name wrote '$second'"
+tail -c 12 "$out/to/${second##*\\}" | grep -q '</classes>' || fail "--to: ${second##*\\} is not complete"
+[ "$(cat "$out"/to/*.xml | grep -c '^keep$')" = 63 ] || fail "--to overwrote a report that was there"
+grep -qi '\.tmp$' <<<"$(ls "$out/to")" && fail "--to left a temporary file: $(ls "$out/to")"
 echo "host ok"

@@ -1,0 +1,294 @@
+// The PostgreSQL store. Writers take one advisory lock inside their transaction, so importers on
+// several machines load one report at a time each and never create a machine twice.
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "Db.h"
+
+namespace hxl::fleet {
+
+namespace {
+
+constexpr long long kWriterLock = 0x48584C464C454554LL;  // "HXLFLEET"
+
+struct TResult {
+  PGresult* r = nullptr;
+  ~TResult() { PQclear(r); }
+  void Reset(PGresult* n) {
+    PQclear(r);
+    r = n;
+  }
+};
+
+[[noreturn]] void Fail(PGconn* conn, const std::string& what) {
+  const bool lost = PQstatus(conn) == CONNECTION_BAD;
+  std::string msg = PQerrorMessage(conn);
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  if (lost) throw TDbError("the PostgreSQL server closed the connection (" + msg + ")", true);
+  throw TDbError("PostgreSQL: " + what + (msg.empty() ? "" : ": " + msg));
+}
+
+void Check(PGconn* conn, PGresult* r, const std::string& what) {
+  const ExecStatusType s = PQresultStatus(r);
+  if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK) return;
+  std::string msg = PQresultErrorMessage(r);
+  PQclear(r);
+  if (PQstatus(conn) == CONNECTION_BAD) Fail(conn, what);
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  throw TDbError("PostgreSQL: " + msg);
+}
+
+// '?' placeholders to $1, $2, ... (outside quoted text).
+std::string Numbered(const std::string& sql, int& count) {
+  std::string out;
+  char quote = 0;
+  count = 0;
+  for (char c : sql) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      out += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      out += c;
+    } else if (c == '?') {
+      out += "$" + std::to_string(++count);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+class TPgStatement : public TStatement {
+ public:
+  TPgStatement(PGconn* conn, const std::string& sql, int serial) : conn_(conn), name_("s" + std::to_string(serial)) {
+    int count = 0;
+    const std::string text = Numbered(sql, count);
+    params_.resize(static_cast<size_t>(count));
+    binary_.assign(static_cast<size_t>(count), 0);
+    PGresult* r = PQprepare(conn, name_.c_str(), text.c_str(), 0, nullptr);
+    if (!r) Fail(conn, "prepare");
+    Check(conn, r, "prepare");
+    PQclear(r);
+  }
+  ~TPgStatement() override {
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+      PGresult* r = PQexec(conn_, ("DEALLOCATE " + name_).c_str());
+      PQclear(r);
+    }
+  }
+  void BindText(int i, const std::string& v) override { Set(i, v, 0); }
+  void BindInt(int i, int64_t v) override { Set(i, std::to_string(v), 0); }
+  void BindReal(int i, double v) override {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    Set(i, text, 0);
+  }
+  void BindNull(int i) override {
+    At(i).reset();
+    binary_[static_cast<size_t>(i - 1)] = 0;
+  }
+  void BindBlob(int i, const std::string& v) override { Set(i, v, 1); }
+  bool Step() override {
+    if (!ran_) {
+      std::vector<const char*> values;
+      std::vector<int> lengths;
+      for (const auto& p : params_) {
+        values.push_back(p ? p->data() : nullptr);
+        lengths.push_back(p ? static_cast<int>(p->size()) : 0);
+      }
+      PGresult* r = PQexecPrepared(conn_, name_.c_str(), static_cast<int>(params_.size()), values.data(),
+                                   lengths.data(), binary_.data(), 0);
+      if (!r) Fail(conn_, "query");
+      Check(conn_, r, "query");
+      result_.Reset(r);
+      ran_ = true;
+      row_ = -1;
+    }
+    ++row_;
+    return row_ < PQntuples(result_.r);
+  }
+  void Reset() override {
+    result_.Reset(nullptr);
+    ran_ = false;
+    for (auto& p : params_) p.reset();
+  }
+  int Columns() override { return result_.r ? PQnfields(result_.r) : 0; }
+  std::string ColumnName(int c) override { return PQfname(result_.r, c); }
+  bool IsNull(int c) override { return PQgetisnull(result_.r, row_, c) != 0; }
+  std::string Text(int c) override {
+    return std::string(PQgetvalue(result_.r, row_, c), static_cast<size_t>(PQgetlength(result_.r, row_, c)));
+  }
+  int64_t Int(int c) override { return std::strtoll(PQgetvalue(result_.r, row_, c), nullptr, 10); }
+  double Real(int c) override { return std::strtod(PQgetvalue(result_.r, row_, c), nullptr); }
+  std::string Blob(int c) override {
+    size_t n = 0;
+    unsigned char* p = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(result_.r, row_, c)), &n);
+    if (!p) throw TDbError("PostgreSQL: cannot decode stored bytes");
+    std::string out(reinterpret_cast<char*>(p), n);
+    PQfreemem(p);
+    return out;
+  }
+  int64_t Run() override {
+    Step();
+    const char* n = PQcmdTuples(result_.r);
+    const int64_t changed = (n && *n) ? std::strtoll(n, nullptr, 10) : 0;
+    Reset();
+    return changed;
+  }
+
+ private:
+  std::optional<std::string>& At(int i) {
+    if (i < 1 || static_cast<size_t>(i) > params_.size()) throw TDbError("PostgreSQL: no parameter " + std::to_string(i));
+    return params_[static_cast<size_t>(i - 1)];
+  }
+  void Set(int i, const std::string& v, int binary) {
+    At(i) = v;
+    binary_[static_cast<size_t>(i - 1)] = binary;
+  }
+  PGconn* conn_;
+  std::string name_;
+  std::vector<std::optional<std::string>> params_;
+  std::vector<int> binary_;
+  TResult result_;
+  bool ran_ = false;
+  int row_ = -1;
+};
+
+class TPostgres : public TDatabase {
+ public:
+  explicit TPostgres(const std::string& uri) {
+    conn_ = PQconnectdb(uri.c_str());
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+      std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
+      while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+      PQfinish(conn_);
+      conn_ = nullptr;
+      throw TDbError("cannot connect to the PostgreSQL store: " + msg);
+    }
+    // The server's notices (a shutdown under way) would reach the terminal; failures say it themselves.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    Exec("SET client_min_messages=warning");
+    Exec("SET client_encoding='UTF8'");
+  }
+  ~TPostgres() override { PQfinish(conn_); }
+  bool IsPostgres() const override { return true; }
+  std::unique_ptr<TStatement> Prepare(const std::string& sql) override {
+    return std::make_unique<TPgStatement>(conn_, sql, ++serial_);
+  }
+  void Exec(const std::string& sql) override {
+    PGresult* r = PQexec(conn_, sql.c_str());
+    if (!r) Fail(conn_, "command");
+    Check(conn_, r, "command");
+    PQclear(r);
+  }
+  void BeginWrite() override {
+    Exec("BEGIN");
+    Exec("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
+  }
+  void Commit() override { Exec("COMMIT"); }
+  void Rollback() override {
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+  }
+  bool InTransaction() override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+  void MakeReadOnly() override { Exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"); }
+  std::string Describe() const override {
+    return std::string("PostgreSQL store ") + PQdb(conn_) + " on " + (PQhost(conn_) ? PQhost(conn_) : "");
+  }
+
+ private:
+  PGconn* conn_ = nullptr;
+  int serial_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TDatabase> OpenSqlite(const std::string& file, bool readOnly);
+
+std::unique_ptr<TDatabase> OpenDatabase(const std::string& location, bool readOnly) {
+  if (location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0) {
+    auto db = std::make_unique<TPostgres>(location);
+    if (readOnly) db->MakeReadOnly();
+    return db;
+  }
+  return OpenSqlite(location, readOnly);
+}
+
+TBulkInsert::TBulkInsert(TDatabase& db, const std::string& table, const std::vector<std::string>& columns,
+                         const std::string& types)
+    : db_(db), types_(types) {
+  std::string names, values;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    names += (c ? ", " : "") + columns[c];
+    if (db.IsPostgres())
+      values += std::string(c ? ", " : "") + "?::" + (types[c] == 'i' ? "bigint" : types[c] == 'r' ? "float8" : "text") + "[]";
+    else
+      values += c ? ", ?" : "?";
+  }
+  stmt_ = db.Prepare("INSERT INTO " + table + " (" + names + ") " +
+                     (db.IsPostgres() ? "SELECT * FROM unnest(" + values + ")" : "VALUES (" + values + ")"));
+  arrays_.resize(columns.size());
+}
+
+void TBulkInsert::Add(const std::vector<const std::string*>& values) {
+  if (!db_.IsPostgres()) {
+    for (size_t c = 0; c < values.size(); ++c) {
+      const int i = static_cast<int>(c + 1);
+      if (!values[c]) stmt_->BindNull(i);
+      else if (types_[c] == 'i') stmt_->BindInt(i, std::strtoll(values[c]->c_str(), nullptr, 10));
+      else if (types_[c] == 'r') stmt_->BindReal(i, std::strtod(values[c]->c_str(), nullptr));
+      else stmt_->BindText(i, *values[c]);
+    }
+    stmt_->Run();
+    return;
+  }
+  for (size_t c = 0; c < values.size(); ++c) {
+    std::string& a = arrays_[c];
+    a += rows_ ? ',' : '{';
+    if (!values[c]) {
+      a += "NULL";
+      continue;
+    }
+    a += '"';
+    for (char ch : *values[c]) {
+      if (ch == '"' || ch == '\\') a += '\\';
+      a += ch;
+    }
+    a += '"';
+  }
+  ++rows_;
+}
+
+void TBulkInsert::Flush() {
+  if (!db_.IsPostgres() || rows_ == 0) return;
+  for (size_t c = 0; c < arrays_.size(); ++c) {
+    stmt_->BindText(static_cast<int>(c + 1), arrays_[c] + "}");
+    arrays_[c].clear();
+  }
+  rows_ = 0;
+  stmt_->Run();
+}
+
+std::string Dialect(const std::string& sql, bool postgres) {
+  static const struct {
+    const char* word;
+    const char* sqlite;
+    const char* postgres;
+  } kWords[] = {
+      {"{ID}", "INTEGER PRIMARY KEY", "BIGSERIAL PRIMARY KEY"},
+      {"{BLOB}", "BLOB", "BYTEA"},
+      {"{BIG}", "INTEGER", "BIGINT"},
+  };
+  std::string out = sql;
+  for (const auto& w : kWords) {
+    size_t at;
+    while ((at = out.find(w.word)) != std::string::npos)
+      out.replace(at, std::string(w.word).size(), postgres ? w.postgres : w.sqlite);
+  }
+  return out;
+}
+
+}  // namespace hxl::fleet

@@ -1,0 +1,91 @@
+#include "Schema.h"
+
+#include "Identity.h"
+
+namespace hxl::fleet {
+
+namespace {
+
+// Version 1. Times are UTC ISO-8601 text; item fields are "name<TAB>value" lines (FieldsText).
+const char* const kSchemaV1[] = {
+    "CREATE TABLE schema_version (version INTEGER NOT NULL)",
+    "CREATE TABLE machine (id {ID}, name TEXT NOT NULL, created TEXT NOT NULL, merged_into {BIG},"
+    " last_report {BIG}, last_collected TEXT, os TEXT, cpu TEXT, memory_mb {BIG})",
+    "CREATE INDEX machine_name ON machine (lower(name))",  // machines named on the command line
+    "CREATE TABLE machine_identity (machine_id {BIG} NOT NULL, kind TEXT NOT NULL, value TEXT NOT NULL,"
+    " PRIMARY KEY (kind, value, machine_id))",
+    "CREATE INDEX machine_identity_machine ON machine_identity (machine_id)",
+    "CREATE TABLE report (id {ID}, hash TEXT NOT NULL UNIQUE, machine_id {BIG} NOT NULL, collected TEXT NOT NULL,"
+    " imported TEXT NOT NULL, file_name TEXT NOT NULL, machine_name TEXT NOT NULL, os TEXT NOT NULL, cpu TEXT NOT NULL,"
+    " memory_mb {BIG}, rule TEXT NOT NULL, rule_value TEXT NOT NULL, size {BIG} NOT NULL)",
+    // The stored files apart from their rows, which the questions read many of.
+    "CREATE TABLE report_raw (report_id {BIG} PRIMARY KEY, raw {BLOB} NOT NULL)",
+    "CREATE INDEX report_machine ON report (machine_id, collected)",
+    "CREATE TABLE report_area (report_id {BIG} NOT NULL, area TEXT NOT NULL, state TEXT NOT NULL, error TEXT,"
+    " PRIMARY KEY (report_id, area))",
+    "CREATE TABLE item (id {ID}, machine_id {BIG} NOT NULL, area TEXT NOT NULL, item_key TEXT NOT NULL,"
+    " name TEXT NOT NULL, name_lc TEXT NOT NULL, fields TEXT NOT NULL, first_report {BIG} NOT NULL,"
+    " last_report {BIG} NOT NULL, removed_report {BIG})",
+    "CREATE INDEX item_machine ON item (machine_id, area, removed_report, item_key)",
+    "CREATE INDEX item_name ON item (area, name_lc, removed_report, machine_id)",  // covers "has"
+    "CREATE TABLE area_state (machine_id {BIG} NOT NULL, area TEXT NOT NULL, digest TEXT NOT NULL,"
+    " PRIMARY KEY (machine_id, area))",
+    "CREATE TABLE change_log (id {ID}, machine_id {BIG} NOT NULL, report_id {BIG} NOT NULL, collected TEXT NOT NULL,"
+    " area TEXT NOT NULL, item_key TEXT NOT NULL, name TEXT NOT NULL, kind TEXT NOT NULL, field TEXT NOT NULL,"
+    " old_value TEXT NOT NULL, new_value TEXT NOT NULL)",
+    "CREATE INDEX change_log_machine ON change_log (machine_id, collected)",
+    "CREATE INDEX change_log_time ON change_log (collected)",
+    "CREATE TABLE measurement (report_id {BIG} NOT NULL, area TEXT NOT NULL, item_key TEXT NOT NULL,"
+    " name TEXT NOT NULL, value REAL NOT NULL)",
+    "CREATE INDEX measurement_report ON measurement (report_id, name)",
+    "CREATE INDEX measurement_value ON measurement (name, value, report_id)",
+    "CREATE TABLE junk (kind TEXT NOT NULL, value TEXT NOT NULL, why TEXT NOT NULL, PRIMARY KEY (kind, value))",
+    "CREATE TABLE conflict (id {ID}, report_id {BIG} NOT NULL, machine_id {BIG} NOT NULL, rule TEXT NOT NULL,"
+    " candidates TEXT NOT NULL, reason TEXT NOT NULL, resolved TEXT)",
+    "CREATE TABLE merge_log (id {ID}, kept_id {BIG} NOT NULL, merged_id {BIG} NOT NULL, at TEXT NOT NULL, undone TEXT)",
+    "CREATE TABLE merge_report (merge_id {BIG} NOT NULL, report_id {BIG} NOT NULL)",
+};
+
+bool HasVersionTable(TDatabase& db) {
+  auto q = db.Prepare(db.IsPostgres() ? "SELECT count(*) FROM information_schema.tables WHERE table_name = ?"
+                                        " AND table_schema = current_schema()"
+                                      : "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+  q->BindText(1, "schema_version");
+  return q->Step() && q->Int(0) > 0;
+}
+
+}  // namespace
+
+int SchemaVersion(TDatabase& db) {
+  if (!HasVersionTable(db)) return 0;
+  auto q = db.Prepare("SELECT max(version) FROM schema_version");
+  return q->Step() && !q->IsNull(0) ? static_cast<int>(q->Int(0)) : 0;
+}
+
+void EnsureSchema(TDatabase& db) {
+  int version = SchemaVersion(db);
+  if (version == kSchemaVersion) return;
+  if (version > kSchemaVersion)
+    throw TDbError("the store has schema version " + std::to_string(version) + "; this hxlfleet knows up to " +
+                   std::to_string(kSchemaVersion) + " (a newer hxlfleet made it)");
+  TTransaction tx(db);
+  version = SchemaVersion(db);  // another importer may have created it meanwhile
+  if (version == 0) {
+    for (const char* sql : kSchemaV1) db.Exec(Dialect(sql, db.IsPostgres()));
+    auto junk = db.Prepare("INSERT INTO junk (kind, value, why) VALUES (?, ?, ?)");
+    for (const TJunkValue& j : SeedJunkValues()) {
+      junk->BindText(1, j.kind);
+      junk->BindText(2, NormalIdentityValue(j.kind, j.value));
+      junk->BindText(3, j.why);
+      junk->Run();
+    }
+    auto v = db.Prepare("INSERT INTO schema_version (version) VALUES (?)");
+    v->BindInt(1, 1);
+    v->Run();
+    version = 1;
+  }
+  // Migrations from one version to the next go here, each in this transaction.
+  tx.Commit();
+}
+
+}  // namespace hxl::fleet

@@ -1,0 +1,534 @@
+#include "Store.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "CollectTime.h"
+#include "History.h"
+#include "Schema.h"
+
+namespace hxl::fleet {
+
+const char* ImportKindName(TImportKind kind) {
+  static const char* const kNames[] = {"new", "changed", "unchanged", "duplicate", "unreadable"};
+  return kNames[kind];
+}
+
+std::string FieldsText(const std::map<std::string, std::string>& fields) {
+  std::string out;
+  auto put = [&out](const std::string& s) {
+    for (char c : s) {
+      if (c == '\\') out += "\\\\";
+      else if (c == '\t') out += "\\t";
+      else if (c == '\n') out += "\\n";
+      else if (c == '\r') out += "\\r";
+      else out += c;
+    }
+  };
+  for (const auto& f : fields) {
+    put(f.first);
+    out += '\t';
+    put(f.second);
+    out += '\n';
+  }
+  return out;
+}
+
+std::map<std::string, std::string> FieldsOf(const std::string& text) {
+  std::map<std::string, std::string> fields;
+  std::string name, value, *cur = &name;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size()) {
+      const char n = text[++i];
+      *cur += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+    } else if (c == '\t') {
+      cur = &value;
+    } else if (c == '\n') {
+      fields[name] = value;
+      name.clear();
+      value.clear();
+      cur = &name;
+    } else {
+      *cur += c;
+    }
+  }
+  return fields;
+}
+
+std::string Compress(const std::string& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string out(8 + size, '\0');
+  const uint64_t n = bytes.size();
+  for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  if (compress2(reinterpret_cast<Bytef*>(&out[8]), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                static_cast<uLong>(bytes.size()), 1) != Z_OK)
+    throw TDbError("cannot compress a report");
+  out.resize(8 + size);
+  return out;
+}
+
+bool Decompress(const std::string& bytes, std::string& out) {
+  if (bytes.size() < 8) return false;
+  uint64_t n = 0;
+  for (int i = 7; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+  if (n > (1ull << 31)) return false;
+  out.assign(static_cast<size_t>(n), '\0');
+  uLongf size = static_cast<uLongf>(n);
+  const int rc = uncompress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(bytes.data() + 8),
+                            static_cast<uLong>(bytes.size() - 8));
+  return rc == Z_OK && size == n;
+}
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const char* StateName(TAreaState s) { return s == asPresent ? "present" : s == asFailed ? "failed" : "missing"; }
+
+struct TStoredItem {
+  int64_t id;
+  std::string name;
+  std::map<std::string, std::string> fields;
+};
+
+}  // namespace
+
+TStore::TStore(std::unique_ptr<TDatabase> db) : db_(std::move(db)) { EnsureSchema(*db_); }
+
+const TJunkSet& TStore::LoadJunk() {
+  if (!junkLoaded_) {
+    auto q = db_->Prepare("SELECT kind, value FROM junk");
+    while (q->Step()) junk_[q->Text(0)].insert(q->Text(1));
+    junkLoaded_ = true;
+  }
+  return junk_;
+}
+
+int64_t TStore::CreateMachine(const TSnapshot& s, const std::string& now) {
+  auto q = db_->Prepare("INSERT INTO machine (name, created) VALUES (?, ?) RETURNING id");
+  q->BindText(1, s.machineName);
+  q->BindText(2, now);
+  q->Step();
+  return q->Int(0);
+}
+
+void TStore::AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys) {
+  if (!addIdentity_)
+    addIdentity_ = db_->Prepare(
+        "INSERT INTO machine_identity (machine_id, kind, value) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
+  for (const TIdentityKey& k : keys) {
+    addIdentity_->BindInt(1, machine);
+    addIdentity_->BindText(2, k.kind);
+    addIdentity_->BindText(3, k.value);
+    addIdentity_->Run();
+  }
+}
+
+TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std::string& collected, const TSnapshot& s) {
+  TAppliedCounts counts;
+  if (!areaDigest_) {
+    areaDigest_ = db_->Prepare("SELECT area, digest FROM area_state WHERE machine_id = ?");
+    setDigest_ = db_->Prepare(
+        "INSERT INTO area_state (machine_id, area, digest) VALUES (?, ?, ?)"
+        " ON CONFLICT (machine_id, area) DO UPDATE SET digest = excluded.digest");
+    touchArea_ = db_->Prepare(
+        "UPDATE item SET last_report = ? WHERE machine_id = ? AND area = ? AND removed_report IS NULL");
+    currentItems_ = db_->Prepare(
+        "SELECT id, item_key, name, fields FROM item WHERE machine_id = ? AND area = ? AND removed_report IS NULL");
+    items_ = std::make_unique<TBulkInsert>(
+        *db_, "item",
+        std::vector<std::string>{"machine_id", "area", "item_key", "name", "name_lc", "fields", "first_report",
+                                 "last_report"},
+        "itttttii");
+    removeItem_ = db_->Prepare("UPDATE item SET removed_report = ? WHERE id = ?");
+    changeItem_ = db_->Prepare("UPDATE item SET fields = ?, name = ?, name_lc = ? WHERE id = ?");
+    insertChange_ = db_->Prepare(
+        "INSERT INTO change_log (machine_id, report_id, collected, area, item_key, name, kind, field, old_value,"
+        " new_value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  }
+  std::map<std::string, std::string> digests;
+  areaDigest_->BindInt(1, machine);
+  while (areaDigest_->Step()) digests[areaDigest_->Text(0)] = areaDigest_->Text(1);
+  areaDigest_->Reset();
+
+  for (const auto& a : s.areas) {
+    if (a.second != asPresent) continue;  // not collected or failed: nothing is known of its items
+    const std::string& area = a.first;
+    const std::string digest = AreaDigest(s.items, area);
+    auto known = digests.find(area);
+    if (known != digests.end() && known->second == digest) {
+      touchArea_->BindInt(1, report);
+      touchArea_->BindInt(2, machine);
+      touchArea_->BindText(3, area);
+      touchArea_->Run();
+      continue;
+    }
+    // The first time an area is seen on a machine is its baseline: items, no changes. Items of an
+    // area are only ever written with its digest, so without one there are none to read.
+    const bool silent = known == digests.end();
+    std::vector<TItem> before, after;
+    std::map<std::string, TStoredItem> stored;
+    if (!silent) {
+      currentItems_->BindInt(1, machine);
+      currentItems_->BindText(2, area);
+    }
+    while (!silent && currentItems_->Step()) {
+      TItem it;
+      it.area = area;
+      it.key = currentItems_->Text(1);
+      it.name = currentItems_->Text(2);
+      it.fields = FieldsOf(currentItems_->Text(3));
+      stored[it.key] = {currentItems_->Int(0), it.name, it.fields};
+      before.push_back(std::move(it));
+    }
+    if (!silent) currentItems_->Reset();
+    std::sort(before.begin(), before.end(), [](const TItem& x, const TItem& y) { return x.key < y.key; });
+    for (const TItem& it : s.items)
+      if (it.area == area) after.push_back(it);
+    const std::vector<TChange> changes = DiffItems(before, after, {area});
+    std::set<std::string> changedKeys;
+    for (const TChange& c : changes) {
+      if (c.kind == "removed") {
+        removeItem_->BindInt(1, report);
+        removeItem_->BindInt(2, stored[c.key].id);
+        removeItem_->Run();
+      } else if (c.kind == "changed") {
+        changedKeys.insert(c.key);
+      }
+      if (!silent) {
+        insertChange_->BindInt(1, machine);
+        insertChange_->BindInt(2, report);
+        insertChange_->BindText(3, collected);
+        insertChange_->BindText(4, c.area);
+        insertChange_->BindText(5, c.key);
+        insertChange_->BindText(6, c.name);
+        insertChange_->BindText(7, c.kind);
+        insertChange_->BindText(8, c.field);
+        insertChange_->BindText(9, c.oldValue);
+        insertChange_->BindText(10, c.newValue);
+        insertChange_->Run();
+        ++counts.changes;
+      }
+    }
+    for (const TItem& it : after) {
+      auto st = stored.find(it.key);
+      if (st == stored.end()) {
+        const std::string m = std::to_string(machine), r = std::to_string(report), lower = Lower(it.name),
+                          fields = FieldsText(it.fields);
+        items_->Add({&m, &area, &it.key, &it.name, &lower, &fields, &r, &r});
+      } else if (changedKeys.count(it.key) || st->second.name != it.name) {
+        changeItem_->BindText(1, FieldsText(it.fields));
+        changeItem_->BindText(2, it.name);
+        changeItem_->BindText(3, Lower(it.name));
+        changeItem_->BindInt(4, st->second.id);
+        changeItem_->Run();
+      }
+    }
+    if (!silent) {  // new items carry this report already
+      touchArea_->BindInt(1, report);
+      touchArea_->BindInt(2, machine);
+      touchArea_->BindText(3, area);
+      touchArea_->Run();
+    }
+    setDigest_->BindInt(1, machine);
+    setDigest_->BindText(2, area);
+    setDigest_->BindText(3, digest);
+    setDigest_->Run();
+  }
+  items_->Flush();  // the new items of every area in one statement
+  return counts;
+}
+
+void TStore::UpdateSummary(int64_t machine) {
+  if (!updateSummary_)
+    updateSummary_ = db_->Prepare(
+      "UPDATE machine SET last_report = r.id, last_collected = r.collected, name = r.machine_name, os = r.os,"
+      " cpu = r.cpu, memory_mb = r.memory_mb FROM (SELECT id, collected, machine_name, os, cpu, memory_mb FROM report"
+      " WHERE machine_id = ? ORDER BY collected DESC, id DESC LIMIT 1) AS r WHERE machine.id = ?");
+  updateSummary_->BindInt(1, machine);
+  updateSummary_->BindInt(2, machine);
+  updateSummary_->Run();
+}
+
+TImportResult TStore::Import(const std::string& bytes, const std::string& fileName, time_t fileTime) {
+  TImportResult result;
+  const std::string hash = Sha256Hex(bytes);
+  if (!hashExists_) hashExists_ = db_->Prepare("SELECT machine_id, id FROM report WHERE hash = ?");
+  auto duplicate = [&]() {
+    hashExists_->BindText(1, hash);
+    const bool found = hashExists_->Step();
+    if (found) {
+      result.kind = ikDuplicate;
+      result.machine = hashExists_->Int(0);
+      result.report = hashExists_->Int(1);
+    }
+    hashExists_->Reset();
+    return found;
+  };
+  if (duplicate()) return result;
+  TSnapshot s;
+  if (!ReadSnapshot(bytes, s, result.reason)) {
+    result.kind = ikUnreadable;
+    return result;
+  }
+  time_t collectedAt = 0;
+  if (!TimeFromFileName(fileName, collectedAt)) collectedAt = fileTime;
+  const std::string collected = IsoTime(collectedAt);
+  const std::string now = IsoTime(time(nullptr));
+  const std::string raw = Compress(bytes);
+  const TJunkSet& junk = LoadJunk();
+  const std::vector<TIdentityKey> keys = UsableIdentity(s.identity, junk);
+
+  TTransaction tx(*db_);
+  if (duplicate()) return result;  // another importer loaded it meanwhile
+  if (!lookupIdentity_) {
+    lookupIdentity_ = db_->Prepare(
+        "SELECT i.machine_id FROM machine_identity i JOIN machine m ON m.id = i.machine_id"
+        " WHERE i.kind = ? AND i.value = ? AND m.merged_into IS NULL");
+    machineValues_ = db_->Prepare("SELECT kind, value FROM machine_identity WHERE machine_id = ?");
+    lastCollected_ = db_->Prepare("SELECT last_collected FROM machine WHERE id = ?");
+    insertReport_ = db_->Prepare(
+        "INSERT INTO report (hash, machine_id, collected, imported, file_name, machine_name, os, cpu, memory_mb, rule,"
+        " rule_value, size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+    insertRaw_ = db_->Prepare("INSERT INTO report_raw (report_id, raw) VALUES (?, ?)");
+    areas_ = std::make_unique<TBulkInsert>(*db_, "report_area",
+                                           std::vector<std::string>{"report_id", "area", "state", "error"}, "ittt");
+    measurements_ = std::make_unique<TBulkInsert>(
+        *db_, "measurement", std::vector<std::string>{"report_id", "area", "item_key", "name", "value"}, "itttr");
+  }
+  TMatch match = MatchIdentity(
+      keys,
+      [&](const TIdentityKey& k) {
+        std::vector<int64_t> ids;
+        lookupIdentity_->BindText(1, k.kind);
+        lookupIdentity_->BindText(2, k.value);
+        while (lookupIdentity_->Step()) ids.push_back(lookupIdentity_->Int(0));
+        lookupIdentity_->Reset();
+        return ids;
+      },
+      [&](int64_t m) {
+        std::map<std::string, std::set<std::string>> values;
+        machineValues_->BindInt(1, m);
+        while (machineValues_->Step()) values[machineValues_->Text(0)].insert(machineValues_->Text(1));
+        machineValues_->Reset();
+        return values;
+      });
+  int64_t machine = match.machine;
+  if (match.ambiguous) {
+    // Kept with the candidate seen last, and listed for review (identity conflicts).
+    auto q = db_->Prepare("SELECT id FROM machine WHERE id = ? OR id = ? ORDER BY last_collected DESC, id DESC LIMIT 1");
+    q->BindInt(1, match.candidates[0]);
+    q->BindInt(2, match.candidates.back());
+    machine = q->Step() ? q->Int(0) : match.candidates[0];
+    result.conflict = true;
+  }
+  std::string lastCollected;
+  bool first = machine == 0;
+  if (first) {
+    machine = CreateMachine(s, now);
+    match.rule = "new";
+  } else {
+    lastCollected_->BindInt(1, machine);
+    if (lastCollected_->Step() && !lastCollected_->IsNull(0)) lastCollected = lastCollected_->Text(0);
+    lastCollected_->Reset();
+  }
+  AddIdentity(machine, keys);
+  insertReport_->BindText(1, hash);
+  insertReport_->BindInt(2, machine);
+  insertReport_->BindText(3, collected);
+  insertReport_->BindText(4, now);
+  insertReport_->BindText(5, fileName);
+  insertReport_->BindText(6, s.machineName);
+  insertReport_->BindText(7, s.os);
+  insertReport_->BindText(8, s.cpu);
+  if (s.memoryMB >= 0)
+    insertReport_->BindInt(9, s.memoryMB);
+  else
+    insertReport_->BindNull(9);
+  insertReport_->BindText(10, match.ambiguous ? match.rule + " (ambiguous)" : match.rule);
+  insertReport_->BindText(11, match.value);
+  insertReport_->BindInt(12, static_cast<int64_t>(bytes.size()));
+  insertReport_->Step();
+  const int64_t report = insertReport_->Int(0);
+  insertReport_->Reset();
+  insertRaw_->BindInt(1, report);
+  insertRaw_->BindBlob(2, raw);
+  insertRaw_->Run();
+  const std::string reportText = std::to_string(report);
+  for (const auto& a : s.areas) {
+    const std::string state = StateName(a.second);
+    auto f = s.failures.find(a.first);
+    areas_->Add({&reportText, &a.first, &state, f != s.failures.end() ? &f->second : nullptr});
+  }
+  areas_->Flush();
+  for (const TMeasurement& m : s.measurements) {
+    char value[64];
+    std::snprintf(value, sizeof value, "%.17g", m.value);
+    const std::string v = value;
+    measurements_->Add({&reportText, &m.area, &m.key, &m.name, &v});
+  }
+  measurements_->Flush();
+  // A new machine that a weaker rule would have matched is listed for review too (one name, other
+  // firmware: a second machine, or the same one with a new board).
+  if (match.ambiguous || (first && !match.passedOver.empty())) {
+    if (!match.ambiguous) {
+      match.candidates = match.passedOver;
+      match.rule = "new";
+    }
+    std::string candidates;
+    for (int64_t c : match.candidates) candidates += (candidates.empty() ? "" : ",") + std::to_string(c);
+    auto q = db_->Prepare(
+        "INSERT INTO conflict (report_id, machine_id, rule, candidates, reason) VALUES (?, ?, ?, ?, ?)");
+    q->BindInt(1, report);
+    q->BindInt(2, machine);
+    q->BindText(3, match.rule);
+    q->BindText(4, candidates);
+    q->BindText(5, match.reason);
+    q->Run();
+  }
+  size_t changes = 0;
+  if (!lastCollected.empty() && collected < lastCollected) {
+    Rebuild(machine);  // a late report: fitted in where it belongs
+    auto q = db_->Prepare("SELECT count(*) FROM change_log WHERE report_id = ?");
+    q->BindInt(1, report);
+    q->Step();
+    changes = static_cast<size_t>(q->Int(0));
+  } else {
+    changes = Apply(machine, report, collected, s).changes;
+    UpdateSummary(machine);
+  }
+  tx.Commit();
+  result.kind = first ? ikNew : changes ? ikChanged : ikUnchanged;
+  result.machine = machine;
+  result.report = report;
+  result.rule = match.rule;
+  return result;
+}
+
+void TStore::Rebuild(int64_t machine) {
+  for (const char* sql : {"DELETE FROM item WHERE machine_id = ?", "DELETE FROM change_log WHERE machine_id = ?",
+                          "DELETE FROM area_state WHERE machine_id = ?",
+                          "DELETE FROM machine_identity WHERE machine_id = ?"}) {
+    auto q = db_->Prepare(sql);
+    q->BindInt(1, machine);
+    q->Run();
+  }
+  const TJunkSet& junk = LoadJunk();
+  std::vector<std::pair<int64_t, std::string>> reports;
+  {
+    auto q = db_->Prepare("SELECT id, collected FROM report WHERE machine_id = ? ORDER BY collected, id");
+    q->BindInt(1, machine);
+    while (q->Step()) reports.emplace_back(q->Int(0), q->Text(1));
+  }
+  for (const auto& r : reports) {
+    std::string bytes, error;
+    if (!Decompress(RawReport(r.first), bytes)) throw TDbError("stored report " + std::to_string(r.first) + " is damaged");
+    TSnapshot s;
+    if (!ReadSnapshot(bytes, s, error)) throw TDbError("stored report " + std::to_string(r.first) + ": " + error);
+    AddIdentity(machine, UsableIdentity(s.identity, junk));
+    Apply(machine, r.first, r.second, s);
+  }
+  UpdateSummary(machine);
+}
+
+std::string TStore::RawReport(int64_t report) {
+  auto q = db_->Prepare("SELECT raw FROM report_raw WHERE report_id = ?");
+  q->BindInt(1, report);
+  if (!q->Step()) throw TDbError("no report " + std::to_string(report));
+  return q->Blob(0);
+}
+
+int64_t TStore::FindMachine(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 18) {
+    auto q = db_->Prepare("SELECT id FROM machine WHERE id = ?");
+    q->BindInt(1, std::stoll(text));
+    if (q->Step()) return q->Int(0);
+  }
+  auto q = db_->Prepare(
+      "SELECT id FROM machine WHERE lower(name) = ? AND merged_into IS NULL ORDER BY last_collected DESC, id DESC"
+      " LIMIT 1");
+  q->BindText(1, Lower(text));
+  return q->Step() ? q->Int(0) : 0;
+}
+
+int64_t TStore::ReportAt(int64_t machine, time_t at) {
+  auto q = db_->Prepare(at ? "SELECT id FROM report WHERE machine_id = ? AND collected <= ? ORDER BY collected DESC,"
+                             " id DESC LIMIT 1"
+                           : "SELECT id FROM report WHERE machine_id = ? ORDER BY collected DESC, id DESC LIMIT 1");
+  q->BindInt(1, machine);
+  if (at) q->BindText(2, IsoTime(at));
+  return q->Step() ? q->Int(0) : 0;
+}
+
+int64_t TStore::Merge(int64_t from, int64_t into) {
+  if (from == into) throw TDbError("a machine cannot be merged into itself");
+  TTransaction tx(*db_);
+  auto log = db_->Prepare("INSERT INTO merge_log (kept_id, merged_id, at) VALUES (?, ?, ?) RETURNING id");
+  log->BindInt(1, into);
+  log->BindInt(2, from);
+  log->BindText(3, IsoTime(time(nullptr)));
+  log->Step();
+  const int64_t id = log->Int(0);
+  log->Reset();
+  auto moved = db_->Prepare("INSERT INTO merge_report (merge_id, report_id) SELECT ?, id FROM report WHERE machine_id = ?");
+  moved->BindInt(1, id);
+  moved->BindInt(2, from);
+  moved->Run();
+  auto move = db_->Prepare("UPDATE report SET machine_id = ? WHERE machine_id = ?");
+  move->BindInt(1, into);
+  move->BindInt(2, from);
+  move->Run();
+  auto mark = db_->Prepare("UPDATE machine SET merged_into = ?, last_report = NULL WHERE id = ?");
+  mark->BindInt(1, into);
+  mark->BindInt(2, from);
+  mark->Run();
+  auto resolve = db_->Prepare("UPDATE conflict SET resolved = ? WHERE resolved IS NULL AND (machine_id = ? OR machine_id = ?)");
+  resolve->BindText(1, "merged " + std::to_string(id));
+  resolve->BindInt(2, from);
+  resolve->BindInt(3, into);
+  resolve->Run();
+  Rebuild(from);
+  Rebuild(into);
+  tx.Commit();
+  return id;
+}
+
+void TStore::Split(int64_t mergeId) {
+  TTransaction tx(*db_);
+  auto q = db_->Prepare("SELECT kept_id, merged_id FROM merge_log WHERE id = ? AND undone IS NULL");
+  q->BindInt(1, mergeId);
+  if (!q->Step()) throw TDbError("no merge " + std::to_string(mergeId) + " to undo");
+  const int64_t kept = q->Int(0), merged = q->Int(1);
+  q->Reset();
+  auto back = db_->Prepare(
+      "UPDATE report SET machine_id = ? WHERE id IN (SELECT report_id FROM merge_report WHERE merge_id = ?)");
+  back->BindInt(1, merged);
+  back->BindInt(2, mergeId);
+  back->Run();
+  auto unmark = db_->Prepare("UPDATE machine SET merged_into = NULL WHERE id = ?");
+  unmark->BindInt(1, merged);
+  unmark->Run();
+  auto done = db_->Prepare("UPDATE merge_log SET undone = ? WHERE id = ?");
+  done->BindText(1, IsoTime(time(nullptr)));
+  done->BindInt(2, mergeId);
+  done->Run();
+  Rebuild(merged);
+  Rebuild(kept);
+  tx.Commit();
+}
+
+int64_t TStore::LastMergeInto(int64_t machine) {
+  auto q = db_->Prepare("SELECT max(id) FROM merge_log WHERE kept_id = ? AND undone IS NULL");
+  q->BindInt(1, machine);
+  return q->Step() && !q->IsNull(0) ? q->Int(0) : 0;
+}
+
+}  // namespace hxl::fleet
