@@ -186,10 +186,17 @@ else
   hf check >/dev/null || fail "check after concurrent imports: $(hf check)"
 
   echo "== the server stopped mid-import"
+  # A fleet large enough that the import is still running when its first batch has been kept:
+  # the server stops then, not after a fixed time (which a fast machine outruns).
+  gen "$work/stopfleet" --machines 200 --snapshots 3
   newdb
-  hf import --quiet "$work/fleet" >"$work/stop.out" 2>&1 &
+  hf import --quiet "$work/stopfleet" >"$work/stop.out" 2>&1 &
   pid=$!
-  sleep 1.5
+  for _ in $(seq 600); do
+    kept=$(q 'SELECT count(*) FROM report' 2>/dev/null || echo 0)
+    [ "${kept:-0}" -gt 0 ] && break
+    sleep 0.1
+  done
   hxl_pg_run stop immediate
   rc=0
   wait $pid || rc=$?
@@ -197,7 +204,7 @@ else
   grep -q 'PostgreSQL server closed the connection\|the store failed' "$work/stop.out" || fail "server stop said: $(cat "$work/stop.out")"
   hxl_pg_run start
   hf check >/dev/null || fail "store inconsistent after the server stopped: $(hf check)"
-  hf import "$work/fleet" >/dev/null
-  [ "$(q 'SELECT count(*) FROM report')" = 90 ] || fail "after the server stopped and a rerun: not 90 snapshots"
+  hf import "$work/stopfleet" >/dev/null
+  [ "$(q 'SELECT count(*) FROM report')" = 600 ] || fail "after the server stopped and a rerun: not 600 snapshots"
 fi
 echo "fleet $mode ok"
