@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HXL_Common.h"
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Routines.h"
 #include "ReportXml.h"
 
@@ -261,3 +262,52 @@ TEST_F(SaveToFileTest, ReplacesOnlyWithCompleteReport) {
 }
 
 }  // namespace
+
+TEST(TypedWriter, LinesOfEveryValueKind) {
+  TStringList lines;
+  {
+    TReportWriter w(lines);
+    auto element = w.Element("Storage", "TStorage");
+    auto section = w.Section("Disk <1> & \"2\"\t");
+    w.Text("Model", "A&B <x>\x01\tend");
+    w.MultiLineText("HotFixes", "Q1\r\nQ2\t&");
+    w.Text("Vendor", "GenuineIntel", Source("CPUID"));
+    w.Integer("Capacity", -5, Unit("B"));
+    w.Unsigned("Big", 18446744073709551615ull, Source("CPUID", "KB"));
+    w.Boolean("Boot", true);
+    w.Boolean("Hidden", false, Source("API"));
+    w.NamedInteger("PartitionType", "FAT<32>");
+    w.PlatformBoolean("Recognized", 0x80);
+  }
+  const std::vector<std::string> expected = {
+      "<Storage classname=\"TStorage\">",
+      "<section name=\"Disk &lt;1&gt; &amp; &quot;2&quot; \">",
+      "<data name=\"Model\" type=\"string\">A&amp;B &lt;x&gt;  end</data>",
+      "<data name=\"HotFixes\" type=\"string\">Q1\r\nQ2\t&amp;</data>",
+      "<data name=\"Vendor\" type=\"string\" source=\"CPUID\">GenuineIntel</data>",
+      "<data name=\"Capacity\" type=\"integer\" unit=\"B\">-5</data>",
+      "<data name=\"Big\" type=\"integer\" source=\"CPUID\" unit=\"KB\">18446744073709551615</data>",
+      "<data name=\"Boot\" type=\"boolean\">1</data>",
+      "<data name=\"Hidden\" type=\"boolean\" source=\"API\">0</data>",
+      "<data name=\"PartitionType\" type=\"integer\">FAT&lt;32&gt;</data>",
+      "<data name=\"Recognized\" type=\"boolean\">128</data>",
+      "</section>",
+      "</Storage>",
+  };
+  EXPECT_EQ(lines.Lines(), expected);
+}
+
+TEST(TypedWriter, ScopesCloseInnermostFirstEvenWhenLeftByAnException) {
+  TStringList lines;
+  try {
+    TReportWriter w(lines);
+    auto outer = w.Section("a");
+    auto moved = std::move(outer);  // the moved-from scope closes nothing
+    auto inner = w.Section("b");
+    throw 1;
+  } catch (int) {
+  }
+  const std::vector<std::string> expected = {"<section name=\"a\">", "<section name=\"b\">", "</section>",
+                                             "</section>"};
+  EXPECT_EQ(lines.Lines(), expected);
+}

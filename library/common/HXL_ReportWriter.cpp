@@ -1,0 +1,50 @@
+#include "HXL_ReportWriter.h"
+
+namespace hxl {
+
+TReportWriter::TScope TReportWriter::Element(const char* name, const char* className) {
+  report_.Add(std::string("<") + name + " classname=\"" + className + "\">");
+  return TScope(report_, std::string("</") + name + ">");
+}
+
+TReportWriter::TScope TReportWriter::Section(const std::string& title) {
+  report_.Add("<section name=\"" + ReportText(title) + "\">");
+  return TScope(report_, "</section>");
+}
+
+void TReportWriter::Data(const char* name, const char* type, const std::string& escapedValue, TValueAttrs attrs) {
+  std::string line = std::string("<data name=\"") + name + "\" type=\"" + type + "\"";
+  if (attrs.source) line += std::string(" source=\"") + attrs.source + "\"";
+  if (attrs.unit) line += std::string(" unit=\"") + attrs.unit + "\"";
+  report_.Add(line + ">" + escapedValue + "</data>");
+}
+
+void TReportWriter::Text(const char* name, const std::string& value, TValueAttrs attrs) {
+  Data(name, "string", ReportText(value), attrs);
+}
+
+void TReportWriter::MultiLineText(const char* name, const std::string& value, TValueAttrs attrs) {
+  Data(name, "string", XMLEncode(value), attrs);
+}
+
+void TReportWriter::Integer(const char* name, int64_t value, TValueAttrs attrs) {
+  Data(name, "integer", std::to_string(value), attrs);
+}
+
+void TReportWriter::Unsigned(const char* name, uint64_t value, TValueAttrs attrs) {
+  Data(name, "integer", std::to_string(value), attrs);
+}
+
+void TReportWriter::Boolean(const char* name, bool value, TValueAttrs attrs) {
+  Data(name, "boolean", value ? "1" : "0", attrs);
+}
+
+void TReportWriter::PlatformBoolean(const char* name, uint8_t value, TValueAttrs attrs) {
+  Data(name, "boolean", std::to_string(value), attrs);
+}
+
+void TReportWriter::NamedInteger(const char* name, const std::string& valueName, TValueAttrs attrs) {
+  Data(name, "integer", ReportText(valueName), attrs);
+}
+
+}  // namespace hxl

@@ -1,0 +1,76 @@
+// The typed report writer: every element, section and data line of an area goes through it.
+//
+// A text value is always escaped (control characters become blanks, then XMLEncode); an integer
+// or Boolean value carries its unit and source as attributes; an element or section is open for
+// exactly as long as the object that opened it lives, so none can be left unclosed. Line shapes:
+//   <Name classname="TName">                       Element
+//   <section name="title">                         Section
+//   <data name="N" type="string">text</data>       Text
+//   <data name="N" type="integer" unit="B">5</data> Integer (then source, then unit)
+//   <data name="N" type="boolean">1</data>         Boolean
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "HXL_Common.h"
+
+namespace hxl {
+
+// The attributes of a value beside its type; each is left out when null.
+struct TValueAttrs {
+  const char* unit = nullptr;    // "B", "KB", "MHz", ...
+  const char* source = nullptr;  // "CPUID", "Registry", "API"
+};
+inline TValueAttrs Unit(const char* unit) { return TValueAttrs{unit, nullptr}; }
+inline TValueAttrs Source(const char* source, const char* unit = nullptr) { return TValueAttrs{unit, source}; }
+
+class TReportWriter {
+ public:
+  explicit TReportWriter(TStringList& report) : report_(report) {}
+  TReportWriter(const TReportWriter&) = delete;
+  TReportWriter& operator=(const TReportWriter&) = delete;
+
+  // An open element or section: its closing line is written when it goes out of scope.
+  class TScope {
+   public:
+    TScope(TScope&& other) noexcept : report_(other.report_), close_(std::move(other.close_)) { other.report_ = nullptr; }
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+    TScope& operator=(TScope&&) = delete;
+    ~TScope() {
+      if (report_) report_->Add(std::move(close_));
+    }
+
+   private:
+    friend class TReportWriter;
+    TScope(TStringList& report, std::string close) : report_(&report), close_(std::move(close)) {}
+    TStringList* report_;
+    std::string close_;
+  };
+
+  // <Name classname="className"> ... </Name>
+  [[nodiscard]] TScope Element(const char* name, const char* className);
+  // <section name="title"> ... </section>; the title is escaped.
+  [[nodiscard]] TScope Section(const std::string& title);
+
+  void Text(const char* name, const std::string& value, TValueAttrs attrs = {});
+  // Text whose tabs and line breaks are kept (still escaped, other control characters blanked).
+  void MultiLineText(const char* name, const std::string& value, TValueAttrs attrs = {});
+  void Integer(const char* name, int64_t value, TValueAttrs attrs = {});
+  void Unsigned(const char* name, uint64_t value, TValueAttrs attrs = {});
+  void Boolean(const char* name, bool value, TValueAttrs attrs = {});
+  // A platform BOOLEAN byte as the system gave it: TRUE is 1, any other byte is written as its number.
+  void PlatformBoolean(const char* name, uint8_t value, TValueAttrs attrs = {});
+  // A value the report types as an integer but writes by its name (a partition type, a coded
+  // value); escaped like text.
+  void NamedInteger(const char* name, const std::string& valueName, TValueAttrs attrs = {});
+
+  TStringList& Lines() { return report_; }
+
+ private:
+  void Data(const char* name, const char* type, const std::string& escapedValue, TValueAttrs attrs);
+  TStringList& report_;
+};
+
+}  // namespace hxl
