@@ -39,6 +39,10 @@ void TReportWriter::Boolean(const char* name, bool value, TValueAttrs attrs) {
   Data(name, "boolean", value ? "1" : "0", attrs);
 }
 
+void TReportWriter::Float(const char* name, double value, int decimals, TValueAttrs attrs) {
+  Data(name, "float", Format(Format("%%1.%df", decimals).c_str(), value), attrs);
+}
+
 void TReportWriter::PlatformBoolean(const char* name, uint8_t value, TValueAttrs attrs) {
   Data(name, "boolean", std::to_string(value), attrs);
 }

@@ -8,6 +8,7 @@
 //   <data name="N" type="string">text</data>       Text
 //   <data name="N" type="integer" unit="B">5</data> Integer (then source, then unit)
 //   <data name="N" type="boolean">1</data>         Boolean
+//   <data name="N" type="float">2.20</data>        Float
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,8 @@ class TReportWriter {
   void Integer(const char* name, int64_t value, TValueAttrs attrs = {});
   void Unsigned(const char* name, uint64_t value, TValueAttrs attrs = {});
   void Boolean(const char* name, bool value, TValueAttrs attrs = {});
+  // A number with `decimals` places after the locale's decimal separator.
+  void Float(const char* name, double value, int decimals, TValueAttrs attrs = {});
   // A platform BOOLEAN byte as the system gave it: TRUE is 1, any other byte is written as its number.
   void PlatformBoolean(const char* name, uint8_t value, TValueAttrs attrs = {});
   // A value the report types as an integer but writes by its name (a partition type, a coded

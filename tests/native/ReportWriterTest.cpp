@@ -278,6 +278,8 @@ TEST(TypedWriter, LinesOfEveryValueKind) {
     w.Boolean("Hidden", false, Source("API"));
     w.NamedInteger("PartitionType", "FAT<32>");
     w.PlatformBoolean("Recognized", 0x80);
+    w.Float("Gamma", 2.2, 2);
+    w.Float("Voltage", 3.24, 1, Unit("V"));
   }
   const std::vector<std::string> expected = {
       "<Storage classname=\"TStorage\">",
@@ -291,6 +293,8 @@ TEST(TypedWriter, LinesOfEveryValueKind) {
       "<data name=\"Hidden\" type=\"boolean\" source=\"API\">0</data>",
       "<data name=\"PartitionType\" type=\"integer\">FAT&lt;32&gt;</data>",
       "<data name=\"Recognized\" type=\"boolean\">128</data>",
+      "<data name=\"Gamma\" type=\"float\">2.20</data>",
+      "<data name=\"Voltage\" type=\"float\" unit=\"V\">3.2</data>",
       "</section>",
       "</Storage>",
   };

@@ -1,10 +1,10 @@
 #include "HXL_USBData.h"
 
-#include "HXL_ReportWriter.h"
-
 #include <iterator>
 #include <utility>
 #include <vector>
+
+#include "HXL_ReportWriter.h"
 
 namespace hxl {
 
