@@ -39,6 +39,8 @@ void TReportWriter::Boolean(const char* name, bool value, TValueAttrs attrs) {
   Data(name, "boolean", value ? "1" : "0", attrs);
 }
 
+void TReportWriter::CapitalBoolean(const char* name, bool value) { Data(name, "Boolean", value ? "1" : "0", {}); }
+
 void TReportWriter::Float(const char* name, double value, int decimals, TValueAttrs attrs) {
   Data(name, "float", Format(Format("%%1.%df", decimals).c_str(), value), attrs);
 }

@@ -61,6 +61,8 @@ class TReportWriter {
   void Integer(const char* name, int64_t value, TValueAttrs attrs = {});
   void Unsigned(const char* name, uint64_t value, TValueAttrs attrs = {});
   void Boolean(const char* name, bool value, TValueAttrs attrs = {});
+  // A Boolean whose type is spelled "Boolean", as the on-board device status has always been written.
+  void CapitalBoolean(const char* name, bool value);
   // A number with `decimals` places after the locale's decimal separator.
   void Float(const char* name, double value, int decimals, TValueAttrs attrs = {});
   // A platform BOOLEAN byte as the system gave it: TRUE is 1, any other byte is written as its number.

@@ -279,6 +279,7 @@ TEST(TypedWriter, LinesOfEveryValueKind) {
     w.NamedInteger("PartitionType", "FAT<32>");
     w.PlatformBoolean("Recognized", 0x80);
     w.Float("Gamma", 2.2, 2);
+    w.CapitalBoolean("Status", true);
     w.Float("Voltage", 3.24, 1, Unit("V"));
   }
   const std::vector<std::string> expected = {
@@ -294,6 +295,7 @@ TEST(TypedWriter, LinesOfEveryValueKind) {
       "<data name=\"PartitionType\" type=\"integer\">FAT&lt;32&gt;</data>",
       "<data name=\"Recognized\" type=\"boolean\">128</data>",
       "<data name=\"Gamma\" type=\"float\">2.20</data>",
+      "<data name=\"Status\" type=\"Boolean\">1</data>",
       "<data name=\"Voltage\" type=\"float\" unit=\"V\">3.2</data>",
       "</section>",
       "</Storage>",
