@@ -27,26 +27,10 @@ void TReportWriter::MultiLineText(const char* name, const std::string& value, TV
   Data(name, "string", XMLEncode(value), attrs);
 }
 
-void TReportWriter::Integer(const char* name, int64_t value, TValueAttrs attrs) {
-  Data(name, "integer", std::to_string(value), attrs);
-}
-
-void TReportWriter::Unsigned(const char* name, uint64_t value, TValueAttrs attrs) {
-  Data(name, "integer", std::to_string(value), attrs);
-}
-
-void TReportWriter::Boolean(const char* name, bool value, TValueAttrs attrs) {
-  Data(name, "boolean", value ? "1" : "0", attrs);
-}
-
 void TReportWriter::CapitalBoolean(const char* name, bool value) { Data(name, "Boolean", value ? "1" : "0", {}); }
 
 void TReportWriter::Float(const char* name, double value, int decimals, TValueAttrs attrs) {
   Data(name, "float", Format(Format("%%1.%df", decimals).c_str(), value), attrs);
-}
-
-void TReportWriter::PlatformBoolean(const char* name, uint8_t value, TValueAttrs attrs) {
-  Data(name, "boolean", std::to_string(value), attrs);
 }
 
 void TReportWriter::NamedInteger(const char* name, const std::string& valueName, TValueAttrs attrs) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "HXL_Common.h"
 
@@ -58,15 +59,20 @@ class TReportWriter {
   void Text(const char* name, const std::string& value, TValueAttrs attrs = {});
   // Text whose tabs and line breaks are kept (still escaped, other control characters blanked).
   void MultiLineText(const char* name, const std::string& value, TValueAttrs attrs = {});
-  void Integer(const char* name, int64_t value, TValueAttrs attrs = {});
-  void Unsigned(const char* name, uint64_t value, TValueAttrs attrs = {});
-  void Boolean(const char* name, bool value, TValueAttrs attrs = {});
+  // Any integer type, written as its decimal number (a negative value with its sign).
+  template <typename T>
+  void Integer(const char* name, T value, TValueAttrs attrs = {}) {
+    Data(name, "integer", Number(value), attrs);
+  }
+  // 1 or 0; a platform BOOLEAN byte or flag word is written as the number the system gave.
+  template <typename T>
+  void Boolean(const char* name, T value, TValueAttrs attrs = {}) {
+    Data(name, "boolean", Number(value), attrs);
+  }
   // A Boolean whose type is spelled "Boolean", as the on-board device status has always been written.
   void CapitalBoolean(const char* name, bool value);
   // A number with `decimals` places after the locale's decimal separator.
   void Float(const char* name, double value, int decimals, TValueAttrs attrs = {});
-  // A platform BOOLEAN byte as the system gave it: TRUE is 1, any other byte is written as its number.
-  void PlatformBoolean(const char* name, uint8_t value, TValueAttrs attrs = {});
   // A value the report types as an integer but writes by its name (a partition type, a coded
   // value); escaped like text.
   void NamedInteger(const char* name, const std::string& valueName, TValueAttrs attrs = {});
@@ -74,6 +80,14 @@ class TReportWriter {
   TStringList& Lines() { return report_; }
 
  private:
+  template <typename T>
+  static std::string Number(T value) {
+    static_assert(std::is_integral<T>::value || std::is_enum<T>::value, "an integer value");
+    if constexpr (std::is_enum<T>::value)
+      return std::to_string(static_cast<long long>(value));
+    else
+      return std::to_string(value);
+  }
   void Data(const char* name, const char* type, const std::string& escapedValue, TValueAttrs attrs);
   TStringList& report_;
 };

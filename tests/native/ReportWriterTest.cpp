@@ -273,11 +273,11 @@ TEST(TypedWriter, LinesOfEveryValueKind) {
     w.MultiLineText("HotFixes", "Q1\r\nQ2\t&");
     w.Text("Vendor", "GenuineIntel", Source("CPUID"));
     w.Integer("Capacity", -5, Unit("B"));
-    w.Unsigned("Big", 18446744073709551615ull, Source("CPUID", "KB"));
+    w.Integer("Big", 18446744073709551615ull, Source("CPUID", "KB"));
     w.Boolean("Boot", true);
     w.Boolean("Hidden", false, Source("API"));
     w.NamedInteger("PartitionType", "FAT<32>");
-    w.PlatformBoolean("Recognized", 0x80);
+    w.Boolean("Recognized", 0x80);
     w.Float("Gamma", 2.2, 2);
     w.CapitalBoolean("Status", true);
     w.Float("Voltage", 3.24, 1, Unit("V"));

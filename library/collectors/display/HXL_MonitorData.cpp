@@ -159,7 +159,7 @@ std::string MonitorModelFromHardwareID(const std::string& hardwareID) {
 void WriteMonitorLines(const std::vector<TMonitorRecord>& monitors, TStringList& report) {
   TReportWriter w(report);
   auto element = w.Element("Monitor", "TMonitor");
-  w.Unsigned("Count", monitors.size());
+  w.Integer("Count", monitors.size());
   for (const TMonitorRecord& m : monitors) {
     auto section = w.Section(m.Name);
     w.Text("Name", m.MonitorName);

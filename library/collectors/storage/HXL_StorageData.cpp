@@ -14,9 +14,9 @@ void WritePartition(const TPartitionEntry& entry, TReportWriter& w) {
   w.Integer("HiddenSectors", p.HiddenSectors);
   w.Text("PartitionNumber", GetPartitionKindStr(entry));
   w.NamedInteger("PartitionType", GetPartitionSystemStr(p.PartitionType));
-  w.PlatformBoolean("BootIndicator", p.BootIndicator);
-  w.PlatformBoolean("RecognizedPartition", p.RecognizedPartition);
-  w.PlatformBoolean("RewritePartition", p.RewritePartition);
+  w.Boolean("BootIndicator", p.BootIndicator);
+  w.Boolean("RecognizedPartition", p.RecognizedPartition);
+  w.Boolean("RewritePartition", p.RewritePartition);
 }
 
 }  // namespace
