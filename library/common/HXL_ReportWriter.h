@@ -2,7 +2,8 @@
 //
 // A text value is always escaped (control characters become blanks, then XMLEncode); an integer
 // or Boolean value carries its unit and source as attributes; an element or section is open for
-// exactly as long as the object that opened it lives, so none can be left unclosed. Line shapes:
+// exactly as long as the object that opened it lives, so none can be left unclosed. Data names are
+// escaped as text is. Line shapes:
 //   <Name classname="TName">                       Element
 //   <section name="title">                         Section
 //   <data name="N" type="string">text</data>       Text
@@ -52,30 +53,34 @@ class TReportWriter {
   };
 
   // <Name classname="className"> ... </Name>
-  [[nodiscard]] TScope Element(const char* name, const char* className);
+  [[nodiscard]] TScope Element(const std::string& name, const char* className);
   // <section name="title"> ... </section>; the title is escaped.
   [[nodiscard]] TScope Section(const std::string& title);
 
-  void Text(const char* name, const std::string& value, TValueAttrs attrs = {});
+  void Text(const std::string& name, const std::string& value, TValueAttrs attrs = {});
   // Text whose tabs and line breaks are kept (still escaped, other control characters blanked).
-  void MultiLineText(const char* name, const std::string& value, TValueAttrs attrs = {});
+  void MultiLineText(const std::string& name, const std::string& value, TValueAttrs attrs = {});
   // Any integer type, written as its decimal number (a negative value with its sign).
   template <typename T>
-  void Integer(const char* name, T value, TValueAttrs attrs = {}) {
+  void Integer(const std::string& name, T value, TValueAttrs attrs = {}) {
     Data(name, "integer", Number(value), attrs);
   }
   // 1 or 0; a platform BOOLEAN byte or flag word is written as the number the system gave.
   template <typename T>
-  void Boolean(const char* name, T value, TValueAttrs attrs = {}) {
+  void Boolean(const std::string& name, T value, TValueAttrs attrs = {}) {
     Data(name, "boolean", Number(value), attrs);
   }
   // A Boolean whose type is spelled "Boolean", as the on-board device status has always been written.
-  void CapitalBoolean(const char* name, bool value);
+  void CapitalBoolean(const std::string& name, bool value);
   // A number with `decimals` places after the locale's decimal separator.
-  void Float(const char* name, double value, int decimals, TValueAttrs attrs = {});
+  void Float(const std::string& name, double value, int decimals, TValueAttrs attrs = {});
   // A value the report types as an integer but writes by its name (a partition type, a coded
   // value); escaped like text.
-  void NamedInteger(const char* name, const std::string& valueName, TValueAttrs attrs = {});
+  void NamedInteger(const std::string& name, const std::string& valueName, TValueAttrs attrs = {});
+
+  // A count line (unless countName is empty) and one line per item, named itemName[i], each item
+  // escaped with its tabs and line breaks kept.
+  void List(const std::string& countName, const TStringList& items, const std::string& itemName);
 
   TStringList& Lines() { return report_; }
 
@@ -88,7 +93,7 @@ class TReportWriter {
     else
       return std::to_string(value);
   }
-  void Data(const char* name, const char* type, const std::string& escapedValue, TValueAttrs attrs);
+  void Data(const std::string& name, const char* type, const std::string& escapedValue, TValueAttrs attrs);
   TStringList& report_;
 };
 

@@ -84,7 +84,7 @@ TEST(XMLEncode, ReportWithControlCharactersInEveryPlaceParses) {
   list.Add("</OperatingSystem>");
   TStringList items;
   items.Add("\x10item\x11");
-  WriteXMLList(items, "Count", "Item\x1F", list);
+  TReportWriter(list).List("Count", items, "Item\x1F");
   WriteXMLFooter(list);
 
   pugi::xml_document doc;
@@ -160,12 +160,12 @@ TEST(XMLHeader, FooterAndWholeReportParse) {
                "Intel\xC2\xAE <Pentium\xC2\xAE> & \xC2\xB5");
 }
 
-TEST(WriteXMLList, Shapes) {
+TEST(TypedWriter, ListShapes) {
   TStringList items;
   items.Add("first");
   items.Add("a<b");
   TStringList out;
-  WriteXMLList(items, "Count", "Device", out);
+  TReportWriter(out).List("Count", items, "Device");
   ASSERT_EQ(out.Count(), 3);
   EXPECT_EQ(out[0], "<data name=\"Count\" type=\"integer\">2</data>");
   EXPECT_EQ(out[1], "<data name=\"Device[0]\" type=\"string\">first</data>");
@@ -173,23 +173,23 @@ TEST(WriteXMLList, Shapes) {
 
   items.Add("third");
   out.Clear();
-  WriteXMLList(items, "", "Item", out);  // no count line
+  TReportWriter(out).List("", items, "Item");  // no count line
   ASSERT_EQ(out.Count(), 3);
   EXPECT_EQ(out[2], "<data name=\"Item[2]\" type=\"string\">third</data>");
 
   TStringList empty;
   out.Clear();
-  WriteXMLList(empty, "Count", "X", out);
+  TReportWriter(out).List("Count", empty, "X");
   ASSERT_EQ(out.Count(), 1);
   EXPECT_EQ(out[0], "<data name=\"Count\" type=\"integer\">0</data>");
   out.Clear();
-  WriteXMLList(empty, "", "X", out);
+  TReportWriter(out).List("", empty, "X");
   EXPECT_EQ(out.Count(), 0);
 
-  // The item name is encoded, the count name is not.
+  // Both names are escaped.
   out.Clear();
-  WriteXMLList(items, "N&M", "A&B", out);
-  EXPECT_EQ(out[0], "<data name=\"N&M\" type=\"integer\">3</data>");
+  TReportWriter(out).List("N&M", items, "A&B");
+  EXPECT_EQ(out[0], "<data name=\"N&amp;M\" type=\"integer\">3</data>");
   EXPECT_EQ(out[1], "<data name=\"A&amp;B[0]\" type=\"string\">first</data>");
 }
 
