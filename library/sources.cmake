@@ -4,6 +4,7 @@
 # A unit with decoding logic keeps it in a pure file of its own next to its Windows file.
 set(HXLC_PURE_SOURCES
   common/HXL_Common.cpp
+  common/HXL_ReportWriter.cpp
   common/Qorvex_Version.cpp
   common/Qorvex_Text.cpp
   common/Qorvex_ObjectTypes.cpp
@@ -100,6 +101,7 @@ set(HXLC_ENTRY_SOURCES
 # statically to write the processor area of recorded CPUID dumps.
 set(HXL_CPU_DUMP_SOURCES
   common/HXL_Common.cpp
+  common/HXL_ReportWriter.cpp
   common/Qorvex_Version.cpp
   common/Qorvex_Text.cpp
   common/HXL_ReportFile.cpp
@@ -113,6 +115,7 @@ set(HXL_CPU_DUMP_SOURCES
 # elements) of tables recorded with "dmidecode --dump-bin".
 set(HXL_SMBIOS_DUMP_SOURCES
   common/HXL_Common.cpp
+  common/HXL_ReportWriter.cpp
   common/Qorvex_Version.cpp
   common/Qorvex_Text.cpp
   common/HXL_ReportFile.cpp

@@ -248,13 +248,4 @@ std::string ReportText(const std::string& text) {
   return XMLEncode(clean);
 }
 
-void WriteXMLList(const TStringList& items, const std::string& countName, const std::string& itemName,
-                  TStringList& report) {
-  if (!countName.empty())
-    report.Add(Format("<data name=\"%s\" type=\"integer\">%d</data>", countName, items.Count()));
-  const std::string encodedName = XMLEncode(itemName);
-  for (int i = 0; i < items.Count(); ++i)
-    report.Add(Format("<data name=\"%s[%d]\" type=\"string\">%s</data>", encodedName, i, XMLEncode(items[i])));
-}
-
 }  // namespace hxl

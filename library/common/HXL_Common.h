@@ -1,8 +1,8 @@
 // Report writer and the types every collector shares.
 //
-// Everything a collector writes to a report goes through this unit: the header and footer, the
-// XMLEncode escaping, WriteXMLList, and Format, the printf-like formatter whose templates hold a
-// whole report line. Text is 8-bit ANSI in std::string; nothing here includes windows.h.
+// The report's frame (header and footer), the XMLEncode escaping and Format, the printf-like
+// formatter; an area's elements, sections and values go through the typed writer built on them
+// (HXL_ReportWriter.h). Text is 8-bit ANSI in std::string; nothing here includes windows.h.
 #pragma once
 
 #include <cstdint>
@@ -147,9 +147,5 @@ std::string XMLEncode(const std::string& text);
 // Text read from the machine (registry, processor, firmware) for a report: control characters,
 // which cannot appear in an XML document even as references, become blanks; then XMLEncode.
 std::string ReportText(const std::string& text);
-
-// A count line (unless countName is empty) and one line per item: Name[i].
-void WriteXMLList(const TStringList& items, const std::string& countName, const std::string& itemName,
-                  TStringList& report);
 
 }  // namespace hxl

@@ -229,4 +229,32 @@ inline RecordedPort RecordedEmptyPort(uint32_t status = 0) {
   return p;
 }
 
+// A root hub with the keyboard on port 1 and three empty ports (a mouse would stand there; the
+// recordings have none).
+inline RecordedUSB OneDeviceTree() {
+  RecordedUSB usb;
+  usb.controllers["HCD0"] = {"{36FC9E60-C465-11CF-8056-444553540000}\\0000", "USB#ROOT_HUB#4&2A8E5B7&0"};
+  usb.hubs["USB#ROOT_HUB#4&2A8E5B7&0"].ports = {RecordedDevice("holtek-usb-keyboard", 2), RecordedEmptyPort(),
+                                               RecordedEmptyPort(), RecordedEmptyPort()};
+  return usb;
+}
+
+// Two controllers (number 1 missing): the second's root hub holds a hub with a further hub behind
+// it, a camera, a key whose string requests all fail and an overcurrent port; then a phone.
+inline RecordedUSB HubTree() {
+  RecordedUSB usb = OneDeviceTree();
+  usb.controllers["HCD2"] = {"{36FC9E60-C465-11CF-8056-444553540000}\\0002", "USB#ROOT_HUB20#4&1C3F&0"};
+  RecordedPort realtek = RecordedDevice("realtek-4port-usb2-hub", 3);
+  realtek.hubName = "USB#VID_0BDA&PID_5411#5&1F2&0&1";
+  RecordedPort kinesisHub = RecordedDevice("kinesis-keyboard-hub", 4);
+  kinesisHub.hubName = "USB#VID_05F3&PID_0081#6&3A&0&1";
+  RecordedPort key = RecordedDevice("yubico-security-key-fido", 7);
+  key.stringsFail = true;
+  usb.hubs["USB#ROOT_HUB20#4&1C3F&0"].ports = {realtek, RecordedDevice("sony-xperia-mini-pro-mtp", 8)};
+  usb.hubs[realtek.hubName].ports = {kinesisHub, RecordedDevice("canon-powershot-sx200-camera", 6), key,
+                                     RecordedEmptyPort(4)};
+  usb.hubs[kinesisHub.hubName].ports = {RecordedDevice("kinesis-keyboard", 5), RecordedEmptyPort()};
+  return usb;
+}
+
 }  // namespace hxltest

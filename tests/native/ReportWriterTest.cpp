@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HXL_Common.h"
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Routines.h"
 #include "ReportXml.h"
 
@@ -83,7 +84,7 @@ TEST(XMLEncode, ReportWithControlCharactersInEveryPlaceParses) {
   list.Add("</OperatingSystem>");
   TStringList items;
   items.Add("\x10item\x11");
-  WriteXMLList(items, "Count", "Item\x1F", list);
+  TReportWriter(list).List("Count", items, "Item\x1F");
   WriteXMLFooter(list);
 
   pugi::xml_document doc;
@@ -159,12 +160,12 @@ TEST(XMLHeader, FooterAndWholeReportParse) {
                "Intel\xC2\xAE <Pentium\xC2\xAE> & \xC2\xB5");
 }
 
-TEST(WriteXMLList, Shapes) {
+TEST(TypedWriter, ListShapes) {
   TStringList items;
   items.Add("first");
   items.Add("a<b");
   TStringList out;
-  WriteXMLList(items, "Count", "Device", out);
+  TReportWriter(out).List("Count", items, "Device");
   ASSERT_EQ(out.Count(), 3);
   EXPECT_EQ(out[0], "<data name=\"Count\" type=\"integer\">2</data>");
   EXPECT_EQ(out[1], "<data name=\"Device[0]\" type=\"string\">first</data>");
@@ -172,23 +173,23 @@ TEST(WriteXMLList, Shapes) {
 
   items.Add("third");
   out.Clear();
-  WriteXMLList(items, "", "Item", out);  // no count line
+  TReportWriter(out).List("", items, "Item");  // no count line
   ASSERT_EQ(out.Count(), 3);
   EXPECT_EQ(out[2], "<data name=\"Item[2]\" type=\"string\">third</data>");
 
   TStringList empty;
   out.Clear();
-  WriteXMLList(empty, "Count", "X", out);
+  TReportWriter(out).List("Count", empty, "X");
   ASSERT_EQ(out.Count(), 1);
   EXPECT_EQ(out[0], "<data name=\"Count\" type=\"integer\">0</data>");
   out.Clear();
-  WriteXMLList(empty, "", "X", out);
+  TReportWriter(out).List("", empty, "X");
   EXPECT_EQ(out.Count(), 0);
 
-  // The item name is encoded, the count name is not.
+  // Both names are escaped.
   out.Clear();
-  WriteXMLList(items, "N&M", "A&B", out);
-  EXPECT_EQ(out[0], "<data name=\"N&M\" type=\"integer\">3</data>");
+  TReportWriter(out).List("N&M", items, "A&B");
+  EXPECT_EQ(out[0], "<data name=\"N&amp;M\" type=\"integer\">3</data>");
   EXPECT_EQ(out[1], "<data name=\"A&amp;B[0]\" type=\"string\">first</data>");
 }
 
@@ -261,3 +262,58 @@ TEST_F(SaveToFileTest, ReplacesOnlyWithCompleteReport) {
 }
 
 }  // namespace
+
+TEST(TypedWriter, LinesOfEveryValueKind) {
+  TStringList lines;
+  {
+    TReportWriter w(lines);
+    auto element = w.Element("Storage", "TStorage");
+    auto section = w.Section("Disk <1> & \"2\"\t");
+    w.Text("Model", "A&B <x>\x01\tend");
+    w.MultiLineText("HotFixes", "Q1\r\nQ2\t&");
+    w.Text("Vendor", "GenuineIntel", Source("CPUID"));
+    w.Integer("Capacity", -5, Unit("B"));
+    w.Integer("Big", 18446744073709551615ull, Source("CPUID", "KB"));
+    w.Boolean("Boot", true);
+    w.Boolean("Hidden", false, Source("API"));
+    w.NamedInteger("PartitionType", "FAT<32>");
+    w.Boolean("Recognized", 0x80);
+    w.Float("Gamma", 2.2, 2);
+    w.CapitalBoolean("Status", true);
+    w.Float("Voltage", 3.24, 1, Unit("V"));
+  }
+  const std::vector<std::string> expected = {
+      "<Storage classname=\"TStorage\">",
+      "<section name=\"Disk &lt;1&gt; &amp; &quot;2&quot; \">",
+      "<data name=\"Model\" type=\"string\">A&amp;B &lt;x&gt;  end</data>",
+      "<data name=\"HotFixes\" type=\"string\">Q1\r\nQ2\t&amp;</data>",
+      "<data name=\"Vendor\" type=\"string\" source=\"CPUID\">GenuineIntel</data>",
+      "<data name=\"Capacity\" type=\"integer\" unit=\"B\">-5</data>",
+      "<data name=\"Big\" type=\"integer\" source=\"CPUID\" unit=\"KB\">18446744073709551615</data>",
+      "<data name=\"Boot\" type=\"boolean\">1</data>",
+      "<data name=\"Hidden\" type=\"boolean\" source=\"API\">0</data>",
+      "<data name=\"PartitionType\" type=\"integer\">FAT&lt;32&gt;</data>",
+      "<data name=\"Recognized\" type=\"boolean\">128</data>",
+      "<data name=\"Gamma\" type=\"float\">2.20</data>",
+      "<data name=\"Status\" type=\"Boolean\">1</data>",
+      "<data name=\"Voltage\" type=\"float\" unit=\"V\">3.2</data>",
+      "</section>",
+      "</Storage>",
+  };
+  EXPECT_EQ(lines.Lines(), expected);
+}
+
+TEST(TypedWriter, ScopesCloseInnermostFirstEvenWhenLeftByAnException) {
+  TStringList lines;
+  try {
+    TReportWriter w(lines);
+    auto outer = w.Section("a");
+    auto moved = std::move(outer);  // the moved-from scope closes nothing
+    auto inner = w.Section("b");
+    throw 1;
+  } catch (int) {
+  }
+  const std::vector<std::string> expected = {"<section name=\"a\">", "<section name=\"b\">", "</section>",
+                                             "</section>"};
+  EXPECT_EQ(lines.Lines(), expected);
+}

@@ -1,5 +1,7 @@
 #include "HXL_DiskData.h"
 
+#include "HXL_ReportWriter.h"
+
 namespace hxl {
 
 namespace {
@@ -89,30 +91,27 @@ std::string LettersFromDriveStrings(const char* strings, size_t size) {
 }
 
 void WriteDiskLines(const std::string& availableDisks, const std::vector<TDiskSection>& drives, TStringList& report) {
-  report.Add("<Disk classname=\"TDisk\">");
-  report.Add(Format("<data name=\"AvailableLogicalDisks\" type=\"string\">%s</data>", availableDisks));
+  TReportWriter w(report);
+  auto element = w.Element("Disk", "TDisk");
+  w.Text("AvailableLogicalDisks", availableDisks);
   for (const TDiskSection& s : drives) {
     const TDiskInfo& d = s.Info;
-    report.Add(Format("<section name=\"Disk_%s\">", std::string(1, s.Letter)));
-    report.Add(Format("<data name=\"VolumeLabel\" type=\"string\">%s</data>", ReportText(d.VolumeLabel)));
-    report.Add(Format("<data name=\"FileSystem\" type=\"string\">%s</data>", ReportText(d.FileSystem)));
-    report.Add(Format("<data name=\"Type\" type=\"string\">%s</data>", XMLEncode(GetMediaTypeStr(d.MediaType))));
-    report.Add(Format("<data name=\"UNC\" type=\"string\">%s</data>", ReportText(s.UNC)));
-    report.Add(Format("<data name=\"SerialNumber\" type=\"string\">%s</data>", d.SerialNumber));
-    report.Add(Format("<data name=\"Capacity\" type=\"integer\" unit=\"B\">%d</data>", d.Capacity));
-    report.Add(Format("<data name=\"FreeSpace\" type=\"integer\" unit=\"B\">%d</data>", d.FreeSpace));
-    report.Add(Format("<data name=\"BytesPerSector\" type=\"integer\">%d</data>", d.BytesPerSector));
-    report.Add(Format("<data name=\"SectorsPerCluster\" type=\"integer\">%d</data>", d.SectorsPerCluster));
-    report.Add(Format("<data name=\"FreeClusters\" type=\"integer\">%d</data>", d.FreeClusters));
-    report.Add(Format("<data name=\"TotalClusters\" type=\"integer\">%d</data>", d.TotalClusters));
-    report.Add("<section name=\"Flags\">");
+    auto drive = w.Section(std::string("Disk_") + s.Letter);
+    w.Text("VolumeLabel", d.VolumeLabel);
+    w.Text("FileSystem", d.FileSystem);
+    w.Text("Type", GetMediaTypeStr(d.MediaType));
+    w.Text("UNC", s.UNC);
+    w.Text("SerialNumber", d.SerialNumber);
+    w.Integer("Capacity", d.Capacity, Unit("B"));
+    w.Integer("FreeSpace", d.FreeSpace, Unit("B"));
+    w.Integer("BytesPerSector", d.BytesPerSector);
+    w.Integer("SectorsPerCluster", d.SectorsPerCluster);
+    w.Integer("FreeClusters", d.FreeClusters);
+    w.Integer("TotalClusters", d.TotalClusters);
+    auto flags = w.Section("Flags");
     for (int i = 0; i < kFileFlagCount; ++i)
-      report.Add(Format("<data name=\"%s\" type=\"boolean\">%d</data>", kFlagNames[i].report,
-                        HasFlag(d.FileFlags, static_cast<TFileFlag>(i)) ? 1 : 0));
-    report.Add("</section>");
-    report.Add("</section>");
+      w.Boolean(kFlagNames[i].report, HasFlag(d.FileFlags, static_cast<TFileFlag>(i)));
   }
-  report.Add("</Disk>");
 }
 
 }  // namespace hxl

@@ -1,5 +1,6 @@
 #include "HXL_DisplayData.h"
 
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Routines.h"
 
 namespace hxl {
@@ -120,11 +121,9 @@ void CapsText(const TCapTable& t, uint32_t set, TStringList& list) {
   for (size_t i = 0; i < t.count; ++i) list.Add(Format(t.flags[i].label, FlagOf(set, i)));
 }
 
-void CapsSection(const TCapTable& t, uint32_t set, TStringList& report) {
-  report.Add(Format("<section name=\"%s\">", t.section));
-  for (size_t i = 0; i < t.count; ++i)
-    report.Add(Format("<data name=\"%s\" type=\"boolean\">%d</data>", t.flags[i].reportName, FlagOf(set, i)));
-  report.Add("</section>");
+void CapsSection(const TCapTable& t, uint32_t set, TReportWriter& w) {
+  auto section = w.Section(t.section);
+  for (size_t i = 0; i < t.count; ++i) w.Boolean(t.flags[i].reportName, FlagOf(set, i));
 }
 
 const char* const kTechnologies[] = {"Vector Plotter",   "Raster Display", "Raster Printer", "Raster Camera",
@@ -178,37 +177,38 @@ std::wstring UTF16Bytes(const uint8_t* data, size_t size) {
 }
 
 void WriteDisplayLines(const TDisplayValues& v, TStringList& report) {
-  report.Add("<Display classname=\"TDisplay\">");
-  report.Add(Format("<data name=\"Adapter\" type=\"string\">%s</data>", ReportText(v.Adapter)));
-  report.Add(Format("<data name=\"Chipset\" type=\"string\">%s</data>", ReportText(v.Chipset)));
-  report.Add(Format("<data name=\"DAC\" type=\"string\">%s</data>", ReportText(v.DAC)));
-  report.Add(Format("<data name=\"MemorySize\" type=\"integer\" unit=\"B\">%d</data>", v.Memory));
-  report.Add(Format("<data name=\"BIOSVersion\" type=\"string\">%s</data>", ReportText(v.BIOSVersion)));
-  report.Add(Format("<data name=\"BIOSDate\" type=\"string\">%s</data>", ReportText(v.BIOSDate)));
-  report.Add(Format("<data name=\"BIOSString\" type=\"string\">%s</data>", ReportText(v.BIOSString)));
-  report.Add(Format("<data name=\"Technology\" type=\"string\">%s</data>", v.Technology));
-  report.Add(Format("<data name=\"DeviceDriverVersion\" type=\"integer\">%d</data>", v.DeviceDriverVersion));
-  report.Add(Format("<data name=\"HorizontalResolution\" type=\"integer\" unit=\"px\">%d</data>", v.HorzRes));
-  report.Add(Format("<data name=\"VerticalResolution\" type=\"integer\" unit=\"px\">%d</data>", v.VertRes));
-  report.Add(Format("<data name=\"HorizontalSize\" type=\"integer\" unit=\"mm\">%d</data>", v.HorzSize));
-  report.Add(Format("<data name=\"VerticalSize\" type=\"integer\" unit=\"mm\">%d</data>", v.VertSize));
-  report.Add(Format("<data name=\"ColorDepth\" type=\"integer\" unit=\"b\">%d</data>", v.ColorDepth));
-  report.Add(Format("<data name=\"PixelWidth\" type=\"integer\">%d</data>", v.PixelWidth));
-  report.Add(Format("<data name=\"PixelHeight\" type=\"integer\">%d</data>", v.PixelHeight));
-  report.Add(Format("<data name=\"PixelDiagonal\" type=\"integer\">%d</data>", v.PixelDiagonal));
-  report.Add(Format("<data name=\"FontResolution\" type=\"integer\" unit=\"dpi\">%d</data>", v.FontResolution));
-  report.Add(Format("<data name=\"VerticalRefreshRate\" type=\"integer\" unit=\"Hz\">%d</data>", v.VerticalRefreshRate));
-  report.Add("<section name=\"VideoModes\">");
-  WriteXMLList(v.Modes, "Count", "Mode", report);
-  report.Add("</section>");
-  CapsSection(kCurve, v.CurveCaps, report);
-  CapsSection(kLine, v.LineCaps, report);
-  CapsSection(kPolygon, v.PolygonCaps, report);
-  CapsSection(kRaster, v.RasterCaps, report);
-  CapsSection(kText, v.TextCaps, report);
-  CapsSection(kShadeBlend, v.ShadeBlendCaps, report);
-  CapsSection(kColorMgmt, v.ColorMgmtCaps, report);
-  report.Add("</Display>");
+  TReportWriter w(report);
+  auto element = w.Element("Display", "TDisplay");
+  w.Text("Adapter", v.Adapter);
+  w.Text("Chipset", v.Chipset);
+  w.Text("DAC", v.DAC);
+  w.Integer("MemorySize", v.Memory, Unit("B"));
+  w.Text("BIOSVersion", v.BIOSVersion);
+  w.Text("BIOSDate", v.BIOSDate);
+  w.Text("BIOSString", v.BIOSString);
+  w.Text("Technology", v.Technology);
+  w.Integer("DeviceDriverVersion", v.DeviceDriverVersion);
+  w.Integer("HorizontalResolution", v.HorzRes, Unit("px"));
+  w.Integer("VerticalResolution", v.VertRes, Unit("px"));
+  w.Integer("HorizontalSize", v.HorzSize, Unit("mm"));
+  w.Integer("VerticalSize", v.VertSize, Unit("mm"));
+  w.Integer("ColorDepth", v.ColorDepth, Unit("b"));
+  w.Integer("PixelWidth", v.PixelWidth);
+  w.Integer("PixelHeight", v.PixelHeight);
+  w.Integer("PixelDiagonal", v.PixelDiagonal);
+  w.Integer("FontResolution", v.FontResolution, Unit("dpi"));
+  w.Integer("VerticalRefreshRate", v.VerticalRefreshRate, Unit("Hz"));
+  {
+    auto modes = w.Section("VideoModes");
+    w.List("Count", v.Modes, "Mode");
+  }
+  CapsSection(kCurve, v.CurveCaps, w);
+  CapsSection(kLine, v.LineCaps, w);
+  CapsSection(kPolygon, v.PolygonCaps, w);
+  CapsSection(kRaster, v.RasterCaps, w);
+  CapsSection(kText, v.TextCaps, w);
+  CapsSection(kShadeBlend, v.ShadeBlendCaps, w);
+  CapsSection(kColorMgmt, v.ColorMgmtCaps, w);
 }
 
 std::string VideoDeviceKeyPath(const std::string& deviceMapValue) {

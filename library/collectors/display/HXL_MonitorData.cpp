@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Routines.h"
 
 namespace hxl {
@@ -156,24 +157,23 @@ std::string MonitorModelFromHardwareID(const std::string& hardwareID) {
 }
 
 void WriteMonitorLines(const std::vector<TMonitorRecord>& monitors, TStringList& report) {
-  report.Add("<Monitor classname=\"TMonitor\">");
-  report.Add(Format("<data name=\"Count\" type=\"integer\">%d</data>", monitors.size()));
+  TReportWriter w(report);
+  auto element = w.Element("Monitor", "TMonitor");
+  w.Integer("Count", monitors.size());
   for (const TMonitorRecord& m : monitors) {
-    report.Add(Format("<section name=\"%s\">", ReportText(m.Name)));
-    report.Add(Format("<data name=\"Name\" type=\"string\">%s</data>", ReportText(m.MonitorName)));
-    report.Add(Format("<data name=\"ProductNumber\" type=\"string\">%s</data>", ReportText(m.ProductNumber)));
-    report.Add(Format("<data name=\"Modul\" type=\"string\">%s</data>", ReportText(m.Model)));
-    report.Add(Format("<data name=\"Manufacturer\" type=\"string\">%s</data>", ReportText(m.Manufacturer)));
-    report.Add(Format("<data name=\"EDID\" type=\"string\">%s</data>", ReportText(m.EDIDVersion)));
-    report.Add(Format("<data name=\"Width\" type=\"integer\" unit=\"cm\">%d</data>", m.Width));
-    report.Add(Format("<data name=\"Height\" type=\"integer\" unit=\"cm\">%d</data>", m.Height));
-    report.Add(Format("<data name=\"Gamma\" type=\"float\">%1.2f</data>", m.Gamma));
-    report.Add(Format("<data name=\"SerialNumber\" type=\"string\">%8.8x</data>", m.SerialNumber));
-    report.Add(Format("<data name=\"Year\" type=\"integer\">%d</data>", m.Year));
-    report.Add(Format("<data name=\"Week\" type=\"integer\">%d</data>", m.Week));
-    report.Add("</section>");
+    auto section = w.Section(m.Name);
+    w.Text("Name", m.MonitorName);
+    w.Text("ProductNumber", m.ProductNumber);
+    w.Text("Modul", m.Model);
+    w.Text("Manufacturer", m.Manufacturer);
+    w.Text("EDID", m.EDIDVersion);
+    w.Integer("Width", m.Width, Unit("cm"));
+    w.Integer("Height", m.Height, Unit("cm"));
+    w.Float("Gamma", m.Gamma, 2);
+    w.Text("SerialNumber", Format("%8.8x", m.SerialNumber));
+    w.Integer("Year", m.Year);
+    w.Integer("Week", m.Week);
   }
-  report.Add("</Monitor>");
 }
 
 bool ParseEDIDFile(const std::string& content, std::vector<uint8_t>& bytes) {

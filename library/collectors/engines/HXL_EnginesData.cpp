@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "HXL_OSText.h"
+#include "HXL_ReportWriter.h"
 
 namespace hxl {
 
@@ -65,7 +66,8 @@ void SetInquiryFields(const unsigned char* data, size_t size, TASPIDevices& devi
 }
 
 void WriteEnginesElement(const TEnginesData& e, TStringList& report) {
-  report.Add("<Engines classname=\"TEngines\">");
+  TReportWriter w(report);
+  auto element = w.Element("Engines", "TEngines");
   const struct {
     const char* name;
     const std::string& value;
@@ -76,34 +78,33 @@ void WriteEnginesElement(const TEnginesData& e, TStringList& report) {
   // Version texts come from files and the registry: written so that no value can break the markup.
   for (const auto& item : kItems)
     if (!item.value.empty())
-      report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", item.name, ReportText(item.value)));
-  report.Add("</Engines>");
+      w.Text(item.name, item.value);
 }
 
 void WriteDirectXElement(const TDirectXData& dx, TStringList& report) {
-  report.Add("<DirectX classname=\"TDirectX\">");
+  TReportWriter w(report);
+  auto element = w.Element("DirectX", "TDirectX");
   if (!dx.Version.empty()) {
-    report.Add(Format("<data name=\"Version\" type=\"string\">%s</data>", ReportText(dx.Version)));
+    w.Text("Version", dx.Version);
     const struct {
       const char* name;
       const TStringList& list;
     } kSections[] = {{"Direct3D", dx.Direct3D}, {"DirectPlay", dx.DirectPlay}, {"DirectMusic", dx.DirectMusic}};
     for (const auto& s : kSections) {
-      report.Add(Format("<section name=\"%s\">", s.name));
-      WriteXMLList(s.list, "Count", "Device", report);
-      report.Add("</section>");
+      auto section = w.Section(s.name);
+      w.List("Count", s.list, "Device");
     }
   }
-  report.Add("</DirectX>");
 }
 
 void WriteASPI32Element(const TASPIData& aspi, TStringList& report) {
-  report.Add("<ASPI32 classname=\"TASPI32\">");
+  TReportWriter w(report);
+  auto element = w.Element("ASPI32", "TASPI32");
   if (!aspi.ASPI.empty()) {
-    report.Add(Format("<data name=\"Version\" type=\"string\">%s</data>", ReportText(aspi.ASPI)));
+    w.Text("Version", aspi.ASPI);
     const TASPIDevices& d = aspi.Devices;
     for (int i = 0; i < d.Count(); ++i) {
-      report.Add(Format("<section name=\"Device_%d\">", i));
+      auto section = w.Section(Format("Device_%d", i));
       // The lists are parallel; a line missing from one of them reads as empty.
       auto line = [i](const TStringList& l) { return i < l.Count() ? l[i] : std::string(); };
       const struct {
@@ -112,12 +113,9 @@ void WriteASPI32Element(const TASPIData& aspi, TStringList& report) {
       } kFields[] = {{"Vendor", d.Vendors}, {"Product", d.Products}, {"Revision", d.Revisions},
                      {"Adapter", d.Adapters}, {"ID", d.IDs},           {"Type", d.Types},
                      {"Status", d.Statuses}};
-      for (const auto& f : kFields)
-        report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", f.name, ReportText(line(f.list))));
-      report.Add("</section>");
+      for (const auto& f : kFields) w.Text(f.name, line(f.list));
     }
   }
-  report.Add("</ASPI32>");
 }
 
 }  // namespace hxl

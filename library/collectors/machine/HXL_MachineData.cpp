@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Routines.h"
 
 namespace hxl {
@@ -35,21 +36,15 @@ std::string UpTimeText(double seconds) {
   return FormatSeconds(static_cast<int64_t>(std::llround(seconds)), true, false, false);
 }
 
-namespace {
-void Data(TStringList& r, const char* name, const std::string& text) {
-  r.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", name, ReportText(text)));
-}
-}  // namespace
-
 void WriteMachineLines(const TMachineValues& v, const std::string& lastBootText, const std::string& upTimeText,
                        TStringList& r) {
-  r.Add("<Machine classname=\"TMachine\">");
-  Data(r, "Name", v.Name);
-  Data(r, "User", v.User);
-  Data(r, "LastBoot", lastBootText);
-  Data(r, "SystemUpTime", upTimeText);
-  Data(r, "Computer", v.Computer);
-  r.Add("</Machine>");
+  TReportWriter w(r);
+  auto element = w.Element("Machine", "TMachine");
+  w.Text("Name", v.Name);
+  w.Text("User", v.User);
+  w.Text("LastBoot", lastBootText);
+  w.Text("SystemUpTime", upTimeText);
+  w.Text("Computer", v.Computer);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -91,12 +86,12 @@ void FillBIOSGaps(const TSMBIOS& smbios, TBIOSTexts& texts) {
 }
 
 void WriteBIOSLines(const TBIOSTexts& t, TStringList& r) {
-  r.Add("<BIOS classname=\"TBIOS\">");
-  Data(r, "Name", t.Name);
-  Data(r, "Copyright", t.Copyright);
-  Data(r, "Date", t.Date);
-  Data(r, "Extended Info", t.ExtendedInfo);
-  r.Add("</BIOS>");
+  TReportWriter w(r);
+  auto element = w.Element("BIOS", "TBIOS");
+  w.Text("Name", t.Name);
+  w.Text("Copyright", t.Copyright);
+  w.Text("Date", t.Date);
+  w.Text("Extended Info", t.ExtendedInfo);
 }
 
 // ---------------------------------------------------------------------------------------------

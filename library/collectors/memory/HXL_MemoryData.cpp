@@ -1,5 +1,7 @@
 #include "HXL_MemoryData.h"
 
+#include "HXL_ReportWriter.h"
+
 namespace hxl {
 
 namespace {
@@ -41,18 +43,18 @@ void ApplyAddressSpace(const TAddressSpaceInfo& info, TMemoryValues& values) {
 }
 
 void WriteMemoryLines(const TMemoryValues& v, TStringList& report) {
-  report.Add("<Memory classname=\"TMemory\">");
-  report.Add(Format("<data name=\"PhysicalTotal\" type=\"integer\" unit=\"B\">%d</data>", v.PhysicalTotal));
-  report.Add(Format("<data name=\"PhysicalFree\" type=\"integer\" unit=\"B\">%d</data>", v.PhysicalFree));
-  report.Add(Format("<data name=\"PageFileTotal\" type=\"integer\" unit=\"B\">%d</data>", v.PageFileTotal));
-  report.Add(Format("<data name=\"PageFileFree\" type=\"integer\" unit=\"B\">%d</data>", v.PageFileFree));
-  report.Add(Format("<data name=\"VirtualTotal\" type=\"integer\" unit=\"B\">%d</data>", v.VirtualTotal));
-  report.Add(Format("<data name=\"VirtualFree\" type=\"integer\" unit=\"B\">%d</data>", v.VirtualFree));
-  report.Add(Format("<data name=\"AllocationGranularity\" type=\"integer\" unit=\"B\">%d</data>", v.AllocGranularity));
-  report.Add(Format("<data name=\"MinAppAddress\" type=\"integer\">%d</data>", v.MinAppAddress));
-  report.Add(Format("<data name=\"MaxAppAddress\" type=\"integer\">%d</data>", v.MaxAppAddress));
-  report.Add(Format("<data name=\"PageSize\" type=\"integer\" unit=\"B\">%d</data>", v.PageSize));
-  report.Add("</Memory>");
+  TReportWriter w(report);
+  auto element = w.Element("Memory", "TMemory");
+  w.Integer("PhysicalTotal", v.PhysicalTotal, Unit("B"));
+  w.Integer("PhysicalFree", v.PhysicalFree, Unit("B"));
+  w.Integer("PageFileTotal", v.PageFileTotal, Unit("B"));
+  w.Integer("PageFileFree", v.PageFileFree, Unit("B"));
+  w.Integer("VirtualTotal", v.VirtualTotal, Unit("B"));
+  w.Integer("VirtualFree", v.VirtualFree, Unit("B"));
+  w.Integer("AllocationGranularity", v.AllocGranularity, Unit("B"));
+  w.Integer("MinAppAddress", v.MinAppAddress);
+  w.Integer("MaxAppAddress", v.MaxAppAddress);
+  w.Integer("PageSize", v.PageSize, Unit("B"));
 }
 
 uint8_t ResourcePercent(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "HXL_OSText.h"
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Routines.h"
 
 namespace hxl {
@@ -80,14 +81,9 @@ void ReadAdapter(const TAnswer& a, size_t rec, TAdapter& ad) {
 
 bool SameNoCase(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
 
-void Data(TStringList& r, const char* name, const std::string& encoded) {
-  r.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", name, encoded));
-}
-
-void ListSection(TStringList& r, const char* name, const TStringList& list, const char* itemName) {
-  r.Add(Format("<section name=\"%s\">", name));
-  WriteXMLList(list, "Count", itemName, r);
-  r.Add("</section>");
+void ListSection(TReportWriter& w, const char* name, const TStringList& list, const char* itemName) {
+  auto section = w.Section(name);
+  w.List("Count", list, itemName);
 }
 
 }  // namespace
@@ -253,38 +249,39 @@ void ClassifyNetworkAdapters(const std::vector<TDevice>& devices, bool ntFamily,
 }
 
 void WriteNetworkElement(const TNetworkLists& n, TStringList& r) {
-  r.Add("<Network classname=\"TNetwork\">");
-  ListSection(r, "Physical Adapters", n.PhysicalAdapters, "Adapter");
-  ListSection(r, "Virtual Adapters", n.VirtualAdapters, "Adapter");
-  ListSection(r, "Protocols", n.Protocols, "Protocol");
-  ListSection(r, "Services", n.Services, "Service");
-  ListSection(r, "Clients", n.Clients, "Client");
-  ListSection(r, "IPAddresses", n.IPAddresses, "IPAddress");
-  ListSection(r, "MACAdresses", n.MACAddresses, "MACAddress");
-  r.Add("</Network>");
+  TReportWriter w(r);
+  auto element = w.Element("Network", "TNetwork");
+  ListSection(w, "Physical Adapters", n.PhysicalAdapters, "Adapter");
+  ListSection(w, "Virtual Adapters", n.VirtualAdapters, "Adapter");
+  ListSection(w, "Protocols", n.Protocols, "Protocol");
+  ListSection(w, "Services", n.Services, "Service");
+  ListSection(w, "Clients", n.Clients, "Client");
+  ListSection(w, "IPAddresses", n.IPAddresses, "IPAddress");
+  ListSection(w, "MACAdresses", n.MACAddresses, "MACAddress");
 }
 
-void WriteWinsockElement(const TWinsockData& w, TStringList& r) {
-  r.Add("<Winsock classname=\"TWinsock\">");
-  Data(r, "Description", XMLEncode(w.Description));
-  Data(r, "Version", Format("%d.%d", w.MajorVersion, w.MinorVersion));
-  Data(r, "Status", XMLEncode(w.Status));
-  r.Add("</Winsock>");
+void WriteWinsockElement(const TWinsockData& winsock, TStringList& r) {
+  TReportWriter w(r);
+  auto element = w.Element("Winsock", "TWinsock");
+  w.MultiLineText("Description", winsock.Description);
+  w.Text("Version", Format("%d.%d", winsock.MajorVersion, winsock.MinorVersion));
+  w.MultiLineText("Status", winsock.Status);
 }
 
 void WriteTCPIPElement(const TTCPIPData& t, TStringList& r) {
-  r.Add("<TCPIP classname=\"TTCPIP\">");
-  Data(r, "HostName", XMLEncode(t.HostName));
-  Data(r, "DomainName", XMLEncode(t.DomainName));
-  Data(r, "NodeType", NodeTypeText(t.NodeType));
-  Data(r, "PrimaryDNSSuffix", XMLEncode(t.PrimaryDNSSuffix));
-  Data(r, "DNSServers", XMLEncode(CommaText(t.DNSServers)));
+  TReportWriter w(r);
+  auto element = w.Element("TCPIP", "TTCPIP");
+  w.MultiLineText("HostName", t.HostName);
+  w.MultiLineText("DomainName", t.DomainName);
+  w.Text("NodeType", NodeTypeText(t.NodeType));
+  w.MultiLineText("PrimaryDNSSuffix", t.PrimaryDNSSuffix);
+  w.MultiLineText("DNSServers", CommaText(t.DNSServers));
   for (size_t i = 0; i < t.Adapters.size(); ++i) {
     const TAdapter& a = t.Adapters[i];
-    r.Add(Format("<section name=\"Adapter_%d\">", i));
-    Data(r, "Name", XMLEncode(a.Name));
-    Data(r, "PhysicalAddress", XMLEncode(a.Address));
-    Data(r, "Type", AdapterTypeText(a.Type));
+    auto section = w.Section(Format("Adapter_%d", i));
+    w.MultiLineText("Name", a.Name);
+    w.MultiLineText("PhysicalAddress", a.Address);
+    w.Text("Type", AdapterTypeText(a.Type));
     const struct {
       const char* name;
       const TStringList& list;
@@ -298,10 +295,8 @@ void WriteTCPIPElement(const TTCPIPData& t, TStringList& r) {
                   {"PrimaryWINS_IPMask", a.PrimaryWINS_IPMask},
                   {"SecondaryWINS_IPAddress", a.SecondaryWINS_IPAddress},
                   {"SecondaryWINS_IPMask", a.SecondaryWINS_IPMask}};
-    for (const auto& l : kLists) Data(r, l.name, XMLEncode(CommaText(l.list)));
-    r.Add("</section>");
+    for (const auto& l : kLists) w.MultiLineText(l.name, CommaText(l.list));
   }
-  r.Add("</TCPIP>");
 }
 
 }  // namespace hxl

@@ -1,5 +1,7 @@
 #include "HXL_LocaleData.h"
 
+#include "HXL_ReportWriter.h"
+
 namespace hxl {
 
 namespace {
@@ -123,10 +125,9 @@ void WriteLocaleInfoLines(const TLocaleValues& v, TStringList& report) {
       {"YearFormat", YearFormatText(v.YearFormat)},
       {"MeasurementSystem", MeasureSystemText(v.MeasurementSystem)},
   };
-  report.Add("<LocaleInfo classname=\"TLocaleInfo\">");
-  for (const Line& line : lines)
-    report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", line.name, XMLEncode(line.value)));
-  report.Add("</LocaleInfo>");
+  TReportWriter w(report);
+  auto element = w.Element("LocaleInfo", "TLocaleInfo");
+  for (const Line& line : lines) w.MultiLineText(line.name, line.value);
 }
 
 }  // namespace hxl

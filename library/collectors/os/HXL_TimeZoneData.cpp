@@ -1,5 +1,7 @@
 #include "HXL_TimeZoneData.h"
 
+#include "HXL_ReportWriter.h"
+
 namespace hxl {
 
 namespace {
@@ -70,15 +72,13 @@ void ApplyTimeZoneRecord(const TTimeZoneRecord& system, int year, TTimeZoneValue
 }
 
 void WriteTimeZoneLines(const TTimeZoneValues& values, const TDateTimeFormats& formats, TStringList& report) {
-  report.Add("<TimeZone classname=\"TTimeZone\">");
-  report.Add(Format("<data name=\"TimeZone\" type=\"string\">%s</data>", XMLEncode(values.DisplayName)));
-  report.Add(Format("<data name=\"StandardName\" type=\"string\">%s</data>",
-                    XMLEncode(DateTimeToText(values.StandardStart, formats))));
-  report.Add(Format("<data name=\"StandardBias\" type=\"integer\" unit=\"min\">%d</data>", values.StandardBias));
-  report.Add(Format("<data name=\"DaylightName\" type=\"string\">%s</data>",
-                    XMLEncode(DateTimeToText(values.DaylightStart, formats))));
-  report.Add(Format("<data name=\"DaylightBias\" type=\"integer\" unit=\"min\">%d</data>", values.DaylightBias));
-  report.Add("</TimeZone>");
+  TReportWriter w(report);
+  auto element = w.Element("TimeZone", "TTimeZone");
+  w.MultiLineText("TimeZone", values.DisplayName);
+  w.MultiLineText("StandardName", DateTimeToText(values.StandardStart, formats));
+  w.Integer("StandardBias", values.StandardBias, Unit("min"));
+  w.MultiLineText("DaylightName", DateTimeToText(values.DaylightStart, formats));
+  w.Integer("DaylightBias", values.DaylightBias, Unit("min"));
 }
 
 }  // namespace hxl

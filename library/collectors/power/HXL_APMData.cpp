@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Datetime.h"
 
 namespace hxl {
@@ -61,17 +62,14 @@ std::string BatteryTimeText(uint32_t seconds) {
 }
 
 void WriteAPMLines(const TPowerState& state, TStringList& report) {
-  auto text = [&report](const char* name, const std::string& value) {
-    report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", name, XMLEncode(value)));
-  };
-  report.Add("<APM classname=\"TAPM\">");
-  text("ACPowerStatus", PowerStatusName(state.ACPowerStatus));
-  text("BatteryChargeStatus", BatteryStatusName(state.BatteryChargeStatus));
+  TReportWriter w(report);
+  auto element = w.Element("APM", "TAPM");
+  w.Text("ACPowerStatus", PowerStatusName(state.ACPowerStatus));
+  w.Text("BatteryChargeStatus", BatteryStatusName(state.BatteryChargeStatus));
   if (state.BatteryLifePercent <= 100) {
-    text("BatteryFullTime", BatteryTimeText(state.BatteryLifeFullTime));
-    text("BatteryLifeTime", BatteryTimeText(state.BatteryLifeTime));
+    w.Text("BatteryFullTime", BatteryTimeText(state.BatteryLifeFullTime));
+    w.Text("BatteryLifeTime", BatteryTimeText(state.BatteryLifeTime));
   }
-  report.Add("</APM>");
 }
 
 }  // namespace hxl

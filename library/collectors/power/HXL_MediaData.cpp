@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Routines.h"
 
 namespace hxl {
@@ -52,14 +53,13 @@ void WriteMediaLines(const TMediaLists& lists, TStringList& report) {
       {"AUX", {{&lists.AUX, "AUXCount", "AUX"}, {nullptr, nullptr, nullptr}}},
       {"Mixer", {{&lists.Mixer, "MixerCount", "Mixer"}, {nullptr, nullptr, nullptr}}},
   };
-  report.Add("<Media classname=\"TMedia\">");
+  TReportWriter w(report);
+  auto element = w.Element("Media", "TMedia");
   for (const TSection& s : sections) {
-    report.Add(Format("<section name=\"%s\">", s.name));
+    auto section = w.Section(s.name);
     for (const TListPart& p : s.parts)
-      if (p.list) WriteXMLList(*p.list, p.countName, p.itemName, report);
-    report.Add("</section>");
+      if (p.list) w.List(p.countName, *p.list, p.itemName);
   }
-  report.Add("</Media>");
 }
 
 }  // namespace hxl

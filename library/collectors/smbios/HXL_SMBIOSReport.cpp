@@ -1,177 +1,172 @@
 // The SMBIOS report element.
+#include "HXL_ReportWriter.h"
 #include "HXL_SMBIOS.h"
 
 namespace hxl {
 
 namespace {
 
-std::string Text(const std::string& text) { return ReportText(text); }
-
-void Data(TStringList& r, const char* name, const std::string& encoded) {
-  r.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", name, encoded));
-}
-
-void Integer(TStringList& r, const char* name, long long value, const char* unit = nullptr) {
-  if (unit)
-    r.Add(Format("<data name=\"%s\" type=\"integer\" unit=\"%s\">%d</data>", name, unit, value));
-  else
-    r.Add(Format("<data name=\"%s\" type=\"integer\">%d</data>", name, value));
-}
-
-void OpenList(TStringList& r, const char* name, int count) {
-  r.Add(Format("<section name=\"%s\">", name));
-  r.Add(Format("<data name=\"Count\" type=\"integer\">%d</data>", count));
+// A list section: its count first.
+TReportWriter::TScope OpenList(TReportWriter& w, const char* name, int count) {
+  auto section = w.Section(name);
+  w.Integer("Count", count);
+  return section;
 }
 
 }  // namespace
 
 void TSMBIOS::Report(TStringList& r, bool Standalone) {
   if (Standalone) WriteXMLHeader(r);
-  r.Add("<SMBIOS classname=\"TSMBIOS\">");
-  Data(r, "Version", Text(version_));
-  Integer(r, "StartAddress", entryPointAddress_);
-  Integer(r, "StructureTableStartAddress", tableAddress_);
-  Integer(r, "TableCount", static_cast<long long>(structures_.size()));
-  for (const TStructEntry& e : structures_)
-    r.Add(Format("<data name=\"Table_%d\" type=\"string\">%s</data>", e.Type, e.Name));
+  {
+    TReportWriter w(r);
+    auto element = w.Element("SMBIOS", "TSMBIOS");
+    w.Text("Version", version_);
+    w.Integer("StartAddress", entryPointAddress_);
+    w.Integer("StructureTableStartAddress", tableAddress_);
+    w.Integer("TableCount", static_cast<long long>(structures_.size()));
+    for (const TStructEntry& e : structures_) w.Text(Format("Table_%d", e.Type).c_str(), e.Name);
 
-  r.Add("<section name=\"BIOS\">");
-  Data(r, "Vendor", Text(biosVendor_));
-  Data(r, "Version", Text(biosVersion_));
-  Data(r, "Date", Text(biosDate_));
-  Integer(r, "Size", biosSize_, "KB");
-  r.Add("</section>");
+    {
+      auto section = w.Section("BIOS");
+      w.Text("Vendor", biosVendor_);
+      w.Text("Version", biosVersion_);
+      w.Text("Date", biosDate_);
+      w.Integer("Size", biosSize_, Unit("KB"));
+    }
 
-  r.Add("<section name=\"System\">");
-  Data(r, "Model", Text(systemModel_));
-  Data(r, "Manufacturer", Text(systemManufacturer_));
-  Data(r, "Version", Text(systemVersion_));
-  Data(r, "Serial", Text(systemSerial_));
-  Data(r, "UUID", Text(systemUUID_));
-  r.Add("</section>");
+    {
+      auto section = w.Section("System");
+      w.Text("Model", systemModel_);
+      w.Text("Manufacturer", systemManufacturer_);
+      w.Text("Version", systemVersion_);
+      w.Text("Serial", systemSerial_);
+      w.Text("UUID", systemUUID_);
+    }
 
-  r.Add("<section name=\"Mainboard\">");
-  Data(r, "Model", Text(mainBoardModel_));
-  Data(r, "Manufacturer", Text(mainBoardManufacturer_));
-  Data(r, "Version", Text(mainBoardVersion_));
-  Data(r, "Serial", Text(mainBoardSerial_));
-  r.Add("</section>");
+    {
+      auto section = w.Section("Mainboard");
+      w.Text("Model", mainBoardModel_);
+      w.Text("Manufacturer", mainBoardManufacturer_);
+      w.Text("Version", mainBoardVersion_);
+      w.Text("Serial", mainBoardSerial_);
+    }
 
-  r.Add("<section name=\"Chassis\">");
-  Data(r, "Model", ChassisName(chassisModel_));
-  Data(r, "Manufacturer", Text(chassisManufacturer_));
-  Data(r, "Version", Text(chassisVersion_));
-  Data(r, "Serial", Text(chassisSerial_));
-  Data(r, "AssetTag", Text(chassisAssetTag_));
-  r.Add("</section>");
+    {
+      auto section = w.Section("Chassis");
+      w.Text("Model", ChassisName(chassisModel_));
+      w.Text("Manufacturer", chassisManufacturer_);
+      w.Text("Version", chassisVersion_);
+      w.Text("Serial", chassisSerial_);
+      w.Text("AssetTag", chassisAssetTag_);
+    }
 
-  r.Add("<section name=\"MemoryController\">");
-  Data(r, "SupportedInterleave", InterleaveName(memCtrlSupportedInterleave_));
-  Data(r, "ActiveInterleave", InterleaveName(memCtrlCurrentInterleave_));
-  Integer(r, "MaxModuleSize", memCtrlMaxSize_, "MB");
-  Data(r, "SupportedSpeeds", MemorySpeedsToText(memCtrlSupportedSpeeds_));
-  Data(r, "SupportedTypes", MemoryTypesToText(memCtrlSupportedTypes_));
-  Data(r, "SupportedVoltages", VoltagesToText(memCtrlSupportedVoltages_));
-  Integer(r, "SlotCount", memCtrlSlotCount_);
-  r.Add("</section>");
+    {
+      auto section = w.Section("MemoryController");
+      w.Text("SupportedInterleave", InterleaveName(memCtrlSupportedInterleave_));
+      w.Text("ActiveInterleave", InterleaveName(memCtrlCurrentInterleave_));
+      w.Integer("MaxModuleSize", memCtrlMaxSize_, Unit("MB"));
+      w.Text("SupportedSpeeds", MemorySpeedsToText(memCtrlSupportedSpeeds_));
+      w.Text("SupportedTypes", MemoryTypesToText(memCtrlSupportedTypes_));
+      w.Text("SupportedVoltages", VoltagesToText(memCtrlSupportedVoltages_));
+      w.Integer("SlotCount", memCtrlSlotCount_);
+    }
 
-  OpenList(r, "CPU", ProcessorCount());
-  for (const TProcessorRecord& p : processors_) {
-    r.Add(Format("<section name=\"%s\">", Text(p.Version)));
-    Data(r, "Socket", Text(p.Socket));
-    Data(r, "UpgradeInterface", ProcessorUpgradeName(p.Upgrade));
-    Data(r, "Manufacturer", Text(p.Manufacturer));
-    Data(r, "Version", Text(p.Version));
-    r.Add(Format("<data name=\"Voltage\" type=\"float\" unit=\"V\">%1.1f</data>", p.Voltage));
-    Integer(r, "Frequency", p.CurrentSpeed, "MHz");
-    Integer(r, "ExternalFrequency", p.ExternalClock, "MHz");
-    Data(r, "SerialNumber", Text(p.SerialNumber));
-    Data(r, "AssetTag", Text(p.AssetTag));
-    Data(r, "PartNumber", Text(p.PartNumber));
-    r.Add("</section>");
+    {
+      auto list = OpenList(w, "CPU", ProcessorCount());
+      for (const TProcessorRecord& p : processors_) {
+        auto section = w.Section(p.Version);
+        w.Text("Socket", p.Socket);
+        w.Text("UpgradeInterface", ProcessorUpgradeName(p.Upgrade));
+        w.Text("Manufacturer", p.Manufacturer);
+        w.Text("Version", p.Version);
+        w.Float("Voltage", p.Voltage, 1, Unit("V"));
+        w.Integer("Frequency", p.CurrentSpeed, Unit("MHz"));
+        w.Integer("ExternalFrequency", p.ExternalClock, Unit("MHz"));
+        w.Text("SerialNumber", p.SerialNumber);
+        w.Text("AssetTag", p.AssetTag);
+        w.Text("PartNumber", p.PartNumber);
+      }
+    }
+
+    {
+      auto list = OpenList(w, "Cache", CacheCount());
+      for (const TCacheRecord& c : caches_) {
+        auto section = w.Section(c.Socket);
+        w.Text("Socket", c.Socket);
+        w.Integer("InstalledSize", c.InstalledSize, Unit("KB"));
+        w.Integer("MaxSize", c.MaxSize, Unit("KB"));
+        w.Integer("Speed", c.Speed, Unit("ns"));
+        w.Text("Type", CacheTypeName(c.CacheType));
+        w.Text("Associativity", CacheAssociativityName(c.Associativity));
+        w.Text("SRAMType", CacheSRAMTypeName(c.SRAMType));
+      }
+    }
+
+    {
+      auto list = OpenList(w, "MemoryModule", MemoryModuleCount());
+      for (size_t i = 0; i < memoryModules_.size(); ++i) {
+        const TMemoryModuleRecord& m = memoryModules_[i];
+        auto section = w.Section(Format("Module_%d", i));
+        w.Text("Bank", m.Socket);
+        w.Text("Type", MemoryTypesToText(m.Types));
+        w.Integer("Size", m.Size, Unit("MB"));
+        w.Integer("Speed", m.Speed, Unit("ns"));
+      }
+    }
+
+    {
+      auto list = OpenList(w, "MemoryDevice", MemoryDeviceCount());
+      for (size_t i = 0; i < memoryDevices_.size(); ++i) {
+        const TMemoryDeviceRecord& d = memoryDevices_[i];
+        auto section = w.Section(Format("Device_%d", i));
+        w.Text("DeviceLocator", d.DeviceLocator);
+        w.Text("BankLocator", d.BankLocator);
+        w.Text("Manufacturer", d.Manufacturer);
+        w.Text("SerialNumber", d.SerialNumber);
+        w.Text("AssetTag", d.AssetTag);
+        w.Text("PartNumber", d.PartNumber);
+        w.Text("Device", MemoryDeviceTypeName(d.MemoryType));
+        w.Text("TypeDetails", TypeDetailToText(d.TypeDetail));
+        w.Text("FormFactor", MemoryFormFactorName(d.FormFactor));
+        w.Integer("Size", d.Size, Unit("MB"));
+        w.Integer("Speed", d.Speed, Unit("MHz"));
+        w.Integer("TotalWidth", d.TotalWidth, Unit("b"));
+        w.Integer("DataWidth", d.DataWidth, Unit("b"));
+      }
+    }
+
+    {
+      auto list = OpenList(w, "PortSlot", PortCount());
+      for (const TPortRecord& p : ports_) {
+        auto section = w.Section(p.ExternalDesignator);
+        w.Text("Type", PortTypeName(p.PortType));
+        w.Text("InternalDesignator", p.InternalDesignator);
+        w.Text("InternalConnector", ConnectorName(p.InternalConnector));
+        w.Text("ExternalDesignator", p.ExternalDesignator);
+        w.Text("ExternalConnector", ConnectorName(p.ExternalConnector));
+      }
+    }
+
+    {
+      auto list = OpenList(w, "SystemSlot", SystemSlotCount());
+      for (const TSystemSlotRecord& s : systemSlots_) {
+        auto section = w.Section(s.Designation);
+        w.Text("Type", SlotTypeName(s.SlotType));
+        w.Text("DataBus", SlotDataBusName(s.DataBus));
+        w.Text("CurrentUsage", SlotUsageName(s.CurrentUsage));
+        w.Text("SlotLength", SlotLengthName(s.SlotLength));
+      }
+    }
+
+    {
+      auto list = OpenList(w, "OnBoardDevice", OnBoardDeviceCount());
+      for (const TOnBoardDevice& d : onBoardDevices_) {
+        auto section = w.Section(d.Description);
+        w.Text("Type", OnBoardDeviceTypeName(d.DeviceType));
+        w.CapitalBoolean("Status", d.Status != 0);
+      }
+    }
   }
-  r.Add("</section>");
-
-  OpenList(r, "Cache", CacheCount());
-  for (const TCacheRecord& c : caches_) {
-    r.Add(Format("<section name=\"%s\">", Text(c.Socket)));
-    Data(r, "Socket", Text(c.Socket));
-    Integer(r, "InstalledSize", c.InstalledSize, "KB");
-    Integer(r, "MaxSize", c.MaxSize, "KB");
-    Integer(r, "Speed", c.Speed, "ns");
-    Data(r, "Type", CacheTypeName(c.CacheType));
-    Data(r, "Associativity", CacheAssociativityName(c.Associativity));
-    Data(r, "SRAMType", CacheSRAMTypeName(c.SRAMType));
-    r.Add("</section>");
-  }
-  r.Add("</section>");
-
-  OpenList(r, "MemoryModule", MemoryModuleCount());
-  for (size_t i = 0; i < memoryModules_.size(); ++i) {
-    const TMemoryModuleRecord& m = memoryModules_[i];
-    r.Add(Format("<section name=\"Module_%d\">", i));
-    Data(r, "Bank", Text(m.Socket));
-    Data(r, "Type", MemoryTypesToText(m.Types));
-    Integer(r, "Size", m.Size, "MB");
-    Integer(r, "Speed", m.Speed, "ns");
-    r.Add("</section>");
-  }
-  r.Add("</section>");
-
-  OpenList(r, "MemoryDevice", MemoryDeviceCount());
-  for (size_t i = 0; i < memoryDevices_.size(); ++i) {
-    const TMemoryDeviceRecord& d = memoryDevices_[i];
-    r.Add(Format("<section name=\"Device_%d\">", i));
-    Data(r, "DeviceLocator", Text(d.DeviceLocator));
-    Data(r, "BankLocator", Text(d.BankLocator));
-    Data(r, "Manufacturer", Text(d.Manufacturer));
-    Data(r, "SerialNumber", Text(d.SerialNumber));
-    Data(r, "AssetTag", Text(d.AssetTag));
-    Data(r, "PartNumber", Text(d.PartNumber));
-    Data(r, "Device", MemoryDeviceTypeName(d.MemoryType));
-    Data(r, "TypeDetails", TypeDetailToText(d.TypeDetail));
-    Data(r, "FormFactor", MemoryFormFactorName(d.FormFactor));
-    Integer(r, "Size", d.Size, "MB");
-    Integer(r, "Speed", d.Speed, "MHz");
-    Integer(r, "TotalWidth", d.TotalWidth, "b");
-    Integer(r, "DataWidth", d.DataWidth, "b");
-    r.Add("</section>");
-  }
-  r.Add("</section>");
-
-  OpenList(r, "PortSlot", PortCount());
-  for (const TPortRecord& p : ports_) {
-    r.Add(Format("<section name=\"%s\">", Text(p.ExternalDesignator)));
-    Data(r, "Type", PortTypeName(p.PortType));
-    Data(r, "InternalDesignator", Text(p.InternalDesignator));
-    Data(r, "InternalConnector", ConnectorName(p.InternalConnector));
-    Data(r, "ExternalDesignator", Text(p.ExternalDesignator));
-    Data(r, "ExternalConnector", ConnectorName(p.ExternalConnector));
-    r.Add("</section>");
-  }
-  r.Add("</section>");
-
-  OpenList(r, "SystemSlot", SystemSlotCount());
-  for (const TSystemSlotRecord& s : systemSlots_) {
-    r.Add(Format("<section name=\"%s\">", Text(s.Designation)));
-    Data(r, "Type", SlotTypeName(s.SlotType));
-    Data(r, "DataBus", SlotDataBusName(s.DataBus));
-    Data(r, "CurrentUsage", SlotUsageName(s.CurrentUsage));
-    Data(r, "SlotLength", SlotLengthName(s.SlotLength));
-    r.Add("</section>");
-  }
-  r.Add("</section>");
-
-  OpenList(r, "OnBoardDevice", OnBoardDeviceCount());
-  for (const TOnBoardDevice& d : onBoardDevices_) {
-    r.Add(Format("<section name=\"%s\">", Text(d.Description)));
-    Data(r, "Type", OnBoardDeviceTypeName(d.DeviceType));
-    r.Add(Format("<data name=\"Status\" type=\"Boolean\">%d</data>", d.Status ? 1 : 0));
-    r.Add("</section>");
-  }
-  r.Add("</section>");
-
-  r.Add("</SMBIOS>");
   if (Standalone) WriteXMLFooter(r);
 }
 

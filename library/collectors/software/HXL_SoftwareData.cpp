@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Routines.h"
 
 namespace hxl {
@@ -70,24 +71,22 @@ int32_t FindDefaultIndex(const TStringList& names, const std::string& defaultNam
 }
 
 void WriteSoftwareElement(const TSoftwareData& s, TStringList& report) {
-  report.Add("<Software classname=\"TSoftware\">");
+  TReportWriter w(report);
+  auto element = w.Element("Software", "TSoftware");
   for (int i = 0; i < s.Products.Count(); ++i) {
     const std::string uninstall = i < s.UninstallStrings.Count() ? s.UninstallStrings[i] : std::string();
-    report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", ReportText(s.Products[i]), ReportText(uninstall)));
+    w.Text(s.Products[i], uninstall);
   }
-  report.Add("</Software>");
 }
 
 void WritePrintersElement(const TPrintersData& p, TStringList& report) {
-  report.Add("<Printers classname=\"TPrinters\">");
-  report.Add(Format("<data name=\"Count\" type=\"integer\">%d</data>", p.Names.Count()));
+  TReportWriter w(report);
+  auto element = w.Element("Printers", "TPrinters");
+  w.Integer("Count", p.Names.Count());
   for (int i = 0; i < p.Names.Count(); ++i) {
     const std::string port = i < p.Ports.Count() ? p.Ports[i] : std::string();
-    const char* tmpl = i == p.DefaultIndex ? "<data name=\"%s (Default)\" type=\"string\">%s</data>"
-                                           : "<data name=\"%s\" type=\"string\">%s</data>";
-    report.Add(Format(tmpl, ReportText(p.Names[i]), ReportText(port)));
+    w.Text(i == p.DefaultIndex ? p.Names[i] + " (Default)" : p.Names[i], port);
   }
-  report.Add("</Printers>");
 }
 
 }  // namespace hxl

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Routines.h"
 #include "Qorvex_StrUtils.h"
 
@@ -289,16 +290,14 @@ TStartupEntry ShortcutEntry(const std::string& fileName, bool resolved, const st
 }
 
 void WriteStartupReport(const TStartupEntries (&lists)[kStartupSourceCount], TStringList& report) {
-  report.Add("<Startup classname=\"TStartup\">");
+  TReportWriter w(report);
+  auto element = w.Element("Startup", "TStartup");
   for (TStartupSource source : StartupReportOrder) {
     const TStartupEntries& entries = lists[source];
-    report.Add(Format("<section name=\"%s\">", StartupSectionName(source)));
-    report.Add(Format("<data name=\"Count\" type=\"integer\">%d</data>", static_cast<int32_t>(entries.size())));
-    for (const TStartupEntry& e : entries)
-      report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", ReportText(e.Name), ReportText(e.Command)));
-    report.Add("</section>");
+    auto section = w.Section(StartupSectionName(source));
+    w.Integer("Count", static_cast<int32_t>(entries.size()));
+    for (const TStartupEntry& e : entries) w.Text(e.Name, e.Command);
   }
-  report.Add("</Startup>");
 }
 
 }  // namespace hxl

@@ -1,29 +1,22 @@
 #include "HXL_StorageData.h"
 
+#include "HXL_ReportWriter.h"
+
 namespace hxl {
 
 namespace {
 
-void Text(TStringList& report, const char* name, const std::string& value) {
-  report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", name, ReportText(value)));
-}
-
-void Integer(TStringList& report, const char* name, int64_t value) {
-  report.Add(Format("<data name=\"%s\" type=\"integer\">%d</data>", name, value));
-}
-
-void WritePartition(const TPartitionEntry& entry, TStringList& report) {
+void WritePartition(const TPartitionEntry& entry, TReportWriter& w) {
   const TPartitionInformation& p = entry.Info;
-  report.Add(Format("<section name=\"%s\">", XMLEncode(PartitionTitle(entry))));
-  Integer(report, "StartingOffset", p.StartingOffset);
-  report.Add(Format("<data name=\"PartitionLength\" type=\"integer\" unit=\"B\">%d</data>", p.PartitionLength));
-  Integer(report, "HiddenSectors", p.HiddenSectors);
-  report.Add(Format("<data name=\"PartitionNumber\" type=\"string\">%s</data>", GetPartitionKindStr(entry)));
-  report.Add(Format("<data name=\"PartitionType\" type=\"integer\">%s</data>", GetPartitionSystemStr(p.PartitionType)));
-  report.Add(Format("<data name=\"BootIndicator\" type=\"boolean\">%d</data>", p.BootIndicator));
-  report.Add(Format("<data name=\"RecognizedPartition\" type=\"boolean\">%d</data>", p.RecognizedPartition));
-  report.Add(Format("<data name=\"RewritePartition\" type=\"boolean\">%d</data>", p.RewritePartition));
-  report.Add("</section>");
+  auto section = w.Section(PartitionTitle(entry));
+  w.Integer("StartingOffset", p.StartingOffset);
+  w.Integer("PartitionLength", p.PartitionLength, Unit("B"));
+  w.Integer("HiddenSectors", p.HiddenSectors);
+  w.Text("PartitionNumber", GetPartitionKindStr(entry));
+  w.NamedInteger("PartitionType", GetPartitionSystemStr(p.PartitionType));
+  w.Boolean("BootIndicator", p.BootIndicator);
+  w.Boolean("RecognizedPartition", p.RecognizedPartition);
+  w.Boolean("RewritePartition", p.RewritePartition);
 }
 
 }  // namespace
@@ -39,22 +32,21 @@ std::string PartitionTitle(const TPartitionEntry& entry) {
 }
 
 void WriteStorageLines(const TDeviceInfoArray& devices, TStringList& report) {
-  report.Add("<Storage classname=\"TStorage\">");
+  TReportWriter w(report);
+  auto storage = w.Element("Storage", "TStorage");
   for (const TDeviceInfo& d : devices) {
-    report.Add(Format("<section name=\"%s\">", ReportText(StorageDeviceTitle(d))));
-    Text(report, "MediaType", GetDeviceMediaTypeStr(d.Geometry.MediaType));
-    Text(report, "SerialNumber", d.SerialNumber);
-    Text(report, "ModelNumber", d.Model);
-    Text(report, "RevisionNumber", d.Revision);
-    Integer(report, "CylinderCount", d.Geometry.Cylinders);
-    Integer(report, "TracksPerCylinder", d.Geometry.TracksPerCylinder);
-    Integer(report, "SectorsPerTrack", d.Geometry.SectorsPerTrack);
-    Integer(report, "BytesPerSector", d.Geometry.BytesPerSector);
-    report.Add(Format("<data name=\"Capacity\" type=\"integer\" unit=\"B\">%d</data>", d.Capacity));
-    for (const TPartitionEntry& p : d.Layout) WritePartition(p, report);
-    report.Add("</section>");
+    auto section = w.Section(StorageDeviceTitle(d));
+    w.Text("MediaType", GetDeviceMediaTypeStr(d.Geometry.MediaType));
+    w.Text("SerialNumber", d.SerialNumber);
+    w.Text("ModelNumber", d.Model);
+    w.Text("RevisionNumber", d.Revision);
+    w.Integer("CylinderCount", d.Geometry.Cylinders);
+    w.Integer("TracksPerCylinder", d.Geometry.TracksPerCylinder);
+    w.Integer("SectorsPerTrack", d.Geometry.SectorsPerTrack);
+    w.Integer("BytesPerSector", d.Geometry.BytesPerSector);
+    w.Integer("Capacity", d.Capacity, Unit("B"));
+    for (const TPartitionEntry& p : d.Layout) WritePartition(p, w);
   }
-  report.Add("</Storage>");
 }
 
 }  // namespace hxl

@@ -1,7 +1,10 @@
 #include "HXL_USBData.h"
 
 #include <iterator>
+#include <utility>
 #include <vector>
+
+#include "HXL_ReportWriter.h"
 
 namespace hxl {
 
@@ -28,31 +31,21 @@ const char* const kConnectionStatusTexts[] = {
     "Device in legacy hub",
 };
 
-void DataText(TStringList& report, const char* name, const std::string& value) {
-  report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", name, ReportText(value)));
-}
-void DataNumber(TStringList& report, const char* name, long long value) {
-  report.Add(Format("<data name=\"%s\" type=\"integer\">%d</data>", name, value));
-}
-void OpenSection(TStringList& report, const std::string& title) {
-  report.Add(Format("<section name=\"%s\">", ReportText(title)));
+void WriteNames(const TUSBNode& n, TReportWriter& w) {
+  w.Text("ConnectionName", n.Name);
+  w.Text("DriveKeyName", n.Key);
 }
 
-void WriteNames(const TUSBNode& n, TStringList& report) {
-  DataText(report, "ConnectionName", n.Name);
-  DataText(report, "DriveKeyName", n.Key);
-}
-
-void WriteDevice(const TUSBNode& n, TStringList& report) {
-  WriteNames(n, report);
-  DataText(report, "Classname", USBClassName(n.USBClass));
-  DataText(report, "Manufacturer", n.Manufacturer);
-  DataText(report, "Serial", n.Serial);
-  report.Add(Format("<data name=\"Power Consumption\" type=\"integer\" unit=\"mA\">%d</data>", n.Power));
+void WriteDevice(const TUSBNode& n, TReportWriter& w) {
+  WriteNames(n, w);
+  w.Text("Classname", USBClassName(n.USBClass));
+  w.Text("Manufacturer", n.Manufacturer);
+  w.Text("Serial", n.Serial);
+  w.Integer("Power Consumption", n.Power, Unit("mA"));
   // The release is binary-coded decimal: 0110h is 1.10, 0200h 2.0.
-  DataText(report, "Specification", Format("%x.%x", n.USBMajor, n.USBMinor));
-  DataNumber(report, "VendorID", n.VendorID);
-  DataNumber(report, "ProductID", n.ProductID);
+  w.Text("Specification", Format("%x.%x", n.USBMajor, n.USBMinor));
+  w.Integer("VendorID", n.VendorID);
+  w.Integer("ProductID", n.ProductID);
 }
 
 }  // namespace
@@ -76,42 +69,35 @@ uint8_t CountConnectedDevices(const TUSBNodes& nodes) {
 }
 
 void WriteUSBLines(const TUSBNodes& nodes, TStringList& report) {
-  report.Add("<USB classname=\"TUSB\">");
-  DataNumber(report, "Count", static_cast<long long>(nodes.size()));
-  DataNumber(report, "ConnectedDevices", CountConnectedDevices(nodes));
-  // Sections still open: host controllers, root hubs and external hubs, innermost last. Before a
-  // node is written every section that is not its parent's is closed.
-  std::vector<int32_t> open;
+  TReportWriter w(report);
+  auto usb = w.Element("USB", "TUSB");
+  w.Integer("Count", static_cast<int64_t>(nodes.size()));
+  w.Integer("ConnectedDevices", CountConnectedDevices(nodes));
+  // Sections still open: host controllers, root hubs and external hubs, innermost last, with the
+  // node each belongs to. Before a node is written every section that is not its parent's is closed.
+  std::vector<std::pair<int32_t, TReportWriter::TScope>> open;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const TUSBNode& n = nodes[i];
-    while (!open.empty() && open.back() != n.ParentIndex) {
-      report.Add("</section>");
-      open.pop_back();
-    }
+    while (!open.empty() && open.back().first != n.ParentIndex) open.pop_back();
     const bool connected = n.ConnectionStatus == static_cast<int32_t>(kDeviceConnected);
+    const int32_t index = static_cast<int32_t>(i);
     if (n.USBClass == usbHostController) {
-      OpenSection(report, Format("%s %d", "Host Controller", n.Port));
-      WriteNames(n, report);
-      open.push_back(static_cast<int32_t>(i));
+      open.emplace_back(index, w.Section(Format("%s %d", "Host Controller", n.Port)));
+      WriteNames(n, w);
     } else if (n.USBClass == usbRootHub) {
-      OpenSection(report, Format("%s on HC %d", "Root Hub", n.Port));
-      WriteNames(n, report);
-      open.push_back(static_cast<int32_t>(i));
+      open.emplace_back(index, w.Section(Format("%s on HC %d", "Root Hub", n.Port)));
+      WriteNames(n, w);
     } else if (connected && n.USBClass == usbExternalHub) {
-      OpenSection(report, Format("Port[%d]: %s", n.Port, "External Hub"));
-      WriteNames(n, report);
-      open.push_back(static_cast<int32_t>(i));
+      open.emplace_back(index, w.Section(Format("Port[%d]: %s", n.Port, "External Hub")));
+      WriteNames(n, w);
     } else if (connected) {
-      OpenSection(report, Format("Port[%d]: %s", n.Port, n.Product));
-      WriteDevice(n, report);
-      report.Add("</section>");
+      auto port = w.Section(Format("Port[%d]: %s", n.Port, n.Product));
+      WriteDevice(n, w);
     } else {
-      OpenSection(report, Format("Port[%d]: %s", n.Port, ConnectionStatusText(n.ConnectionStatus)));
-      report.Add("</section>");
+      auto port = w.Section(Format("Port[%d]: %s", n.Port, ConnectionStatusText(n.ConnectionStatus)));
     }
   }
-  for (size_t k = 0; k < open.size(); ++k) report.Add("</section>");
-  report.Add("</USB>");
+  while (!open.empty()) open.pop_back();
 }
 
 }  // namespace hxl
