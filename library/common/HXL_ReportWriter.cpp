@@ -7,6 +7,11 @@ TReportWriter::TScope TReportWriter::Element(const std::string& name, const char
   return TScope(report_, std::string("</") + name + ">");
 }
 
+void TReportWriter::FailedElement(const std::string& name, const char* className, const std::string& reason) {
+  report_.Add(std::string("<") + name + " classname=\"" + className + "\" error=\"" + ReportText(reason) + "\">");
+  report_.Add("</" + name + ">");
+}
+
 TReportWriter::TScope TReportWriter::Section(const std::string& title) {
   report_.Add("<section name=\"" + ReportText(title) + "\">");
   return TScope(report_, "</section>");

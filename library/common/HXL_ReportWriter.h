@@ -54,6 +54,9 @@ class TReportWriter {
 
   // <Name classname="className"> ... </Name>
   [[nodiscard]] TScope Element(const std::string& name, const char* className);
+  // <Name classname="className" error="reason"></Name>: an area that could not be gathered, with
+  // nothing inside; the reason is escaped.
+  void FailedElement(const std::string& name, const char* className, const std::string& reason);
   // <section name="title"> ... </section>; the title is escaped.
   [[nodiscard]] TScope Section(const std::string& title);
 

@@ -15,6 +15,7 @@
 #include "HXL_OS.h"
 #include "HXL_Printers.h"
 #include "HXL_Processes.h"
+#include "HXL_ReportWriter.h"
 #include "HXL_Software.h"
 #include "HXL_Startup.h"
 #include "HXL_Storage.h"
@@ -220,9 +221,7 @@ void THXL::ReportArea(TStringList& report, TCollector* collector, const char* ar
     }
     if (reason.empty()) reason = "failed";
   }
-  const std::string name(element);
-  report.Add("<" + name + " classname=\"T" + name + "\" error=\"" + ReportText(reason) + "\">");
-  report.Add("</" + name + ">");
+  TReportWriter(report).FailedElement(element, ("T" + std::string(element)).c_str(), reason);
 }
 
 // Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
