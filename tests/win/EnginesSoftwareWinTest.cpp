@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,20 @@ TEST(EnginesWine, ComponentObjectsAnswerWhateverTheCallingThreadInitialised) {
   });
   thread.Join();
   EXPECT_EQ(plain.ado, direct);
+}
+
+// The registry look that spares a call the component library's start-up must agree with the
+// library's own lookup of each identifier, or an engine present would go unreported.
+TEST(EnginesWine, AProgramIdentifierIsRegisteredExactlyWhenTheComponentLibraryFindsItsClass) {
+  CoInitialize(nullptr);
+  for (const char* id : {"ADODB.Connection", "adodb.connection", "DAO.DBEngine.36", "DAO.DBEngine",
+                         "Scripting.FileSystemObject", "Hexlume.NoSuchClass", "", "ADODB.Connection\\CLSID"}) {
+    std::wstring wide(id, id + strlen(id));
+    CLSID clsid;
+    const bool found = !wide.empty() && SUCCEEDED(CLSIDFromProgID(wide.c_str(), &clsid));
+    EXPECT_EQ(ProgIdRegistered(id), found) << id;
+  }
+  CoUninitialize();
 }
 
 TEST(EnginesWine, AnApartmentOnAThreadInitialisedOtherwiseUsesItAndUndoesNothing) {

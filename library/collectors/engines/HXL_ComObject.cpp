@@ -7,6 +7,7 @@
 
 #include "HXL_Thread.h"
 #include "Qorvex_Handles.h"
+#include "Qorvex_Registry.h"
 #include "Qorvex_Routines.h"
 #include "Qorvex_SystemLibraries.h"
 
@@ -36,6 +37,12 @@ std::wstring Wide(const std::string& text) {
 }
 
 }  // namespace
+
+bool ProgIdRegistered(const std::string& progId) {
+  if (progId.empty() || progId.find('\\') != std::string::npos) return false;
+  TRegistry classes(HKEY_CLASSES_ROOT);
+  return classes.KeyExists("\\" + progId + "\\CLSID");
+}
 
 IDispatch* GetComObject(const std::string& progId) {
   const TOleAPI& ole = Ole();
@@ -93,7 +100,11 @@ struct TComVersionRead::TState {
 TComVersionRead::TComVersionRead(const std::vector<std::string>& progIds)
     : state_(std::make_shared<TState>()), started_(GetTickCount()) {
   std::shared_ptr<TState> state = state_;
-  state->progIds = progIds;
+  // Starting the component library costs a first call far more than a look in the registry: where
+  // no identifier names a class, there is no object to ask.
+  for (const std::string& progId : progIds)
+    if (ProgIdRegistered(progId)) state->progIds.push_back(progId);
+  if (state->progIds.empty()) return;
   state->done.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   if (!state->done) return;
   state->started = StartDetachedThread([state] {

@@ -30,6 +30,10 @@ class TComApartment {
   bool mine_ = false;
 };
 
+// Whether the program identifier names a class in the registry (its "CLSID" key), which the
+// component library's own lookup of the identifier reads.
+bool ProgIdRegistered(const std::string& progId);
+
 // The dispatch interface of the running object of the program identifier's class, else of a new
 // instance (in-process or local server); null when neither exists. The calling thread must have
 // the component object library initialised. The caller releases the result.
