@@ -24,146 +24,129 @@
 
 namespace hxl {
 
-// Collectors are created CPU, Memory, OS, then by area in the order Disk, Machine, Network,
-// Display, Monitor, Media, Devices, Storage, USB, Engines, APM, Printers, Software, Startup,
-// ProcessList; modes pass to OS, Network, CPU, Engines, Memory, Disk, Machine, Storage, Display,
-// Monitor, Media, Devices, USB, APM, Printers, Software, Startup, ProcessList; they are freed
-// Disk, Machine, Network, Display, Monitor, Media, Devices, Storage, USB, Engines, APM, Printers,
-// Software, Startup, ProcessList, then OS, Memory, CPU.
+namespace {
+
+// How an area is gathered beyond its plain GetInfo().
+struct TGatherOptions {
+  bool reportOnly;
+};
+template <typename T>
+void Gather(T& collector, const TGatherOptions&) {
+  collector.GetInfo();
+}
+// Cache and feature collectors included.
+void Gather(TCPU& cpu, const TGatherOptions&) { cpu.GetInfo(true, true); }
+// Then the Windows drive's details.
+void Gather(TDisk& disk, const TGatherOptions& options) {
+  disk.GetInfo();
+  disk.SetDrive(GetWindowsFolder());
+  if (options.reportOnly) disk.ReadEveryDrive();
+}
+// SMBIOS switch 1.
+void Gather(TMachine& machine, const TGatherOptions&) { machine.GetInfo(1); }
+
+// What the aggregate does with an area's collector, by its class: the factory column of the table.
+struct TAreaClass {
+  TCollector* (*create)(TDevices* catalogue);
+  TCollector* (*createEmpty)();
+  void (*gather)(TCollector& collector, const TGatherOptions& options);
+};
+template <typename T, TAreaNeeds needs>
+TCollector* Create(TDevices* catalogue) {
+  if constexpr (needs == anDeviceCatalogue)
+    return new T(catalogue);
+  else
+    return new T;
+}
+template <typename T>
+TCollector* CreateEmpty() {
+  return new T;
+}
+template <typename T>
+void GatherAs(TCollector& collector, const TGatherOptions& options) {
+  Gather(static_cast<T&>(collector), options);
+}
+
+// In the rows' order, as kAreas.
+#define HXL_AREA_CLASS(Name, Class, Area, Bit, Page, FlagBit, Gathering, Report, Created, Needs, ...) \
+  {&Create<Class, Needs>, &CreateEmpty<Class>, &GatherAs<Class>},
+const TAreaClass kAreaClasses[] = {HXL_AREAS(HXL_AREA_CLASS)};
+#undef HXL_AREA_CLASS
+static_assert(sizeof kAreaClasses / sizeof kAreaClasses[0] == kAreaCount, "one class per row");
+
+}  // namespace
+
+#define HXL_AREA_ACCESSOR(Name, Class, Area, ...) \
+  Class* THXL::Name() const { return static_cast<Class*>(collectors_[Area].get()); }
+HXL_AREAS(HXL_AREA_ACCESSOR)
+#undef HXL_AREA_ACCESSOR
+
+// The areas every report holds are created first, then (where a chosen area needs it) the device
+// catalogue, then the chosen areas, in the rows' order.
 THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
-  cpu_.reset(new TCPU);
-  memory_.reset(new TMemory);
-  os_.reset(new TOperatingSystem);
+  for (size_t i = 0; i < kAreaCount; ++i)
+    if (kAreas[i].created == acAlways) collectors_[kAreas[i].area].reset(kAreaClasses[i].create(nullptr));
   // The machine, network, display and media collectors pick devices from the device catalogue
   // while they are created: one walk of it serves them all.
   std::unique_ptr<TDevices> catalogue;
-  if (InSet(infoSet_, iaMachine) || InSet(infoSet_, iaNetwork) || InSet(infoSet_, iaDisplay) ||
-      InSet(infoSet_, iaMedia)) {
-    catalogue.reset(new TDevices);
-    catalogue->GetInfo();
-  }
-  if (InSet(infoSet_, iaDisk)) disk_.reset(new TDisk);
-  if (InSet(infoSet_, iaMachine)) machine_.reset(new TMachine(catalogue.get()));
-  if (InSet(infoSet_, iaNetwork)) network_.reset(new TNetwork(catalogue.get()));
-  if (InSet(infoSet_, iaDisplay)) display_.reset(new TDisplay(catalogue.get()));
-  if (InSet(infoSet_, iaMonitor)) monitor_.reset(new TMonitor);
-  if (InSet(infoSet_, iaMedia)) media_.reset(new TMedia(catalogue.get()));
-  if (InSet(infoSet_, iaDevices)) devices_.reset(new TDevices);
-  if (InSet(infoSet_, iaStorage)) storage_.reset(new TStorage);
-  if (InSet(infoSet_, iaUSB)) usb_.reset(new TUSB);
-  if (InSet(infoSet_, iaEngines)) engines_.reset(new TEngines);
-  if (InSet(infoSet_, iaAPM)) apm_.reset(new TAPM);
-  if (InSet(infoSet_, iaPrinters)) printers_.reset(new TPrinters);
-  if (InSet(infoSet_, iaSoftware)) software_.reset(new TSoftware);
-  if (InSet(infoSet_, iaStartup)) startup_.reset(new TStartup);
-  if (InSet(infoSet_, iaProcesses)) processList_.reset(new TProcessList);
+  for (const TAreaRow& row : kAreas)
+    if (row.created == acChosen && row.needs == anDeviceCatalogue && InSet(infoSet_, row.area) && !catalogue) {
+      catalogue.reset(new TDevices);
+      catalogue->GetInfo();
+    }
+  for (size_t i = 0; i < kAreaCount; ++i)
+    if (kAreas[i].created == acChosen && InSet(infoSet_, kAreas[i].area))
+      collectors_[kAreas[i].area].reset(kAreaClasses[i].create(catalogue.get()));
   SetExceptionModes(ModeSet(emExceptionStack));
 }
 
+// The chosen areas are freed in the rows' order, then those every report holds in reverse.
 THXL::~THXL() {
-  disk_.reset();
-  machine_.reset();
-  network_.reset();
-  display_.reset();
-  monitor_.reset();
-  media_.reset();
-  devices_.reset();
-  storage_.reset();
-  usb_.reset();
-  engines_.reset();
-  apm_.reset();
-  printers_.reset();
-  software_.reset();
-  startup_.reset();
-  processList_.reset();
-  os_.reset();
-  memory_.reset();
-  cpu_.reset();
+  for (const TAreaRow& row : kAreas)
+    if (row.created == acChosen) collectors_[row.area].reset();
+  for (size_t i = kAreaCount; i-- > 0;) collectors_[kAreas[i].area].reset();
 }
 
 void THXL::SetExceptionModes(TExceptionModes modes) {
   exceptionModes_ = modes;
-  if (os_) os_->SetExceptionModes(modes);
-  if (network_) network_->SetExceptionModes(modes);
-  if (cpu_) cpu_->SetExceptionModes(modes);
-  if (engines_) engines_->SetExceptionModes(modes);
-  if (memory_) memory_->SetExceptionModes(modes);
-  if (disk_) disk_->SetExceptionModes(modes);
-  if (machine_) machine_->SetExceptionModes(modes);
-  if (storage_) storage_->SetExceptionModes(modes);
-  if (display_) display_->SetExceptionModes(modes);
-  if (monitor_) monitor_->SetExceptionModes(modes);
-  if (media_) media_->SetExceptionModes(modes);
-  if (devices_) devices_->SetExceptionModes(modes);
-  if (usb_) usb_->SetExceptionModes(modes);
-  if (apm_) apm_->SetExceptionModes(modes);
-  if (printers_) printers_->SetExceptionModes(modes);
-  if (software_) software_->SetExceptionModes(modes);
-  if (startup_) startup_->SetExceptionModes(modes);
-  if (processList_) processList_->SetExceptionModes(modes);
+  for (const TAreaRow& row : kAreas)
+    if (collectors_[row.area]) collectors_[row.area]->SetExceptionModes(modes);
 }
 
 void THXL::SetReportOnly(bool reportOnly) {
   reportOnly_ = reportOnly;
-  if (processList_) processList_->SetDetail(reportOnly ? TProcessList::pdReported : TProcessList::pdEverything);
-}
-
-// Gathering order: Devices, CPU (cache and features included), Memory, OS, Disk (then the
-// Windows drive's details), Machine (SMBIOS switch 1), Network, Display, Monitor, Media, Storage,
-// USB, Engines, APM, Printers, Software, Startup, ProcessList. Side by side, the processor's
-// clock window runs on the calling thread while the others gather on workers (each area that
-// reads the device catalogue walks it itself, so none waits for another); the longest (the process
-// list, the operating system) start first. A collector whose gathering faulted is replaced by an
-// empty one (the faulted one is left alone: its state cannot be trusted).
-template <typename T>
-static std::function<void()> Renew(std::unique_ptr<T>& collector, TExceptionModes modes) {
-  return [&collector, modes] {
-    collector.release();
-    collector.reset(new T);
-    collector->SetExceptionModes(modes);
-  };
-}
-
-// Adds a collector whose gathering is its plain GetInfo().
-template <typename T>
-static void AddArea(TGathering& gathering, const char* name, std::unique_ptr<T>& collector, TExceptionModes modes,
-                    const char* after = "") {
-  if (!collector) return;
-  T* c = collector.get();
-  gathering.Add(name, [c] { c->GetInfo(); }, Renew(collector, modes), after);
+  if (ProcessList()) ProcessList()->SetDetail(reportOnly ? TProcessList::pdReported : TProcessList::pdEverything);
 }
 
 static void ReadOwnPriority(void* list) { static_cast<TProcessList*>(list)->ReadOwnPriority(); }
 
+// In the gathering order of the table. Side by side, the processor's clock window runs on the
+// calling thread while the others gather on workers (each area that reads the device catalogue
+// walks it itself, so none waits for another); the longest (the process list, the operating
+// system) start first. A collector whose gathering faulted is replaced by an empty one (the
+// faulted one is left alone: its state cannot be trusted).
 void THXL::RefreshData(std::function<void()> callerWork) {
   TGathering gathering(sideBySide_);
   gathering.SetCallerWork(std::move(callerWork));
   gathering.SetAreaHook(areaHook_);
   const TExceptionModes modes = exceptionModes_;
-  AddArea(gathering, "Devices", devices_, modes);
-  if (cpu_) gathering.AddOnCaller("CPU", [this] { cpu_->GetInfo(true, true); }, Renew(cpu_, modes));
-  AddArea(gathering, "Memory", memory_, modes);
-  if (os_) gathering.AddEarly("OS", [this] { os_->GetInfo(); }, Renew(os_, modes));
-  if (disk_)
-    gathering.Add("Disk", [this] {
-      disk_->GetInfo();
-      disk_->SetDrive(GetWindowsFolder());
-      if (reportOnly_) disk_->ReadEveryDrive();
-    }, Renew(disk_, modes));
-  if (machine_) gathering.Add("Machine", [this] { machine_->GetInfo(1); }, Renew(machine_, modes));
-  AddArea(gathering, "Network", network_, modes);
-  AddArea(gathering, "Display", display_, modes);
-  AddArea(gathering, "Monitor", monitor_, modes);
-  AddArea(gathering, "Media", media_, modes);
-  AddArea(gathering, "Storage", storage_, modes);
-  AddArea(gathering, "USB", usb_, modes);
-  AddArea(gathering, "Engines", engines_, modes);
-  AddArea(gathering, "APM", apm_, modes);
-  AddArea(gathering, "Printers", printers_, modes);
-  AddArea(gathering, "Software", software_, modes);
-  AddArea(gathering, "Startup", startup_, modes);
-  if (processList_)
-    gathering.AddEarly("ProcessList", [this] { processList_->GetInfo(); }, Renew(processList_, modes));
+  for (size_t i : kGatheringOrder) {
+    const TAreaRow& row = kAreas[i];
+    std::unique_ptr<TCollector>& collector = collectors_[row.area];
+    if (!collector) continue;
+    const TAreaClass& cls = kAreaClasses[i];
+    auto work = [this, &collector, &cls] { cls.gather(*collector, TGatherOptions{reportOnly_}); };
+    auto renew = [&collector, &cls, modes] {
+      collector.release();
+      collector.reset(cls.createEmpty());
+      collector->SetExceptionModes(modes);
+    };
+    switch (row.run) {
+      case arCaller: gathering.AddOnCaller(row.name, work, renew); break;
+      case arEarly: gathering.AddEarly(row.name, work, renew); break;
+      case arWorker: gathering.Add(row.name, work, renew); break;
+    }
+  }
   gathering_ = &gathering;
   struct TForget {
     TGathering*& running;
@@ -173,7 +156,7 @@ void THXL::RefreshData(std::function<void()> callerWork) {
   timings_ = gathering.Timings();
   // The processor's clock window raises this process's priority for a moment; the process list,
   // gathered beside it, reads its own priority again now that the window has passed.
-  if (processList_ && cpu_) RunContained(ReadOwnPriority, processList_.get());
+  if (ProcessList() && CPU()) RunContained(ReadOwnPriority, ProcessList());
 }
 
 void THXL::WaitForArea(const char* name) {
@@ -209,9 +192,10 @@ void WriteAreaReport(void* context) {
 // An area that failed, in gathering or in writing, is written as its element with the reason in
 // an error attribute and nothing inside, so that a reader tells it from an area with nothing to
 // report; the other areas are written as gathered.
-void THXL::ReportArea(TStringList& report, TCollector* collector, const char* area, const char* element) {
+void THXL::ReportArea(TStringList& report, const TAreaRow& area) {
+  TCollector* collector = collectors_[area.area].get();
   if (!collector) return;
-  std::string reason = FailureOf(area);
+  std::string reason = FailureOf(area.name);
   if (reason.empty()) {
     TStringList lines;
     TAreaReport written = {collector, &lines};
@@ -221,31 +205,13 @@ void THXL::ReportArea(TStringList& report, TCollector* collector, const char* ar
     }
     if (reason.empty()) reason = "failed";
   }
-  TReportWriter(report).FailedElement(element, ("T" + std::string(element)).c_str(), reason);
+  TReportWriter(report).FailedElement(area.Element(), area.className, reason);
 }
 
-// Report order: Machine, OS, CPU, Memory, Display, Monitor, APM, Media, Network, Devices,
-// Storage, USB, Engines, Disk, Printers, Software, Startup, ProcessList.
+// In the report order of the table; the machine's SMBIOS and BIOS elements follow it, and so on.
 void THXL::Report(TStringList& report) {
   WriteXMLHeader(report);
-  ReportArea(report, machine_.get(), "Machine", "Machine");  // its SMBIOS and BIOS elements follow it
-  ReportArea(report, os_.get(), "OS", "OperatingSystem");
-  ReportArea(report, cpu_.get(), "CPU", "CPU");
-  ReportArea(report, memory_.get(), "Memory", "Memory");
-  ReportArea(report, display_.get(), "Display", "Display");
-  ReportArea(report, monitor_.get(), "Monitor", "Monitor");
-  ReportArea(report, apm_.get(), "APM", "APM");
-  ReportArea(report, media_.get(), "Media", "Media");
-  ReportArea(report, network_.get(), "Network", "Network");
-  ReportArea(report, devices_.get(), "Devices", "Devices");
-  ReportArea(report, storage_.get(), "Storage", "Storage");
-  ReportArea(report, usb_.get(), "USB", "USB");
-  ReportArea(report, engines_.get(), "Engines", "Engines");
-  ReportArea(report, disk_.get(), "Disk", "Disk");
-  ReportArea(report, printers_.get(), "Printers", "Printers");
-  ReportArea(report, software_.get(), "Software", "Software");
-  ReportArea(report, startup_.get(), "Startup", "Startup");
-  ReportArea(report, processList_.get(), "ProcessList", "ProcessList");
+  for (size_t i : kReportOrder) ReportArea(report, kAreas[i]);
   WriteXMLFooter(report);
 }
 
