@@ -86,14 +86,16 @@ HXL_AREAS(HXL_AREA_ACCESSOR)
 THXL::THXL(TInfoSet infoSet) : infoSet_(infoSet) {
   for (size_t i = 0; i < kAreaCount; ++i)
     if (kAreas[i].created == acAlways) collectors_[kAreas[i].area].reset(kAreaClasses[i].create(nullptr));
-  // The machine, network, display and media collectors pick devices from the device catalogue
-  // while they are created: one walk of it serves them all.
-  std::unique_ptr<TDevices> catalogue;
+  // The areas that need the device catalogue (machine, network, display, media) pick devices
+  // from it while they are created: one walk of it serves them all.
+  bool needCatalogue = false;
   for (const TAreaRow& row : kAreas)
-    if (row.created == acChosen && row.needs == anDeviceCatalogue && InSet(infoSet_, row.area) && !catalogue) {
-      catalogue.reset(new TDevices);
-      catalogue->GetInfo();
-    }
+    needCatalogue |= row.created == acChosen && row.needs == anDeviceCatalogue && InSet(infoSet_, row.area);
+  std::unique_ptr<TDevices> catalogue;
+  if (needCatalogue) {
+    catalogue.reset(new TDevices);
+    catalogue->GetInfo();
+  }
   for (size_t i = 0; i < kAreaCount; ++i)
     if (kAreas[i].created == acChosen && InSet(infoSet_, kAreas[i].area))
       collectors_[kAreas[i].area].reset(kAreaClasses[i].create(catalogue.get()));
