@@ -20,38 +20,12 @@
 #include <vector>
 
 #include "HXLC_Intf.h"
+#include "HXL_Areas.h"
 #include "HXL_CPU.h"
 #include "HXL_MachineData.h"
 #include "HXL_MonitorData.h"
 
 namespace {
-
-struct Area {
-  const char* name;
-  unsigned flag;
-  const char* description;
-};
-
-const Area kAreas[] = {
-    {"cpu", HXLC_CPU, "processor (always reported)"},
-    {"machine", HXLC_MACHINE, "machine, BIOS and SMBIOS tables"},
-    {"devices", HXLC_DEVICES, "device registry"},
-    {"display", HXLC_DISPLAY, "display adapter"},
-    {"network", HXLC_NETWORK, "network adapters and protocols"},
-    {"media", HXLC_MEDIA, "multimedia devices"},
-    {"memory", HXLC_MEMORY, "memory and system resources (always reported)"},
-    {"storage", HXLC_STORAGE, "storage devices"},
-    {"usb", HXLC_USB, "USB tree"},
-    {"engines", HXLC_ENGINES, "database engines and libraries"},
-    {"apm", HXLC_APM, "power"},
-    {"disk", HXLC_DISK, "logical disks"},
-    {"os", HXLC_OS, "operating system (always reported)"},
-    {"printers", HXLC_PRINTERS, "printers"},
-    {"software", HXLC_SOFTWARE, "installed software"},
-    {"startup", HXLC_STARTUP, "startup programs"},
-    {"processes", HXLC_PROCESSES, "processes, services, drivers and windows"},
-    {"monitor", HXLC_MONITOR, "monitors"},
-};
 
 void Usage(FILE* out) {
   std::fprintf(out,
@@ -95,11 +69,10 @@ void Usage(FILE* out) {
                "  --help            this text\n"
                "\n"
                "Areas and their flag bits:\n");
-  for (const Area& a : kAreas) {
-    int bit = 0;
-    while ((1u << bit) != a.flag) ++bit;
-    std::fprintf(out, "  %-10s bit %2d  0x%05X  %s\n", a.name, bit, a.flag, a.description);
-  }
+  for (unsigned bit = 0; bit < 32; ++bit)
+    for (const hxl::TAreaRow& a : hxl::kAreas)
+      if (a.flagBit == bit)
+        std::fprintf(out, "  %-10s bit %2u  0x%05X  %s\n", a.hostName, bit, 1u << bit, a.description);
 }
 
 int Fail(const char* fmt, const char* arg) {
@@ -128,12 +101,12 @@ bool ParseAreas(const std::string& list, unsigned& flags, std::string& bad) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     bool found = false;
     if (name == "all") {
-      flags |= HXLC_ALL;
+      flags |= hxl::AllFlags();
       found = true;
     }
-    for (const Area& a : kAreas)
-      if (name == a.name) {
-        flags |= a.flag;
+    for (const hxl::TAreaRow& a : hxl::kAreas)
+      if (name == a.hostName) {
+        flags |= 1u << a.flagBit;
         found = true;
       }
     if (!found) {
@@ -352,7 +325,7 @@ int WriteToFolder(unsigned flags, const std::string& folder, bool timeIt) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned flags = HXLC_ALL;
+  unsigned flags = hxl::AllFlags();
   bool haveAreas = false, haveFlags = false, timeIt = false, haveFrequency = false;
   int repeat = 1;
   std::string output, dumpFile, smbiosFile, edidFile, toFolder;

@@ -9,6 +9,7 @@ set(HXLC_PURE_SOURCES
   common/Qorvex_Text.cpp
   common/Qorvex_ObjectTypes.cpp
   common/Qorvex_Datetime.cpp
+  common/Qorvex_StrUtils.cpp
   collectors/os/HXL_TimeZoneData.cpp
   collectors/os/HXL_LocaleData.cpp
   collectors/memory/HXL_MemoryData.cpp
@@ -22,7 +23,6 @@ set(HXLC_PURE_SOURCES
   collectors/smbios/HXL_SMBIOSDecode.cpp
   collectors/smbios/HXL_SMBIOSReport.cpp
   collectors/smbios/HXL_SMBIOSDump.cpp
-  collectors/devices/Qorvex_StrUtils.cpp
   collectors/devices/Qorvex_NTDDK.cpp
   collectors/devices/HXL_DevicesData.cpp
   gui/HXL_DialogModel.cpp
@@ -78,9 +78,9 @@ set(HXLC_WIN_SOURCES
   collectors/display/HXL_Display.cpp
   collectors/display/HXL_Monitor.cpp
   collectors/network/HXL_Network.cpp
-  exports/HXL_Console.cpp
-  exports/HXL_Boundary.cpp
-  exports/HXL_Gathering.cpp
+  aggregate/HXL_Console.cpp
+  aggregate/HXL_Boundary.cpp
+  aggregate/HXL_Gathering.cpp
   gui/controls/Forms.cpp
   gui/controls/ControlsAnsi.cpp
   gui/HXL_OverviewModel.cpp
@@ -127,10 +127,12 @@ set(HXL_SMBIOS_DUMP_SOURCES
   common/Qorvex_Datetime.cpp
   collectors/machine/HXL_MachineData.cpp
 )
-# One folder per area under collectors/: its gathering, pure decoding and tables together.
+# The layers, each using only those before it: common, one folder per area under collectors/ (its
+# gathering, pure decoding and tables together), aggregate (the table of areas, the aggregate
+# collector and its gathering), gui (the overview window), exports (the library's entry).
 set(HXLC_INCLUDE_DIRS common
   collectors/cpu collectors/os collectors/memory collectors/smbios collectors/devices collectors/disk
   collectors/storage collectors/machine collectors/power collectors/usb collectors/startup
   collectors/processes collectors/engines collectors/software collectors/display collectors/network
-  system gui exports)
+  aggregate gui exports)
 list(APPEND HXLC_INCLUDE_DIRS gui/controls)

@@ -8,6 +8,7 @@
 //   <section name="title">                         Section
 //   <data name="N" type="string">text</data>       Text
 //   <data name="N" type="integer" unit="B">5</data> Integer (then source, then unit)
+//   <data name="N" type="integer">1F4</data>       HexInteger
 //   <data name="N" type="boolean">1</data>         Boolean
 //   <data name="N" type="float">2.20</data>        Float
 #pragma once
@@ -67,6 +68,13 @@ class TReportWriter {
   template <typename T>
   void Integer(const std::string& name, T value, TValueAttrs attrs = {}) {
     Data(name, "integer", Number(value), attrs);
+  }
+  // Any integer type in upper-case hexadecimal digits without a prefix, as process identifiers
+  // are written (a negative value in the width of its own type).
+  template <typename T>
+  void HexInteger(const std::string& name, T value, TValueAttrs attrs = {}) {
+    static_assert(std::is_integral<T>::value, "an integer value");
+    Data(name, "integer", Format("%x", value), attrs);
   }
   // 1 or 0; a platform BOOLEAN byte or flag word is written as the number the system gave.
   template <typename T>

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "HXL_Areas.h"
 #include "HXL_Boundary.h"
 #include "HXL_Console.h"
 #include "HXL_GUI.h"
-#include "HXL_InfoSet.h"
 #include "HXL_Processes.h"
 #include "Qorvex_Library.h"
 #include "Qorvex_Native.h"

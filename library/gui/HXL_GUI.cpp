@@ -23,11 +23,7 @@
 
 namespace hxl {
 
-namespace {
-constexpr TInfoSet kEveryArea = 0x3FFFF;
-}
-
-TQorvexSystemInfo::TQorvexSystemInfo() : all_(new THXL(kEveryArea)) {
+TQorvexSystemInfo::TQorvexSystemInfo() : all_(new THXL(AllAreas())) {
   about_ = std::string("Hexlume ") + ComponentVersion + " " + ComponentCopyright;
   refresh_ = "Double-click to refresh";
   all_->SetExceptionModes(ModeSet(emDefault));
@@ -52,30 +48,13 @@ void TQorvexSystemInfo::WaitForArea(const char* name) { all_->WaitForArea(name);
 void TQorvexSystemInfo::Report(TStringList& report) { all_->Report(report); }
 
 void TQorvexSystemInfo::ReportPage(int page, TStringList& report) {
-  switch (page) {
-    case opMachine: Machine()->Report(report, true); break;
-    case opOS: OS()->Report(report, true); break;
-    case opCPU: CPU()->Report(report, true); break;
-    case opMemory: Memory()->Report(report, true); break;
-    case opDisplay: Display()->Report(report, true); break;
-    case opMonitor: Monitor()->Report(report, true); break;
-    case opAPM: APM()->Report(report, true); break;
-    case opMedia: Media()->Report(report, true); break;
-    case opNetwork: Network()->Report(report, true); break;
-    case opDevices: Devices()->Report(report, true); break;
-    case opPrinters: Printers()->Report(report, true); break;
-    case opStorage: Storage()->Report(report, true); break;
-    case opUSB: USB()->Report(report, true); break;
-    case opEngines: Engines()->Report(report, true); break;
-    case opDrives: Disk()->Report(report, true); break;
-    case opTimeZone:
-      if (OS()->TimeZone()) OS()->TimeZone()->Report(report, true);
-      break;
-    case opStartup: Startup()->Report(report, true); break;
-    case opSoftware: Software()->Report(report, true); break;
-    case opProcesses: ProcessList()->Report(report, true); break;
-    default: break;  // About: an empty file
+  if (page == opTimeZone) {
+    if (OS()->TimeZone()) OS()->TimeZone()->Report(report, true);
+    return;
   }
+  // A page writes the area it shows; About, an empty file.
+  for (const TAreaRow& row : kAreas)
+    if (PageOfArea(row.area) == page && all_->Collector(row.area)) all_->Collector(row.area)->Report(report, true);
 }
 
 void TQorvexSystemInfo::ShowOverview(bool ShowReportButton, bool Refresh, TOverviewPages Pages) {

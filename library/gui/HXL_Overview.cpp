@@ -226,26 +226,13 @@ namespace {
 // The areas a page shows, by the names the gathering gives them; none for a page that is filled
 // only after the gathering (the processes page: the list reads its own priority again then).
 std::vector<const char*> AreasOfPage(int page) {
-  switch (page) {
-    case opMachine: return {"Machine"};
-    case opOS: case opTimeZone: return {"OS"};
-    case opCPU: return {"CPU"};
-    case opMemory: return {"Memory"};
-    case opDisplay: return {"Display"};
-    case opMonitor: return {"Monitor"};
-    case opAPM: return {"APM"};
-    case opMedia: return {"Media"};
-    case opNetwork: return {"Network"};
-    case opDevices: return {"Devices"};
-    case opStorage: return {"Storage"};
-    case opUSB: return {"USB"};
-    case opEngines: return {"Engines"};
-    case opDrives: return {"Disk", "OS"};
-    case opPrinters: return {"Printers"};
-    case opSoftware: return {"Software"};
-    case opStartup: return {"Startup"};
-    default: return {};
-  }
+  if (page == opProcesses) return {};
+  if (page == opTimeZone) return {AreaRow(iaOS).name};  // the operating system's time zone
+  std::vector<const char*> areas;
+  for (const TAreaRow& row : kAreas)
+    if (PageOfArea(row.area) == page) areas.push_back(row.name);
+  if (page == opDrives) areas.push_back(AreaRow(iaOS).name);  // the Windows folder names a drive
+  return areas;
 }
 
 }  // namespace

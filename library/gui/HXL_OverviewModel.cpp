@@ -145,6 +145,14 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
+TOverviewPage PageOfArea(TInfoArea area) {
+#define HXL_AREA_PAGE(Name, Class, Area, Bit, Page, ...) \
+  if (area == Area) return Page;
+  HXL_AREAS(HXL_AREA_PAGE)
+#undef HXL_AREA_PAGE
+  return opAbout;
+}
+
 const char* OverviewPageCaption(int page) {
   return page >= 0 && page < OverviewPageCount ? kPageCaptions[page] : "";
 }

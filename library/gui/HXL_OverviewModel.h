@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HXL_Areas.h"
 #include "HXL_DialogModel.h"
 #include "Qorvex_Datetime.h"
 
@@ -22,6 +23,9 @@ enum TOverviewPage : int {
 };
 using TOverviewPages = uint32_t;
 constexpr TOverviewPages AllDataPages = 0x7FFFF;
+
+// The page that shows an area (the page column of the table of areas).
+TOverviewPage PageOfArea(TInfoArea area);
 
 // The tab caption of a page, blanks included.
 const char* OverviewPageCaption(int page);

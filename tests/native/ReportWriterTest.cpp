@@ -281,6 +281,8 @@ TEST(TypedWriter, LinesOfEveryValueKind) {
     w.Float("Gamma", 2.2, 2);
     w.CapitalBoolean("Status", true);
     w.Float("Voltage", 3.24, 1, Unit("V"));
+    w.HexInteger("PID", 0x1F4u);
+    w.HexInteger("ParentPID", int16_t{-2}, Unit("B"));
   }
   const std::vector<std::string> expected = {
       "<Storage classname=\"TStorage\">",
@@ -297,6 +299,8 @@ TEST(TypedWriter, LinesOfEveryValueKind) {
       "<data name=\"Gamma\" type=\"float\">2.20</data>",
       "<data name=\"Status\" type=\"Boolean\">1</data>",
       "<data name=\"Voltage\" type=\"float\" unit=\"V\">3.2</data>",
+      "<data name=\"PID\" type=\"integer\">1F4</data>",
+      "<data name=\"ParentPID\" type=\"integer\" unit=\"B\">FFFE</data>",
       "</section>",
       "</Storage>",
   };

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "HXL_InfoSet.h"
+#include "HXL_Areas.h"
 #include "Qorvex_Native.h"
 #include "Qorvex_Routines.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HXL_Areas.h"
 #include "HXL_Common.h"
 #include "HXLC_Intf.h"
 #include "Qorvex_Routines.h"
@@ -145,6 +146,23 @@ TEST_F(ExportTest, FailuresLeaveEverythingAsItWas) {
   EXPECT_EQ(dir_.CountFiles(), 2);  // no temporary files left behind
   // And the library still works afterwards.
   EXPECT_FALSE(Generate(0, dir_.File("after.xml")).empty());
+}
+
+TEST(Binding, FlagConstantsAreTheLibrarys) {
+  // The constants hosts compile in name the flag bits the library reads.
+  const std::map<std::string, uint32_t> constants = {
+      {"cpu", HXLC_CPU},         {"machine", HXLC_MACHINE},     {"devices", HXLC_DEVICES},   {"display", HXLC_DISPLAY},
+      {"network", HXLC_NETWORK}, {"media", HXLC_MEDIA},         {"memory", HXLC_MEMORY},     {"storage", HXLC_STORAGE},
+      {"usb", HXLC_USB},         {"engines", HXLC_ENGINES},     {"apm", HXLC_APM},           {"disk", HXLC_DISK},
+      {"os", HXLC_OS},           {"printers", HXLC_PRINTERS},   {"software", HXLC_SOFTWARE}, {"startup", HXLC_STARTUP},
+      {"processes", HXLC_PROCESSES}, {"monitor", HXLC_MONITOR}};
+  EXPECT_EQ(constants.size(), hxl::kAreaCount);
+  for (const hxl::TAreaRow& area : hxl::kAreas) {
+    const auto constant = constants.find(area.hostName);
+    ASSERT_NE(constant, constants.end()) << area.hostName;
+    EXPECT_EQ(constant->second, 1u << area.flagBit) << area.hostName;
+  }
+  EXPECT_EQ(static_cast<uint32_t>(HXLC_ALL), hxl::AllFlags());
 }
 
 }  // namespace

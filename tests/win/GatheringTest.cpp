@@ -236,6 +236,31 @@ TEST(Gathering, AFailedAreaIsWrittenMarkedAndTheOthersAsGathered) {
   }
 }
 
+TEST(Gathering, EveryAreaOfTheTableWritesItsElementInReportOrder) {
+  // The elements the collectors write are the ones the table names (a failed area is written
+  // by the table's names alone), and they follow the table's report order.
+  hxl::THXL aggregate(hxl::AllAreas());
+  aggregate.RefreshData();
+  hxl::TStringList report;
+  aggregate.Report(report);
+  pugi::xml_document doc;
+  std::string error;
+  ASSERT_TRUE(hxltest::ParseReport(report.Text(), doc, error)) << error;
+  std::vector<std::string> written, expected;
+  for (pugi::xml_node n : doc.child("classes").children())
+    for (const hxl::TAreaRow& area : hxl::kAreas)
+      if (std::string(n.name()) == area.Element()) {
+        written.push_back(n.name());
+        EXPECT_STREQ(n.attribute("classname").value(), area.className);
+      }
+  for (size_t row : hxl::kReportOrder) expected.push_back(hxl::kAreas[row].Element());
+  EXPECT_EQ(written, expected);
+  std::vector<std::string> gathered, gatheringOrder;
+  for (const auto& t : aggregate.Timings()) gathered.push_back(t.name);
+  for (size_t row : hxl::kGatheringOrder) gatheringOrder.push_back(hxl::kAreas[row].name);
+  EXPECT_EQ(gathered, gatheringOrder);
+}
+
 // Each reported process's lasting fields (name, image, parent) by its PID.
 std::map<std::string, std::string> ProcessesByPID(const hxl::TStringList& report) {
   static const std::regex field("<data name=\"(PID|ParentPID|Name|ImageName)\" type=\"[a-z]*\">([^<]*)</data>");

@@ -1,8 +1,10 @@
 #include "HXL_DevicesData.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Routines.h"
 #include "Qorvex_StrUtils.h"
 
@@ -55,53 +57,38 @@ std::string Cut255(const std::string& text) { return text.size() > 255 ? text.su
 
 std::string GroupTitle(const TDevice& d) { return IsBlank(d.ClassDesc) ? d.ClassName : d.ClassDesc; }
 
-void WriteResourcesSection(const TDeviceResources& resources, TStringList& report) {
-  report.Add("<section name=\"Resources\">");
+void WriteResourcesSection(TReportWriter& w, const TDeviceResources& resources) {
+  auto section = w.Section("Resources");
   for (const TDeviceResource& r : resources.Resources) {
+    const std::string type = GetResourceTypeStr(r.Type);
     switch (r.Type) {
       case rtPort:
-      case rtMemory:
-        report.Add(Format("<data name=\"%s\" type=\"string\">%4.4x - %4.4x</data>", GetResourceTypeStr(r.Type),
-                          r.Start, r.Start + r.Length - 1));
-        break;
-      case rtInterrupt:
-        report.Add(Format("<data name=\"%s\" type=\"string\">%2.2d</data>", GetResourceTypeStr(r.Type), r.Vector));
-        break;
-      case rtDma:
-        report.Add(Format("<data name=\"%s\" type=\"string\">%2.2d</data>", GetResourceTypeStr(r.Type), r.Channel));
-        break;
-      default:
-        break;
+      case rtMemory: w.Text(type, Format("%4.4x - %4.4x", r.Start, r.Start + r.Length - 1)); break;
+      case rtInterrupt: w.Text(type, Format("%2.2d", r.Vector)); break;
+      case rtDma: w.Text(type, Format("%2.2d", r.Channel)); break;
+      default: break;
     }
   }
-  report.Add("</section>");
 }
 
-void WriteDeviceSection(const TDevice& d, const TDeviceResources* resources, TStringList& report) {
-  report.Add(Format("<section name=\"%s\">", XMLEncode(d.Name)));
-  auto text = [&report](const char* name, const std::string& value) {
-    report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", name, XMLEncode(value)));
-  };
-  auto number = [&report](const char* name, uint32_t value) {
-    report.Add(Format("<data name=\"%s\" type=\"integer\">%d</data>", name, value));
-  };
-  text("ClassName", d.ClassDesc);
-  text("ClassGUID", d.GUID);
-  text("Manufacturer", d.Manufacturer);
-  text("Location", d.Location);
-  text("HardwareID", d.HardwareID);
-  number("VendorID", d.VendorID);
-  number("DeviceID", d.DeviceID);
-  number("SubSystemID", d.SubSysID);
-  number("Revision", d.Revision);
-  text("RegistryInfo", d.Driver);
-  text("DriverDate", d.DriverDate);
-  text("DriverVersion", d.DriverVersion);
-  text("DriverProvider", d.DriverProvider);
-  text("ServiceName", d.ServiceName);
-  text("ServiceGroup", d.ServiceGroup);
-  if (!IsBlank(d.ResourceKey)) WriteResourcesSection(resources ? *resources : TDeviceResources(), report);
-  report.Add("</section>");
+void WriteDeviceSection(TReportWriter& w, const TDevice& d, const TDeviceResources* resources) {
+  auto section = w.Section(d.Name);
+  w.MultiLineText("ClassName", d.ClassDesc);
+  w.MultiLineText("ClassGUID", d.GUID);
+  w.MultiLineText("Manufacturer", d.Manufacturer);
+  w.MultiLineText("Location", d.Location);
+  w.MultiLineText("HardwareID", d.HardwareID);
+  w.Integer("VendorID", d.VendorID);
+  w.Integer("DeviceID", d.DeviceID);
+  w.Integer("SubSystemID", d.SubSysID);
+  w.Integer("Revision", d.Revision);
+  w.MultiLineText("RegistryInfo", d.Driver);
+  w.MultiLineText("DriverDate", d.DriverDate);
+  w.MultiLineText("DriverVersion", d.DriverVersion);
+  w.MultiLineText("DriverProvider", d.DriverProvider);
+  w.MultiLineText("ServiceName", d.ServiceName);
+  w.MultiLineText("ServiceGroup", d.ServiceGroup);
+  if (!IsBlank(d.ResourceKey)) WriteResourcesSection(w, resources ? *resources : TDeviceResources());
 }
 
 }  // namespace
@@ -177,8 +164,9 @@ void SortDevicesByClass(std::vector<TDevice>& devices) {
 
 void WriteDevicesLines(const std::vector<TDevice>& devices, const std::vector<TDeviceResources>& resources,
                        TStringList& report) {
-  report.Add("<Devices classname=\"TDevices\">");
-  report.Add(Format("<data name=\"Count\" type=\"integer\">%d</data>", devices.size()));
+  TReportWriter w(report);
+  auto element = w.Element("Devices", "TDevices");
+  w.Integer("Count", devices.size());
   // Groups by title; within a group the devices follow the text order of their index numbers.
   struct Entry {
     std::string key;    // "TITLE=index", the sort key
@@ -193,46 +181,45 @@ void WriteDevicesLines(const std::vector<TDevice>& devices, const std::vector<TD
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return CompareTextNoCase(a.key, b.key) < 0; });
-  bool open = false;
+  std::optional<TReportWriter::TScope> group;
   std::string current;
   for (const Entry& e : entries) {
-    if (!open || CompareTextNoCase(e.title, current) != 0) {
-      if (open) report.Add("</section>");
-      report.Add(Format("<section name=\"%s\">", XMLEncode(GroupTitle(devices[e.index]))));
+    if (!group || CompareTextNoCase(e.title, current) != 0) {
+      group.reset();
+      group.emplace(w.Section(GroupTitle(devices[e.index])));
       current = e.title;
-      open = true;
     }
-    WriteDeviceSection(devices[e.index], e.index < resources.size() ? &resources[e.index] : nullptr, report);
+    WriteDeviceSection(w, devices[e.index], e.index < resources.size() ? &resources[e.index] : nullptr);
   }
-  if (open) report.Add("</section>");
-  report.Add("</Devices>");
 }
 
 void WriteDeviceResourcesLines(const TResourceList& list, TStringList& report) {
   if (list.empty()) return;
-  report.Add("<DeviceResources classname=\"TDevices\">");
-  report.Add(Format("<data name=\"Count\" type=\"integer\">%d</data>", list.size()));
-  // Sections by resource text in text order; within one, the device lines in text order.
-  std::vector<std::pair<std::string, std::string>> lines;
-  lines.reserve(list.size());
-  for (const TResourceListItem& item : list)
-    lines.emplace_back(Format("<section name=\"%s\">", item.Resource),
-                       Format("<data name=\"%s\" type=\"string\">%s</data>", XMLEncode(item.DeviceName),
-                              GetShareDispositionStr(item.ShareDisposition)));
-  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
-    return CompareTextNoCase(a.first + a.second, b.first + b.second) < 0;
-  });
+  TReportWriter w(report);
+  auto element = w.Element("DeviceResources", "TDevices");
+  w.Integer("Count", list.size());
+  // Sections by resource text in text order; within one, the device lines in text order. The
+  // order is that of the lines as written, with the device names escaped and compared up to the
+  // quote that closes them.
+  auto key = [](const TResourceListItem& item) {
+    return item.Resource + '"' + XMLEncode(item.DeviceName) + '"' + GetShareDispositionStr(item.ShareDisposition);
+  };
+  std::vector<std::pair<std::string, const TResourceListItem*>> items;
+  items.reserve(list.size());
+  for (const TResourceListItem& item : list) items.emplace_back(key(item), &item);
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto& a, const auto& b) { return CompareTextNoCase(a.first, b.first) < 0; });
+  std::optional<TReportWriter::TScope> section;
   std::string current;
-  for (const auto& line : lines) {
-    if (CompareTextNoCase(line.first, current) != 0) {
-      if (!current.empty()) report.Add("</section>");
-      report.Add(line.first);
-      current = line.first;
+  for (const auto& entry : items) {
+    const TResourceListItem& item = *entry.second;
+    if (!section || CompareTextNoCase(item.Resource, current) != 0) {
+      section.reset();
+      section.emplace(w.Section(item.Resource));
+      current = item.Resource;
     }
-    report.Add(line.second);
+    w.Text(item.DeviceName, GetShareDispositionStr(item.ShareDisposition));
   }
-  if (!current.empty()) report.Add("</section>");
-  report.Add("</DeviceResources>");
 }
 
 }  // namespace hxl

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "HXL_ReportWriter.h"
+
 namespace hxl {
 
 // ---------------------------------------------------------------------------------------------
@@ -127,34 +129,29 @@ std::string ValueOfLine(const std::string& line) {
 namespace {
 
 // A section of "name=value" lines, each line reported with its own value.
-void WriteNameValueSection(const char* sectionName, const TStringList& lines, TStringList& report) {
-  report.Add(Format("<section name=\"%s\">", sectionName));
-  for (const std::string& line : lines)
-    report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", XMLEncode(NameOfLine(line)),
-                      XMLEncode(ValueOfLine(line))));
-  report.Add("</section>");
+void WriteNameValueSection(TReportWriter& w, const char* sectionName, const TStringList& lines) {
+  auto section = w.Section(sectionName);
+  for (const std::string& line : lines) w.MultiLineText(NameOfLine(line), ValueOfLine(line));
 }
 
 }  // namespace
 
 void WriteOperatingSystemElement(const TOSData& os, TStringList& report) {
-  report.Add("<OperatingSystem classname=\"TOperatingSystem\">");
-  report.Add(Format("<data name=\"Platform\" type=\"string\">%s</data>", PlatformText(os.Platform)));
-  report.Add(Format("<data name=\"VersionName\" type=\"string\">%s</data>", XMLEncode(os.Version)));
-  report.Add(Format("<data name=\"MajorVersion\" type=\"integer\">%d</data>", os.MajorVersion));
-  report.Add(Format("<data name=\"MinorVersion\" type=\"integer\">%d</data>", os.MinorVersion));
-  report.Add(Format("<data name=\"Build\" type=\"integer\">%d</data>", os.BuildNumber));
-  // The service text and the DVD region come from the system and the registry as they are; they
-  // are encoded like every other text so that no stored value can break the report's markup.
-  report.Add(Format("<data name=\"CSD\" type=\"string\">%s</data>", XMLEncode(os.CSD)));
-  report.Add(Format("<data name=\"ProductID\" type=\"string\">%s</data>", XMLEncode(os.ProductID)));
-  report.Add(Format("<data name=\"ProductKey\" type=\"string\">%s</data>", XMLEncode(os.ProductKey)));
-  report.Add(Format("<data name=\"RegisteredUser\" type=\"string\">%s</data>", XMLEncode(os.RegisteredUser)));
-  report.Add(Format("<data name=\"RegisteredOrganisation\" type=\"string\">%s</data>", XMLEncode(os.RegisteredOrg)));
-  report.Add(Format("<data name=\"DVDRegion\" type=\"string\">%s</data>", XMLEncode(os.DVDRegion)));
-  WriteNameValueSection("Environment", os.Environment, report);
-  WriteNameValueSection("Folders", os.Folders, report);
-  report.Add("</OperatingSystem>");
+  TReportWriter w(report);
+  auto element = w.Element("OperatingSystem", "TOperatingSystem");
+  w.Text("Platform", PlatformText(os.Platform));
+  w.MultiLineText("VersionName", os.Version);
+  w.Integer("MajorVersion", os.MajorVersion);
+  w.Integer("MinorVersion", os.MinorVersion);
+  w.Integer("Build", os.BuildNumber);
+  w.MultiLineText("CSD", os.CSD);
+  w.MultiLineText("ProductID", os.ProductID);
+  w.MultiLineText("ProductKey", os.ProductKey);
+  w.MultiLineText("RegisteredUser", os.RegisteredUser);
+  w.MultiLineText("RegisteredOrganisation", os.RegisteredOrg);
+  w.MultiLineText("DVDRegion", os.DVDRegion);
+  WriteNameValueSection(w, "Environment", os.Environment);
+  WriteNameValueSection(w, "Folders", os.Folders);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,25 +254,26 @@ std::string CommaText(const TStringList& names) {
 }
 
 void WriteNTSpecificElement(const TNTSpecificData& nt, TWindowsVersion kind, TStringList& report) {
-  const TNTSuites s = nt.InstalledSuites;
-  auto flag = [s](TNTSuite suite) { return HasSuite(s, suite) ? 1 : 0; };
-  report.Add("<NTSpecific classname=\"TNTSpecific\">");
-  report.Add(Format("<data name=\"ProductType\" type=\"string\">%s</data>",
-                    ProductTypeText(kind, nt.ProductType, nt.InstalledSuites)));
-  report.Add(Format("<data name=\"MSSmallBusinessServer\" type=\"boolean\">%d</data>", flag(suSmallBusiness)));
-  report.Add(Format("<data name=\"Windows2000AdvancedServer\" type=\"boolean\">%d</data>", flag(suEnterprise)));
-  report.Add(Format("<data name=\"MSBackOfficeComponents\" type=\"boolean\">%d</data>", flag(suBackOffice)));
-  report.Add(Format("<data name=\"Communications\" type=\"boolean\">%d</data>", flag(suCommunications)));
-  report.Add(Format("<data name=\"TerminalServices\" type=\"boolean\">%d</data>", flag(suTerminal)));
-  report.Add(Format("<data name=\"MSSmallBusinessServerWithRestrictiveClientLicenseInForce\" type=\"boolean\">%d</data>",
-                    flag(suSmallBusinessRestricted)));
-  report.Add(Format("<data name=\"EmbeddedNT\" type=\"boolean\">%d</data>", flag(suEmbeddedNT)));
-  report.Add(Format("<data name=\"Windows2000DatacenterServer\" type=\"boolean\">%d</data>", flag(suDataCenter)));
-  report.Add(Format("<data name=\"ServicePack_MajorVersion\" type=\"integer\">%d</data>", nt.ServicePackMajorVersion));
-  report.Add(Format("<data name=\"ServicePack_MinorVersion\" type=\"integer\">%d</data>", nt.ServicePackMinorVersion));
-  // Hot-fix names are registry key names: encoded so that none can break the markup.
-  report.Add(Format("<data name=\"HotFixes\" type=\"string\">%s</data>", XMLEncode(nt.HotFixes)));
-  report.Add("</NTSpecific>");
+  static const struct {
+    const char* name;
+    TNTSuite suite;
+  } kSuiteLines[] = {
+      {"MSSmallBusinessServer", suSmallBusiness},
+      {"Windows2000AdvancedServer", suEnterprise},
+      {"MSBackOfficeComponents", suBackOffice},
+      {"Communications", suCommunications},
+      {"TerminalServices", suTerminal},
+      {"MSSmallBusinessServerWithRestrictiveClientLicenseInForce", suSmallBusinessRestricted},
+      {"EmbeddedNT", suEmbeddedNT},
+      {"Windows2000DatacenterServer", suDataCenter},
+  };
+  TReportWriter w(report);
+  auto element = w.Element("NTSpecific", "TNTSpecific");
+  w.Text("ProductType", ProductTypeText(kind, nt.ProductType, nt.InstalledSuites));
+  for (const auto& line : kSuiteLines) w.Boolean(line.name, HasSuite(nt.InstalledSuites, line.suite) ? 1 : 0);
+  w.Integer("ServicePack_MajorVersion", nt.ServicePackMajorVersion);
+  w.Integer("ServicePack_MinorVersion", nt.ServicePackMinorVersion);
+  w.MultiLineText("HotFixes", nt.HotFixes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -332,21 +330,18 @@ void ProxyServerItems(const std::string& proxyServer, TStringList& items) {
 }
 
 void WriteInternetElement(const TInternetData& internet, TStringList& report) {
-  report.Add("<Internet classname=\"TInternet\">");
-  report.Add(Format("<data name=\"DefaultBrowser\" type=\"string\">%s</data>", XMLEncode(internet.DefaultBrowser)));
-  report.Add(
-      Format("<data name=\"DefaultMailClient\" type=\"string\">%s</data>", XMLEncode(internet.DefaultMailClient)));
-  report.Add(Format("<data name=\"Connection\" type=\"string\">%s</data>", ConnectionTypeText(internet.ConnectionType)));
-  report.Add("<section name=\"ProxyServer\">");
+  TReportWriter w(report);
+  auto element = w.Element("Internet", "TInternet");
+  w.MultiLineText("DefaultBrowser", internet.DefaultBrowser);
+  w.MultiLineText("DefaultMailClient", internet.DefaultMailClient);
+  w.Text("Connection", ConnectionTypeText(internet.ConnectionType));
+  auto section = w.Section("ProxyServer");
   for (const std::string& item : internet.ProxyServer) {
     // "protocol=host:port" is named after its protocol; a bare "host:port" serves every protocol
     // and is reported with an empty name.
     const bool named = item.find('=') != std::string::npos;
-    report.Add(Format("<data name=\"%s\" type=\"string\">%s</data>", XMLEncode(named ? NameOfLine(item) : ""),
-                      XMLEncode(named ? ValueOfLine(item) : item)));
+    w.MultiLineText(named ? NameOfLine(item) : "", named ? ValueOfLine(item) : item);
   }
-  report.Add("</section>");
-  report.Add("</Internet>");
 }
 
 }  // namespace hxl

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "HXL_ReportWriter.h"
 #include "Qorvex_Datetime.h"
 #include "Qorvex_Native.h"
 
@@ -377,59 +378,71 @@ std::string Seconds(int64_t time100ns) {
   return FormatSeconds(s, true, false, true);
 }
 
-void Counter(TStringList& report, const char* name, uint64_t value, bool bytes) {
-  const int64_t v = value > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(value);
-  if (bytes)
-    report.Add(Format("<data name=\"%s\" type=\"integer\" unit=\"B\">%d</data>", name, v));
-  else
-    report.Add(Format("<data name=\"%s\" type=\"integer\">%d</data>", name, v));
+// The counters of a process as they are reported, in report order; `bytes` gives the unit "B".
+template <typename Counters>
+struct TCounterLine {
+  const char* name;
+  uint64_t Counters::*field;
+  bool bytes;
+};
+const TCounterLine<TVMCounters> kVMCounterLines[] = {
+    {"PeakVirtualSize", &TVMCounters::PeakVirtualSize, true},
+    {"VirtualSize", &TVMCounters::VirtualSize, true},
+    {"PageFaultCount", &TVMCounters::PageFaultCount, false},
+    {"PeakWorkingSetSize", &TVMCounters::PeakWorkingSetSize, true},
+    {"WorkingSetSize", &TVMCounters::WorkingSetSize, true},
+    {"QuotaPeakPagedPoolUsage", &TVMCounters::QuotaPeakPagedPoolUsage, true},
+    {"QuotaPagedPoolUsage", &TVMCounters::QuotaPagedPoolUsage, true},
+    {"QuotaPeakNonPagedPoolUsage", &TVMCounters::QuotaPeakNonPagedPoolUsage, true},
+    {"QuotaNonPagedPoolUsage", &TVMCounters::QuotaNonPagedPoolUsage, true},
+    {"PagefileUsage", &TVMCounters::PagefileUsage, true},
+    {"PeakPagefileUsage", &TVMCounters::PeakPagefileUsage, true},
+};
+const TCounterLine<TIOCounters> kIOCounterLines[] = {
+    {"ReadOperationCount", &TIOCounters::ReadOperationCount, false},
+    {"WriteOperationCount", &TIOCounters::WriteOperationCount, false},
+    {"OtherOperationCount", &TIOCounters::OtherOperationCount, false},
+    {"ReadTransferCount", &TIOCounters::ReadTransferCount, false},
+    {"WriteTransferCount", &TIOCounters::WriteTransferCount, false},
+    {"OtherTransferCount", &TIOCounters::OtherTransferCount, false},
+};
+
+// A section of counters, each as a signed 64-bit number (a larger value is written as the
+// largest one).
+template <typename Counters, size_t N>
+void WriteCounters(TReportWriter& w, const char* title, const Counters& counters,
+                   const TCounterLine<Counters> (&lines)[N]) {
+  auto section = w.Section(title);
+  for (const auto& line : lines) {
+    const uint64_t value = counters.*line.field;
+    const int64_t v = value > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(value);
+    w.Integer(line.name, v, line.bytes ? Unit("B") : TValueAttrs{});
+  }
 }
 
 }  // namespace
 
 void WriteProcessLines(const std::vector<TProcessInfo>& processes, bool nt, TStringList& report) {
-  report.Add("<ProcessList classname=\"TProcessList\">");
+  TReportWriter w(report);
+  auto element = w.Element("ProcessList", "TProcessList");
   for (const TProcessInfo& p : processes) {
-    report.Add(Format("<section name=\"%s\">", ReportText(p.Name)));
-    report.Add(Format("<data name=\"PID\" type=\"integer\">%x</data>", p.PID));
-    report.Add(Format("<data name=\"ParentPID\" type=\"integer\">%x</data>", p.ParentPID));
-    report.Add(Format("<data name=\"Name\" type=\"string\">%s</data>", ReportText(p.Name)));
-    report.Add(Format("<data name=\"ImageName\" type=\"string\">%s</data>", ReportText(p.ImageName)));
-    report.Add(Format("<data name=\"Priority\" type=\"integer\">%d</data>", p.Priority));
-    report.Add(Format("<data name=\"ThreadCount\" type=\"integer\">%d</data>", p.ThreadCount));
-    if (nt) {
-      report.Add(Format("<data name=\"CreateTime\" type=\"string\">%s</data>", Seconds(p.CreateTime)));
-      report.Add(Format("<data name=\"KernelTime\" type=\"string\">%s</data>", Seconds(p.KernelTime)));
-      report.Add(Format("<data name=\"UserTime\" type=\"string\">%s</data>", Seconds(p.UserTime)));
-      const TVMCounters& v = p.VMCounters;
-      report.Add("<section name=\"VMCounters\">");
-      Counter(report, "PeakVirtualSize", v.PeakVirtualSize, true);
-      Counter(report, "VirtualSize", v.VirtualSize, true);
-      Counter(report, "PageFaultCount", v.PageFaultCount, false);
-      Counter(report, "PeakWorkingSetSize", v.PeakWorkingSetSize, true);
-      Counter(report, "WorkingSetSize", v.WorkingSetSize, true);
-      Counter(report, "QuotaPeakPagedPoolUsage", v.QuotaPeakPagedPoolUsage, true);
-      Counter(report, "QuotaPagedPoolUsage", v.QuotaPagedPoolUsage, true);
-      Counter(report, "QuotaPeakNonPagedPoolUsage", v.QuotaPeakNonPagedPoolUsage, true);
-      Counter(report, "QuotaNonPagedPoolUsage", v.QuotaNonPagedPoolUsage, true);
-      Counter(report, "PagefileUsage", v.PagefileUsage, true);
-      Counter(report, "PeakPagefileUsage", v.PeakPagefileUsage, true);
-      report.Add("</section>");
-      const TIOCounters& c = p.IOCounters;
-      report.Add("<section name=\"IOCounters\">");
-      Counter(report, "ReadOperationCount", c.ReadOperationCount, false);
-      Counter(report, "WriteOperationCount", c.WriteOperationCount, false);
-      Counter(report, "OtherOperationCount", c.OtherOperationCount, false);
-      Counter(report, "ReadTransferCount", c.ReadTransferCount, false);
-      Counter(report, "WriteTransferCount", c.WriteTransferCount, false);
-      Counter(report, "OtherTransferCount", c.OtherTransferCount, false);
-      report.Add("</section>");
-    } else {
-      report.Add(Format("<data name=\"Usage\" type=\"integer\">%d</data>", p.Usage));
+    auto process = w.Section(p.Name);
+    w.HexInteger("PID", p.PID);
+    w.HexInteger("ParentPID", p.ParentPID);
+    w.Text("Name", p.Name);
+    w.Text("ImageName", p.ImageName);
+    w.Integer("Priority", p.Priority);
+    w.Integer("ThreadCount", p.ThreadCount);
+    if (!nt) {
+      w.Integer("Usage", p.Usage);
+      continue;
     }
-    report.Add("</section>");
+    w.Text("CreateTime", Seconds(p.CreateTime));
+    w.Text("KernelTime", Seconds(p.KernelTime));
+    w.Text("UserTime", Seconds(p.UserTime));
+    WriteCounters(w, "VMCounters", p.VMCounters, kVMCounterLines);
+    WriteCounters(w, "IOCounters", p.IOCounters, kIOCounterLines);
   }
-  report.Add("</ProcessList>");
 }
 
 }  // namespace hxl

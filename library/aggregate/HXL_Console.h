@@ -1,7 +1,8 @@
 // THXL, the aggregate collector: gathers a chosen set of areas and writes one report of them.
 //
-// The CPU, memory and operating-system collectors exist in every THXL; every other collector
-// only when its area is in the set. An absent collector is null and skipped everywhere.
+// The areas the table of areas (HXL_Areas.h) creates always (the CPU, memory and operating
+// system) exist in every THXL; every other one only when its area is in the set. An absent
+// collector is null and skipped everywhere.
 #pragma once
 
 #include <functional>
@@ -9,31 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "HXL_Areas.h"
 #include "HXL_Common.h"
 #include "HXL_Gathering.h"
-#include "HXL_InfoSet.h"
 
 namespace hxl {
 
-class TAPM;
-class TCPU;
-class TDevices;
-class TDisk;
-class TMedia;
-class TEngines;
-class TDisplay;
-class TMonitor;
-class TMemory;
-class TMachine;
-class TNetwork;
-class TOperatingSystem;
-class TStorage;
-class TUSB;
-class TProcessList;
-class TSMBIOS;
-class TStartup;
-class TPrinters;
-class TSoftware;
+#define HXL_AREA_CLASS(Name, Class, ...) class Class;
+HXL_AREAS(HXL_AREA_CLASS)
+#undef HXL_AREA_CLASS
 
 class THXL : public TPersistent {
  public:
@@ -43,24 +28,12 @@ class THXL : public TPersistent {
   THXL& operator=(const THXL&) = delete;
 
   TInfoSet InfoSet() const { return infoSet_; }
-  TCPU* CPU() const { return cpu_.get(); }
-  TMemory* Memory() const { return memory_.get(); }
-  TOperatingSystem* OS() const { return os_.get(); }
-  TMachine* Machine() const { return machine_.get(); }
-  TDevices* Devices() const { return devices_.get(); }
-  TDisk* Disk() const { return disk_.get(); }
-  TStorage* Storage() const { return storage_.get(); }
-  TMedia* Media() const { return media_.get(); }
-  TUSB* USB() const { return usb_.get(); }
-  TAPM* APM() const { return apm_.get(); }
-  TStartup* Startup() const { return startup_.get(); }
-  TProcessList* ProcessList() const { return processList_.get(); }
-  TEngines* Engines() const { return engines_.get(); }
-  TPrinters* Printers() const { return printers_.get(); }
-  TSoftware* Software() const { return software_.get(); }
-  TDisplay* Display() const { return display_.get(); }
-  TMonitor* Monitor() const { return monitor_.get(); }
-  TNetwork* Network() const { return network_.get(); }
+  // One accessor per area, named as in the table of areas: CPU(), Memory(), OS(), ...
+#define HXL_AREA_ACCESSOR(Name, Class, ...) Class* Name() const;
+  HXL_AREAS(HXL_AREA_ACCESSOR)
+#undef HXL_AREA_ACCESSOR
+  // The collector of an area; null when it is absent.
+  TCollector* Collector(TInfoArea area) const { return collectors_[area].get(); }
   TExceptionModes ExceptionModes() const { return exceptionModes_; }
   void SetExceptionModes(TExceptionModes modes);
 
@@ -89,27 +62,10 @@ class THXL : public TPersistent {
   virtual void Report(TStringList& report);
 
  private:
-  void ReportArea(TStringList& report, TCollector* collector, const char* area, const char* element);
+  void ReportArea(TStringList& report, const TAreaRow& area);
 
   TInfoSet infoSet_;
-  std::unique_ptr<TCPU> cpu_;
-  std::unique_ptr<TMemory> memory_;
-  std::unique_ptr<TOperatingSystem> os_;
-  std::unique_ptr<TMachine> machine_;
-  std::unique_ptr<TDevices> devices_;
-  std::unique_ptr<TDisk> disk_;
-  std::unique_ptr<TStorage> storage_;
-  std::unique_ptr<TMedia> media_;
-  std::unique_ptr<TUSB> usb_;
-  std::unique_ptr<TAPM> apm_;
-  std::unique_ptr<TStartup> startup_;
-  std::unique_ptr<TProcessList> processList_;
-  std::unique_ptr<TEngines> engines_;
-  std::unique_ptr<TPrinters> printers_;
-  std::unique_ptr<TSoftware> software_;
-  std::unique_ptr<TDisplay> display_;
-  std::unique_ptr<TMonitor> monitor_;
-  std::unique_ptr<TNetwork> network_;
+  std::unique_ptr<TCollector> collectors_[32];  // by info-set bit
   TExceptionModes exceptionModes_ = 0;
   bool sideBySide_ = true;
   bool reportOnly_ = false;

@@ -1,5 +1,6 @@
-// The exports' boundary: runs a piece of work so that neither a C++ exception nor a processor
-// fault raised in this module reaches the host. Also shields the host's floating-point state (the
+// The boundary of the library's work, at its exports and around each area the aggregate gathers
+// and writes: runs a piece of work so that neither a C++ exception nor a processor fault raised
+// in this module reaches the host. Also shields the host's floating-point state (the
 // x87 control word and status flags, the SSE control register) and restores the priorities the
 // work may have raised.
 #pragma once
