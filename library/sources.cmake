@@ -88,6 +88,7 @@ set(HXLC_WIN_SOURCES
   gui/HXL_ResourcesDlg.cpp
   gui/HXL_Splash.cpp
   gui/HXL_Overview.cpp
+  gui/HXL_OverviewParts.cpp
   gui/HXL_GUI.cpp
 )
 # The library entry and exports (not part of test programs that link the units statically).

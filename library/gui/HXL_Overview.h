@@ -69,6 +69,30 @@ class TfrmHXL_Overview : public gui::TForm {
   HWND RenderPage(int page, const TPageContent& content);
   // Lays the parts out from the top of `area`; gives the y below the last one.
   int RenderParts(HWND parent, int page, const std::vector<TPagePart>& parts, RECT area);
+  // Where one part goes: its parent and page, the area of its set of parts, the column the
+  // captions of fields take, its first control id, its top and the height the layout gave it.
+  struct TPartPlace {
+    HWND Parent = nullptr;
+    int Page = 0;
+    RECT Area = {};
+    int Width = 0, CaptionWidth = 0, Base = 0, Top = 0, Height = 0;
+    bool Last = false;  // the last part of its set
+  };
+  int CaptionColumn(const std::vector<TPagePart>& parts, int width) const;
+  // Creates the controls of one part; each gives the height it took.
+  int PlacePart(const TPartPlace& place, const TPagePart& part);
+  int PlaceFields(const TPartPlace& place, const TPagePart& part);
+  int PlaceText(const TPartPlace& place, const TPagePart& part);
+  int PlaceCheckBoxes(const TPartPlace& place, const TPagePart& part);
+  int PlaceList(const TPartPlace& place, const TPagePart& part);
+  int PlaceTree(const TPartPlace& place, const TPagePart& part);
+  int PlaceButtons(const TPartPlace& place, const TPagePart& part);
+  int PlaceChoice(const TPartPlace& place, const TPagePart& part);
+  int PlaceGauges(const TPartPlace& place, const TPagePart& part);
+  int PlaceIcon(const TPartPlace& place, const TPagePart& part);
+  int PlaceBanner(const TPartPlace& place, const TPagePart& part);
+  // A hint shown over `control` (a child of `parent`).
+  void AddTip(HWND parent, HWND control, const std::string& text);
   void RenderSubPages(HWND parent, int page, const std::vector<TSubPage>& subPages, RECT area, bool nested);
   // Shows sub-page `index` of the set whose tabs `tabs` holds, giving it its controls when it is
   // first shown.
@@ -95,6 +119,7 @@ class TfrmHXL_Overview : public gui::TForm {
   void SaveReport(bool all);
   void Close() { done_ = true; }
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+  static constexpr int kRow = 22, kLine = 15, kTitle = 18;  // field row, text line, part title (96 DPI)
 
   HWND pc_ = nullptr, bReport_ = nullptr, bES_ = nullptr, bRefresh_ = nullptr, bOK_ = nullptr;
   HWND pages_[OverviewPageCount] = {};  // a page's controls, made when it is first shown
