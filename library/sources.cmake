@@ -26,6 +26,7 @@ set(HXLC_PURE_SOURCES
   collectors/devices/Qorvex_NTDDK.cpp
   collectors/devices/HXL_DevicesData.cpp
   gui/HXL_DialogModel.cpp
+  gui/controls/ListText.cpp
   collectors/disk/HXL_DiskData.cpp
   collectors/storage/Qorvex_WinIOCTLData.cpp
   collectors/storage/HXL_StorageData.cpp

@@ -13,6 +13,7 @@
 #include "HXL_DetailDlg.h"
 #include "HXL_Devices.h"
 #include "HXL_GUI.h"
+#include "HXL_OverviewResources.h"
 #include "HXL_Processes.h"
 #include "HXL_ResourcesDlg.h"
 #include "HXL_Storage.h"
@@ -56,11 +57,32 @@ std::string NarrowText(const std::wstring& text) {
 
 }  // namespace
 
+namespace {
+
+// The strip of the overview's images from the library's resources; null when it has none (the
+// window then shows no images).
+HIMAGELIST LoadOverviewImages(HINSTANCE instance) {
+  HBITMAP strip = LoadBitmapA(instance, MAKEINTRESOURCEA(HXL_IDB_OVERVIEW_IMAGES));
+  if (!strip) return nullptr;
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, OverviewImageCount, 0);
+  if (images && ImageList_AddMasked(images, strip, RGB(255, 0, 255)) < 0) {
+    ImageList_Destroy(images);
+    images = nullptr;
+  }
+  DeleteObject(strip);
+  return images;
+}
+
+}  // namespace
+
 TfrmHXL_Overview::TfrmHXL_Overview(TQorvexSystemInfo* sysInfo) : SysInfo(sysInfo) {
   HINSTANCE instance = ModuleInstance();
   InitCommonControls();
-  RegisterWindowClass(instance, ClassName, LoadIcon(nullptr, IDI_APPLICATION),
+  HICON icon = LoadIcon(instance, MAKEINTRESOURCE(HXL_IDI_OVERVIEW));
+  RegisterWindowClass(instance, ClassName, icon ? icon : LoadIcon(nullptr, IDI_APPLICATION),
                       reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  images_.Reset(LoadOverviewImages(instance));
+  smallIcon_.Reset(static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(HXL_IDI_OVERVIEW), IMAGE_ICON, 16, 16, 0)));
   {
     HDC screen = GetDC(nullptr);
     dpi_ = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
@@ -78,17 +100,23 @@ TfrmHXL_Overview::TfrmHXL_Overview(TQorvexSystemInfo* sysInfo) : SysInfo(sysInfo
                       "Tahoma");
   title_ = CreateFontA(-MulDiv(16, dpi_, 72), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, DEFAULT_PITCH,
                        "Tahoma");
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+  // A sizable window that can be maximized; its first size is its smallest.
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_THICKFRAME | WS_MAXIMIZEBOX;
+  const DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
   RECT r = {0, 0, Scale(kClientWidth), Scale(kClientHeight)};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   const int w = r.right - r.left, h = r.bottom - r.top;
+  minimum_ = {w, h};
   CreateWindowExA(exStyle, ClassName, "Hexlume", style, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
                   (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, nullptr, nullptr, instance, this);
   if (!hwnd_) return;
+  if (smallIcon_.Get()) SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
   // FormCreate: the page control and the button row.
   pc_ = CreateChildA(WC_TABCONTROLA, "", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, 0, hwnd_,
                      idPages, font_);
+  if (images_.Get()) TabCtrl_SetImageList(pc_, images_.Get());
+  // Narrow tabs: with their images the twenty captions still take no more rows than without.
+  TabCtrl_SetPadding(pc_, Scale(3), Scale(3));
   bReport_ = CreateChildA("BUTTON", "&Report...", WS_TABSTOP | BS_PUSHBUTTON, 0, hwnd_, idReport, font_);
   bES_ = CreateChildA("BUTTON", "Exception Stack...", BS_PUSHBUTTON, 0, hwnd_, idES, font_);
   bRefresh_ = CreateChildA("BUTTON", "Re&fresh", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, hwnd_, idRefresh, font_);
@@ -97,6 +125,9 @@ TfrmHXL_Overview::TfrmHXL_Overview(TQorvexSystemInfo* sysInfo) : SysInfo(sysInfo
   AppendMenuA(reportMenu_, MF_STRING, idReportAll, "&All Topics");
   AppendMenuA(reportMenu_, MF_STRING, idReportCurrent, "&Current Topic");
   Layout();
+  RECT area;
+  GetClientRect(pc_, &area);
+  renderedFor_ = {area.right, area.bottom};
   SetPages(AllDataPages);
 }
 
@@ -123,6 +154,97 @@ void TfrmHXL_Overview::Layout() {
   MoveWindow(pc_, b, b, c.right - 2 * b, c.bottom - row - b, FALSE);
 }
 
+namespace {
+
+// The sub-page chosen in each set of sub-pages from `container` down the chosen ones.
+void ChosenSubPages(HWND container, int tabsId, int subPageBase, std::vector<int>& path) {
+  HWND tabs = GetDlgItem(container, tabsId);
+  if (!tabs) return;
+  const int chosen = TabCtrl_GetCurSel(tabs);
+  path.push_back(chosen);
+  if (HWND sub = GetDlgItem(container, subPageBase + chosen)) ChosenSubPages(sub, tabsId, subPageBase, path);
+}
+
+}  // namespace
+
+void TfrmHXL_Overview::Resized() {
+  Layout();
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  if (sizing_) return;  // the pages follow when the user lets go of the frame
+  RECT area;
+  GetClientRect(pc_, &area);
+  if (area.right == renderedFor_.cx && area.bottom == renderedFor_.cy) return;
+  renderedFor_ = {area.right, area.bottom};
+  const int active = ActivePage();
+  std::vector<int> path;
+  int choice = -1;
+  if (active >= 0 && pages_[active]) {
+    ChosenSubPages(pages_[active], idSubPages, idSubPageBase, path);
+    const auto at = choices_.find(active);
+    if (at != choices_.end()) choice = static_cast<int>(SendMessageA(at->second.Combo, CB_GETCURSEL, 0, 0));
+  }
+  for (int page = 0; page < OverviewPageCount; ++page)
+    if (pages_[page]) UnrenderPage(page);
+  ShowActivePage();
+  if (active < 0 || !pages_[active]) return;
+  HWND container = pages_[active];
+  for (int chosen : path) {
+    HWND tabs = GetDlgItem(container, idSubPages);
+    if (!tabs || chosen < 0 || chosen >= TabCtrl_GetItemCount(tabs)) break;
+    TabCtrl_SetCurSel(tabs, chosen);
+    ShowSubPage(tabs, chosen);
+    container = GetDlgItem(container, idSubPageBase + chosen);
+    if (!container) break;
+  }
+  const auto at = choices_.find(active);
+  if (choice >= 0 && at != choices_.end() && SendMessageA(at->second.Combo, CB_GETCURSEL, 0, 0) != choice) {
+    SendMessageA(at->second.Combo, CB_SETCURSEL, static_cast<WPARAM>(choice), 0);
+    ChoiceChanged(active);
+  }
+}
+
+bool TfrmHXL_Overview::CopySelection() {
+  HWND focus = GetFocus();
+  if (!focus || !IsChild(hwnd_, focus)) return false;
+  char name[32] = {};
+  GetClassNameA(focus, name, sizeof name);
+  std::string text;
+  if (lstrcmpiA(name, WC_LISTVIEWA) == 0) {
+    TListViewA list;
+    list.hwnd = focus;
+    text = list.SelectedRowsText();
+  } else if (lstrcmpiA(name, WC_TREEVIEWA) == 0) {
+    TTreeViewA tree;
+    tree.hwnd = focus;
+    if (HTREEITEM item = TreeView_GetSelection(focus)) text = tree.Text(item) + "\r\n";
+  } else {
+    return false;
+  }
+  if (!text.empty()) CopyTextToClipboard(hwnd_, text);
+  return true;
+}
+
+std::string TfrmHXL_Overview::CutCellText(HWND list) const {
+  POINT at;
+  GetCursorPos(&at);
+  ScreenToClient(list, &at);
+  LVHITTESTINFO hit{};
+  hit.pt = at;
+  if (SendMessageA(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) < 0 || hit.iItem < 0) return {};
+  TListViewA view;
+  view.hwnd = list;
+  const std::string text = view.CellText(hit.iItem, hit.iSubItem);
+  // Cut when the text and the cell's margins are wider than the column (the first column also
+  // holds the row's image).
+  RECT cell{};
+  cell.top = hit.iSubItem;
+  cell.left = LVIR_LABEL;
+  if (!SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(hit.iItem), reinterpret_cast<LPARAM>(&cell))) return {};
+  int width = cell.right - cell.left;
+  if (hit.iSubItem == 0) width = ListView_GetColumnWidth(list, 0) - (ListView_GetImageList(list, LVSIL_SMALL) ? 18 : 0);
+  return TextWidth(text) + Scale(12) > width ? text : std::string();
+}
+
 // ---------------------------------------------------------------------------------------------
 void TfrmHXL_Overview::SetPages(TOverviewPages pages) {
   // The same set again keeps its tabs (building them costs a layout of the rows per tab).
@@ -138,9 +260,10 @@ void TfrmHXL_Overview::SetPages(TOverviewPages pages) {
     for (int page = 0; page < OverviewPageCount; ++page) {
       if (!((pages >> page) & 1u)) continue;
       TCITEMA item{};
-      item.mask = TCIF_TEXT;
+      item.mask = TCIF_TEXT | TCIF_IMAGE;
       std::string caption = OverviewPageCaption(page);
       item.pszText = &caption[0];
+      item.iImage = images_.Get() ? OverviewPageImage(page) : -1;
       SendMessageA(pc_, TCM_INSERTITEMA, tabs_.size(), reinterpret_cast<LPARAM>(&item));
       tabs_.push_back(page);
     }
@@ -270,9 +393,23 @@ void TfrmHXL_Overview::FillPage(int page) {
 
 void TfrmHXL_Overview::ClearPage(int page) {
   unbuilt_[page] = false;
+  UnrenderPage(page);
+  contents_[page].reset();
+}
+
+void TfrmHXL_Overview::UnrenderPage(int page) {
+  for (const auto& tool : tools_[page]) {
+    TOOLINFOA tip{};
+    tip.cbSize = TTTOOLINFOA_V1_SIZE;
+    tip.hwnd = tool.first;
+    tip.uId = reinterpret_cast<UINT_PTR>(tool.second);
+    if (tips_) SendMessageA(tips_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
+  }
+  tools_[page].clear();
+  if (tipList_ && IsChild(pages_[page], tipList_)) tipList_ = nullptr;
   if (pages_[page]) DestroyWindow(pages_[page]);
   pages_[page] = nullptr;  // rendered when it is shown
-  contents_[page].reset();
+  for (auto s = sortStates_.begin(); s != sortStates_.end();) s = IsWindow(s->first) ? std::next(s) : sortStates_.erase(s);
   for (auto b = buttons_.begin(); b != buttons_.end();) b = b->second.Page == page ? buttons_.erase(b) : std::next(b);
   choices_.erase(page);
   for (auto c = colours_.begin(); c != colours_.end();) c = IsWindow(c->first) ? std::next(c) : colours_.erase(c);
@@ -340,11 +477,13 @@ void TfrmHXL_Overview::RenderSubPages(HWND parent, int page, const std::vector<T
   HWND sub = CreateChildA(WC_TABCONTROLA, "", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE | tabStyle, 0,
                           parent, idSubPages, font_);
   MoveWindow(sub, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, FALSE);
+  if (images_.Get()) TabCtrl_SetImageList(sub, images_.Get());
   for (size_t i = 0; i < subPages.size(); ++i) {
     TCITEMA item{};
-    item.mask = TCIF_TEXT;
+    item.mask = TCIF_TEXT | TCIF_IMAGE;
     std::string caption = subPages[i].Caption;
     item.pszText = &caption[0];
+    item.iImage = images_.Get() ? subPages[i].Image : -1;
     SendMessageA(sub, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
   }
   RECT pageArea = {0, 0, rest.right - rest.left, rest.bottom - rest.top};
@@ -597,11 +736,35 @@ void TfrmHXL_Overview::ShowModal() {
     else SetFocus(pc_);
     HWND self = hwnd_;
     RunModalLoop(hwnd_, done_, [this, self](MSG& msg) {
+      const bool ours = msg.hwnd == self || IsChild(self, msg.hwnd);
+      const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
       // Ctrl+Tab and Ctrl+Shift+Tab switch pages.
-      if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (GetKeyState(VK_CONTROL) & 0x8000) &&
-          (msg.hwnd == self || IsChild(self, msg.hwnd))) {
+      if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && control && ours) {
         SelectTab(TabCtrl_GetCurSel(pc_) + ((GetKeyState(VK_SHIFT) & 0x8000) ? -1 : 1));
         return true;
+      }
+      // Ctrl+C copies the selected rows of a list or the selected node of a tree; Ctrl+A selects
+      // all rows of a list.
+      if (msg.message == WM_KEYDOWN && control && ours && msg.wParam == 'C') return CopySelection();
+      if (msg.message == WM_KEYDOWN && control && ours && msg.wParam == 'A') {
+        char name[32] = {};
+        GetClassNameA(msg.hwnd, name, sizeof name);
+        if (lstrcmpiA(name, WC_LISTVIEWA) != 0 || (GetWindowLongA(msg.hwnd, GWL_STYLE) & LVS_SINGLESEL)) return false;
+        ListView_SetItemState(msg.hwnd, -1, LVIS_SELECTED, LVIS_SELECTED);
+        return true;
+      }
+      // Moving from one list cell to another shows that cell's hint, if any.
+      if (msg.message == WM_MOUSEMOVE && ours && tips_) {
+        LVHITTESTINFO hit{};
+        hit.pt = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+        char name[32] = {};
+        GetClassNameA(msg.hwnd, name, sizeof name);
+        if (lstrcmpiA(name, WC_LISTVIEWA) == 0) SendMessageA(msg.hwnd, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        else hit.iItem = hit.iSubItem = -1;
+        if (msg.hwnd != tipList_ || hit.iItem != tipRow_ || hit.iSubItem != tipColumn_) {
+          SendMessageA(tips_, TTM_POP, 0, 0);
+          tipList_ = msg.hwnd, tipRow_ = hit.iItem, tipColumn_ = hit.iSubItem;
+        }
       }
       return false;
     });
@@ -653,6 +816,25 @@ LRESULT TfrmHXL_Overview::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
           }
           return 0;
         }
+        if (hdr->code == LVN_COLUMNCLICK) {
+          // A click on a column header sorts the list by that column.
+          TListViewA list;
+          list.hwnd = hdr->hwndFrom;
+          list.HeaderClicked(reinterpret_cast<NMLISTVIEW*>(lp)->iSubItem, sortStates_[hdr->hwndFrom]);
+          return 0;
+        }
+        if (hdr->code == TTN_GETDISPINFOA && tips_ && hdr->hwndFrom == tips_) {
+          // The hint of a list: the cell under the mouse when its column cuts it.
+          auto* info = reinterpret_cast<NMTTDISPINFOA*>(lp);
+          HWND list = reinterpret_cast<HWND>(hdr->idFrom);
+          char name[32] = {};
+          GetClassNameA(list, name, sizeof name);
+          if (lstrcmpiA(name, WC_LISTVIEWA) != 0) break;
+          tipText_ = CutCellText(list);
+          info->lpszText = &tipText_[0];
+          info->hinst = nullptr;
+          return 0;
+        }
         if (hdr->code == TVN_SELCHANGEDA || hdr->code == TVN_SELCHANGEDW) {
           DeviceSelectionChanged(hdr->hwndFrom);
           return 0;
@@ -686,6 +868,19 @@ LRESULT TfrmHXL_Overview::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       case WM_CLOSE:
         Close();
         return 0;
+      case WM_GETMINMAXINFO:
+        reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {minimum_.cx, minimum_.cy};
+        return 0;
+      case WM_ENTERSIZEMOVE:
+        sizing_ = true;
+        break;
+      case WM_EXITSIZEMOVE:
+        sizing_ = false;
+        if (pc_) Resized();
+        break;
+      case WM_SIZE:
+        if (pc_ && wp != SIZE_MINIMIZED) Resized();
+        break;
       default:
         break;
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ControlsAnsi.h"
+#include "HXL_OverviewResources.h"
 #include "Qorvex_SystemLibraries.h"
 
 namespace hxl {
@@ -16,12 +17,48 @@ using namespace gui;
 
 namespace {
 
-void AddNodes(TTreeViewA& tree, HTREEITEM parent, const std::vector<TPageNode>& nodes) {
+void AddNodes(TTreeViewA& tree, HTREEITEM parent, const std::vector<TPageNode>& nodes, bool images) {
   for (const TPageNode& node : nodes) {
-    HTREEITEM item = tree.Add(parent, node.Text, node.Tag);
-    AddNodes(tree, item, node.Children);
+    HTREEITEM item = tree.Add(parent, node.Text, node.Tag, images ? node.Image : TListViewA::kNoImage);
+    AddNodes(tree, item, node.Children, images);
     if (parent == TVI_ROOT) TreeView_Expand(tree.hwnd, item, TVE_EXPAND);
   }
+}
+
+bool HasImages(const std::vector<TPageNode>& nodes) {
+  for (const TPageNode& node : nodes)
+    if (node.Image != oiNone || HasImages(node.Children)) return true;
+  return false;
+}
+
+// Column widths that fit `available`: a column whose text is no wider than an equal share of
+// what the wider ones leave gets its text's width; the widest ones share the rest, never less
+// than `least` each (a horizontal scroll bar then shows the rest).
+std::vector<int> FitColumns(const std::vector<int>& needed, int available, int least) {
+  std::vector<int> widths(needed.size(), 0);
+  std::vector<size_t> open;
+  for (size_t c = 0; c < needed.size(); ++c) open.push_back(c);
+  int rest = available;
+  for (bool placed = true; placed && !open.empty();) {
+    placed = false;
+    const int share = rest / static_cast<int>(open.size());
+    for (size_t i = 0; i < open.size(); ++i) {
+      if (needed[open[i]] > share) continue;
+      widths[open[i]] = needed[open[i]];
+      rest -= needed[open[i]];
+      open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+      placed = true;
+      break;
+    }
+  }
+  for (size_t i = 0; i < open.size(); ++i) {
+    const int share = rest / static_cast<int>(open.size() - i);
+    widths[open[i]] = std::max(least, std::min(needed[open[i]], share));
+    rest -= widths[open[i]];
+  }
+  // What is left widens the last column, so the rows reach the list's right edge.
+  if (!widths.empty() && rest > 0) widths.back() += rest;
+  return widths;
 }
 
 }  // namespace
@@ -150,7 +187,10 @@ int TfrmHXL_Overview::PlaceFields(const TPartPlace& place, const TPagePart& p) {
     const int unit = f.Unit.empty() ? 0 : Scale(40);
     HWND e = CreateChildA("EDIT", f.Value.c_str(), WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
                           WS_EX_CLIENTEDGE, place.Parent, place.Base, font_);
-    MoveWindow(e, left + cw, y, place.Width - cw - unit, row - Scale(2), FALSE);
+    const int boxWidth = place.Width - cw - unit;
+    MoveWindow(e, left + cw, y, boxWidth, row - Scale(2), FALSE);
+    // A value wider than its box shows whole in a hint (and scrolls in the box).
+    if (TextWidth(f.Value) + Scale(10) > boxWidth) AddTip(place.Page, place.Parent, e, &f.Value);
     if (unit) {
       HWND u = CreateChildA("STATIC", f.Unit.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, place.Parent, -1, font_);
       MoveWindow(u, place.Area.right - unit + Scale(4), y + Scale(3), unit - Scale(4), line, FALSE);
@@ -161,12 +201,22 @@ int TfrmHXL_Overview::PlaceFields(const TPartPlace& place, const TPagePart& p) {
 }
 
 int TfrmHXL_Overview::PlaceText(const TPartPlace& place, const TPagePart& p) {
-  // A box that cannot show all its lines scrolls; the last part of a page reaches its bottom.
-  const int needed = static_cast<int>(std::max<size_t>(p.Lines.size(), 1)) * Scale(kLine) + Scale(6);
+  // A box that cannot show all its lines (as the font draws them, long ones wrapped) scrolls;
+  // the last part of a page reaches its bottom.
+  const std::string text = MemoText(p.Lines);
+  int needed = static_cast<int>(std::max<size_t>(p.Lines.size(), 1)) * Scale(kLine) + Scale(6);
+  if (HDC dc = GetDC(hwnd_)) {
+    HGDIOBJ old = SelectObject(dc, font_);
+    RECT r = {0, 0, place.Width - GetSystemMetrics(SM_CXVSCROLL) - Scale(8), 0};
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    needed = std::max(needed, static_cast<int>(r.bottom) + Scale(6));
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+  }
   int h = place.Height;
   if (place.Last) h = std::max(h, std::min(needed, static_cast<int>(place.Area.bottom - place.Top)));
   const bool scrolls = p.VisibleLines > 0 || needed > h;
-  HWND e = CreateChildA("EDIT", MemoText(p.Lines).c_str(),
+  HWND e = CreateChildA("EDIT", text.c_str(),
                         WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_MULTILINE | ES_AUTOVSCROLL | (scrolls ? WS_VSCROLL : 0),
                         scrolls ? WS_EX_CLIENTEDGE : 0, place.Parent, place.Base + 1, font_);
   MoveWindow(e, place.Area.left, place.Top, place.Width, h, FALSE);
@@ -189,39 +239,58 @@ int TfrmHXL_Overview::PlaceCheckBoxes(const TPartPlace& place, const TPagePart& 
 int TfrmHXL_Overview::PlaceList(const TPartPlace& place, const TPagePart& p) {
   TListViewA list;
   const bool checks = p.Kind == pkChecks;
-  list.Create(place.Parent, place.Base + (checks ? 3 : 2), LVS_SHOWSELALWAYS | LVS_SINGLESEL | (checks ? LVS_NOCOLUMNHEADER : 0),
-              LVS_EX_FULLROWSELECT | (checks ? LVS_EX_CHECKBOXES : 0), font_);
+  // Lists take several rows for copying; check lists show one state per row.
+  const DWORD style = LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | (checks ? LVS_SINGLESEL : 0) |
+                      (checks || !p.Headers ? LVS_NOCOLUMNHEADER : 0);
+  list.Create(place.Parent, place.Base + (checks ? 3 : 2), style, LVS_EX_FULLROWSELECT | (checks ? LVS_EX_CHECKBOXES : 0),
+              font_);
   MoveWindow(list.hwnd, place.Area.left, place.Top, place.Width, place.Height, FALSE);
-  const int inner = place.Width - GetSystemMetrics(SM_CXVSCROLL) - Scale(6);
   if (checks) {
-    list.AddColumn("", inner);
+    list.AddColumn("", place.Width - GetSystemMetrics(SM_CXVSCROLL) - Scale(6));
     for (const TPageCheck& check : p.Checks) list.SetChecked(list.AddRow({check.Caption}), check.Checked);
     return place.Height;
   }
-  const int n = static_cast<int>(p.Columns.size());
-  for (int c = 0; c < n; ++c) list.AddColumn(p.Columns[static_cast<size_t>(c)], n ? inner / n : inner);
-  for (const auto& r : p.Rows) list.AddRow(r);
-  // Each column as wide as its widest text or its header; the last one fills what is left.
-  if (n > 1) {
-    int used = 0;
-    for (int c = 0; c < n; ++c) {
-      int w = TextWidth(p.Columns[static_cast<size_t>(c)]);
-      for (const auto& r : p.Rows)
-        if (static_cast<size_t>(c) < r.size()) w = std::max(w, TextWidth(r[static_cast<size_t>(c)]));
-      w += Scale(14);
-      if (c + 1 == n) w = std::max(w, inner - used);
-      ListView_SetColumnWidth(list.hwnd, c, w);
-      used += w;
-    }
-  }
+  const bool images = images_.Get() && (p.RowImage != oiNone || !p.RowImages.empty());
+  if (images) ListView_SetImageList(list.hwnd, images_.Get(), LVSIL_SMALL);
+  for (const std::string& column : p.Columns) list.AddColumn(column, Scale(60));
+  for (size_t r = 0; r < p.Rows.size(); ++r)
+    list.AddRow(p.Rows[r], 0, !images ? TListViewA::kNoImage : r < p.RowImages.size() ? p.RowImages[r] : p.RowImage);
+  SetColumnWidths(list.hwnd, p, images);
+  AddTip(place.Page, place.Parent, list.hwnd, nullptr);
   return place.Height;
+}
+
+void TfrmHXL_Overview::SetColumnWidths(HWND list, const TPagePart& p, bool images) {
+  // Each column as wide as its widest text (its header's included) where the list's width allows;
+  // the widest columns share what is left and show their cut texts in a hint.
+  const int n = static_cast<int>(p.Columns.size());
+  if (n == 0) return;
+  std::vector<int> needed(static_cast<size_t>(n), 0);
+  for (int c = 0; c < n; ++c) {
+    int w = p.Headers ? TextWidth(p.Columns[static_cast<size_t>(c)]) : 0;
+    for (const auto& r : p.Rows)
+      if (static_cast<size_t>(c) < r.size()) w = std::max(w, TextWidth(r[static_cast<size_t>(c)]));
+    needed[static_cast<size_t>(c)] = w + Scale(14) + (c == 0 && images ? 18 : 0);
+  }
+  RECT client;
+  GetClientRect(list, &client);
+  int available = client.right;
+  if (ListView_GetItemCount(list) > ListView_GetCountPerPage(list)) {
+    // The vertical scroll bar the rows need, when the list has not shown it yet.
+    const LONG style = GetWindowLongA(list, GWL_STYLE);
+    if (!(style & WS_VSCROLL)) available -= GetSystemMetrics(SM_CXVSCROLL);
+  }
+  const std::vector<int> widths = FitColumns(needed, available, Scale(60));
+  for (int c = 0; c < n; ++c) ListView_SetColumnWidth(list, c, widths[static_cast<size_t>(c)]);
 }
 
 int TfrmHXL_Overview::PlaceTree(const TPartPlace& place, const TPagePart& p) {
   TTreeViewA tree;
   tree.Create(place.Parent, place.Base + 4, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, font_);
   MoveWindow(tree.hwnd, place.Area.left, place.Top, place.Width, place.Height, FALSE);
-  AddNodes(tree, TVI_ROOT, p.Nodes);
+  const bool images = images_.Get() && HasImages(p.Nodes);
+  if (images) TreeView_SetImageList(tree.hwnd, images_.Get(), TVSIL_NORMAL);
+  AddNodes(tree, TVI_ROOT, p.Nodes, images);
   return place.Height;
 }
 
@@ -237,12 +306,12 @@ int TfrmHXL_Overview::PlaceButtons(const TPartPlace& place, const TPagePart& p) 
                rects[i].bottom - rects[i].top, FALSE);
     EnableWindow(button, b.Enabled);
     buttons_[id] = {page, b};
-    if (!b.Hint.empty()) AddTip(place.Parent, button, b.Hint);
+    if (!b.Hint.empty()) AddTip(page, place.Parent, button, &b.Hint);
   }
   return place.Height;
 }
 
-void TfrmHXL_Overview::AddTip(HWND parent, HWND control, const std::string& text) {
+void TfrmHXL_Overview::AddTip(int page, HWND parent, HWND control, const std::string* text) {
   // The hint window is made when the first control with a hint is.
   if (!tips_)
     tips_ = CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -253,9 +322,9 @@ void TfrmHXL_Overview::AddTip(HWND parent, HWND control, const std::string& text
   tip.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tip.hwnd = parent;
   tip.uId = reinterpret_cast<UINT_PTR>(control);
-  std::string hint = text;
-  tip.lpszText = &hint[0];
-  SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
+  std::string hint = text ? *text : std::string();
+  tip.lpszText = text ? &hint[0] : LPSTR_TEXTCALLBACKA;
+  if (SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tip))) tools_[page].push_back({parent, control});
 }
 
 int TfrmHXL_Overview::PlaceChoice(const TPartPlace& place, const TPagePart& p) {
@@ -319,7 +388,8 @@ int TfrmHXL_Overview::PlaceBanner(const TPartPlace& place, const TPagePart& p) {
   int x = place.Area.left;
   if (p.Dark) {
     HWND icon = CreateChildA("STATIC", "", WS_VISIBLE | SS_ICON | SS_CENTERIMAGE, 0, place.Parent, -1, nullptr);
-    SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIcon(nullptr, IDI_APPLICATION)), 0);
+    HICON picture = LoadIcon(CodeModule(), MAKEINTRESOURCE(HXL_IDI_OVERVIEW));
+    SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(picture ? picture : LoadIcon(nullptr, IDI_APPLICATION)), 0);
     MoveWindow(icon, x, place.Top, h, h, FALSE);
     SetColours(icon, back, text);
     x += h;

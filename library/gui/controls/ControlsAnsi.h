@@ -52,8 +52,10 @@ class TListViewA {
   HWND hwnd = nullptr;
   bool Create(HWND parent, int id, DWORD style, DWORD exStyle, HFONT font);
   void AddColumn(const std::string& text, int width);
-  // Adds a row; `param` is the row's LPARAM (read back by Param and given to custom drawing).
-  int AddRow(const std::vector<std::string>& cells, LPARAM param = 0);
+  // Adds a row; `param` is the row's LPARAM (read back by Param and given to custom drawing);
+  // `image` its index in the small image list (kNoImage: the item's image is left unset).
+  static constexpr int kNoImage = -32768;
+  int AddRow(const std::vector<std::string>& cells, LPARAM param = 0, int image = kNoImage);
   LPARAM Param(int row) const;
   // Widens the last column to the list's free width (never narrows it); call it after the rows
   // are in, so that a vertical scroll bar is taken into account.
@@ -63,7 +65,19 @@ class TListViewA {
   std::string CellText(int row, int column) const;
   void SetChecked(int row, bool checked);
   bool Checked(int row) const;
+  int ColumnCount() const;
+  // Sorts the rows by the cells of `column` (CompareCells; equal cells keep their order), each row
+  // with its parameter, image, check and selection state. A click on a column header sorts by
+  // that column; a second click on the same one reverses the order: `sortState` is the list's
+  // order so far (0 at first), kept by the list's owner.
+  void SortRows(int column, bool descending);
+  void HeaderClicked(int column, int& sortState);
+  // The selected rows as tab-separated text (TabSeparated), in the list's order.
+  std::string SelectedRowsText() const;
 };
+
+// Puts 8-bit text on the clipboard (CF_TEXT); false when the clipboard could not be had.
+bool CopyTextToClipboard(HWND owner, const std::string& text);
 
 // Draws row `row` of a report-style list view as a separator during custom drawing (`state`: the
 // row's CDIS_ draw state): the row, as wide as all columns together, is filled with the list's
@@ -135,7 +149,8 @@ class TTreeViewA {
  public:
   HWND hwnd = nullptr;
   bool Create(HWND parent, int id, DWORD style, HFONT font);
-  HTREEITEM Add(HTREEITEM parent, const std::string& text, LPARAM param);
+  // `image`: the node's index in the tree's image list (TListViewA::kNoImage: left unset).
+  HTREEITEM Add(HTREEITEM parent, const std::string& text, LPARAM param, int image = TListViewA::kNoImage);
   std::string Text(HTREEITEM item) const;
 };
 

@@ -1,0 +1,63 @@
+#include "ListText.h"
+
+#include <cstddef>
+
+namespace hxl::gui {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// The digits of the number that starts at `i` (thousands separators dropped, leading zeros
+// kept out), moving `i` past it.
+std::string NumberAt(const std::string& s, size_t& i) {
+  std::string digits;
+  while (i < s.size()) {
+    if (IsDigit(s[i])) {
+      if (!(digits.empty() && s[i] == '0')) digits += s[i];
+      ++i;
+    } else if (s[i] == ',' && i + 1 < s.size() && IsDigit(s[i + 1]) && i > 0 && IsDigit(s[i - 1])) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return digits;
+}
+
+}  // namespace
+
+int CompareCells(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      const std::string x = NumberAt(a, i), y = NumberAt(b, j);
+      if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+      const int c = x.compare(y);
+      if (c != 0) return c < 0 ? -1 : 1;
+      continue;
+    }
+    const char x = Lower(a[i]), y = Lower(b[j]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    ++i, ++j;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+std::string TabSeparated(const std::vector<std::vector<std::string>>& rows) {
+  std::string out;
+  for (const auto& row : rows) {
+    for (size_t c = 0; c < row.size(); ++c) {
+      if (c) out += '\t';
+      out += row[c];
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace hxl::gui

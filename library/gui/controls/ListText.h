@@ -1,0 +1,18 @@
+// Text helpers of lists, shared by the windows that show them: the order of two cells as a user
+// expects it when a column is sorted, and rows as tab-separated text for the clipboard.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hxl::gui {
+
+// Compares two cell texts: runs of digits as numbers (a comma between digits is a thousands
+// separator, so "1,024 KB" follows "999 KB"), everything else without regard to case. Negative
+// when `a` comes first, 0 when they sort alike, positive otherwise.
+int CompareCells(const std::string& a, const std::string& b);
+
+// Rows as text: the cells of a row separated by tabs, each row ended by CR LF.
+std::string TabSeparated(const std::vector<std::vector<std::string>>& rows);
+
+}  // namespace hxl::gui
