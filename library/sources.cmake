@@ -27,6 +27,7 @@ set(HXLC_PURE_SOURCES
   collectors/devices/HXL_DevicesData.cpp
   gui/HXL_DialogModel.cpp
   gui/controls/ListText.cpp
+  gui/HXL_OverviewImages.cpp
   collectors/disk/HXL_DiskData.cpp
   collectors/storage/Qorvex_WinIOCTLData.cpp
   collectors/storage/HXL_StorageData.cpp

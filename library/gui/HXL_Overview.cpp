@@ -397,16 +397,25 @@ void TfrmHXL_Overview::ClearPage(int page) {
   contents_[page].reset();
 }
 
-void TfrmHXL_Overview::UnrenderPage(int page) {
-  for (const auto& tool : tools_[page]) {
+void TfrmHXL_Overview::DropTips(int page, HWND within) {
+  std::vector<std::pair<HWND, HWND>>& tools = tools_[page];
+  for (auto tool = tools.begin(); tool != tools.end();) {
+    if (within && !IsChild(within, tool->second)) {
+      ++tool;
+      continue;
+    }
     TOOLINFOA tip{};
     tip.cbSize = TTTOOLINFOA_V1_SIZE;
-    tip.hwnd = tool.first;
-    tip.uId = reinterpret_cast<UINT_PTR>(tool.second);
+    tip.hwnd = tool->first;
+    tip.uId = reinterpret_cast<UINT_PTR>(tool->second);
     if (tips_) SendMessageA(tips_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
+    tool = tools.erase(tool);
   }
-  tools_[page].clear();
-  if (tipList_ && IsChild(pages_[page], tipList_)) tipList_ = nullptr;
+  if (tipList_ && (!within || IsChild(within, tipList_))) tipList_ = nullptr;
+}
+
+void TfrmHXL_Overview::UnrenderPage(int page) {
+  DropTips(page, nullptr);
   if (pages_[page]) DestroyWindow(pages_[page]);
   pages_[page] = nullptr;  // rendered when it is shown
   for (auto s = sortStates_.begin(); s != sortStates_.end();) s = IsWindow(s->first) ? std::next(s) : sortStates_.erase(s);
@@ -570,6 +579,7 @@ void TfrmHXL_Overview::ChoiceChanged(int page) {
   const TChoiceResult result = ChoiceParts(entry.Choice, *SysInfo, item, text, locale_);
   if (entry.Choice == pcAdapter && item < 0) return;  // nothing happens without a selection
   if (entry.Choice == pcDrive && text.empty()) return;
+  DropTips(page, entry.Area);
   while (HWND child = GetWindow(entry.Area, GW_CHILD)) DestroyWindow(child);
   RECT r;
   GetClientRect(entry.Area, &r);

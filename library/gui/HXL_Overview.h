@@ -68,6 +68,8 @@ class TfrmHXL_Overview : public gui::TForm {
   void FillPage(int page);
   void ClearPage(int page);  // removes what the last fill of the page gave it
   void UnrenderPage(int page);  // removes the page's controls; its content stays
+  // Removes the hints of a page's controls within `within` (all of the page's when null).
+  void DropTips(int page, HWND within);
   // Lays the window out for its size: the page control and buttons at once; the pages' controls
   // again (the active page now, the others when they are shown), keeping the sub-pages and
   // drop-down items chosen on the active page.

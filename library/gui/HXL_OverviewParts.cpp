@@ -9,6 +9,7 @@
 
 #include "ControlsAnsi.h"
 #include "HXL_OverviewResources.h"
+#include "ListText.h"
 #include "Qorvex_SystemLibraries.h"
 
 namespace hxl {
@@ -29,36 +30,6 @@ bool HasImages(const std::vector<TPageNode>& nodes) {
   for (const TPageNode& node : nodes)
     if (node.Image != oiNone || HasImages(node.Children)) return true;
   return false;
-}
-
-// Column widths that fit `available`: a column whose text is no wider than an equal share of
-// what the wider ones leave gets its text's width; the widest ones share the rest, never less
-// than `least` each (a horizontal scroll bar then shows the rest).
-std::vector<int> FitColumns(const std::vector<int>& needed, int available, int least) {
-  std::vector<int> widths(needed.size(), 0);
-  std::vector<size_t> open;
-  for (size_t c = 0; c < needed.size(); ++c) open.push_back(c);
-  int rest = available;
-  for (bool placed = true; placed && !open.empty();) {
-    placed = false;
-    const int share = rest / static_cast<int>(open.size());
-    for (size_t i = 0; i < open.size(); ++i) {
-      if (needed[open[i]] > share) continue;
-      widths[open[i]] = needed[open[i]];
-      rest -= needed[open[i]];
-      open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
-      placed = true;
-      break;
-    }
-  }
-  for (size_t i = 0; i < open.size(); ++i) {
-    const int share = rest / static_cast<int>(open.size() - i);
-    widths[open[i]] = std::max(least, std::min(needed[open[i]], share));
-    rest -= widths[open[i]];
-  }
-  // What is left widens the last column, so the rows reach the list's right edge.
-  if (!widths.empty() && rest > 0) widths.back() += rest;
-  return widths;
 }
 
 }  // namespace
@@ -280,7 +251,7 @@ void TfrmHXL_Overview::SetColumnWidths(HWND list, const TPagePart& p, bool image
     const LONG style = GetWindowLongA(list, GWL_STYLE);
     if (!(style & WS_VSCROLL)) available -= GetSystemMetrics(SM_CXVSCROLL);
   }
-  const std::vector<int> widths = FitColumns(needed, available, Scale(60));
+  const std::vector<int> widths = FitColumnWidths(needed, available, Scale(60));
   for (int c = 0; c < n; ++c) ListView_SetColumnWidth(list, c, widths[static_cast<size_t>(c)]);
 }
 

@@ -1,5 +1,6 @@
 #include "ListText.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace hxl::gui {
@@ -58,6 +59,33 @@ std::string TabSeparated(const std::vector<std::vector<std::string>>& rows) {
     out += "\r\n";
   }
   return out;
+}
+
+std::vector<int> FitColumnWidths(const std::vector<int>& needed, int available, int least) {
+  std::vector<int> widths(needed.size(), 0);
+  std::vector<size_t> open;
+  for (size_t c = 0; c < needed.size(); ++c) open.push_back(c);
+  int rest = available;
+  for (bool placed = true; placed && !open.empty();) {
+    placed = false;
+    const int share = rest / static_cast<int>(open.size());
+    for (size_t i = 0; i < open.size(); ++i) {
+      if (needed[open[i]] > share) continue;
+      widths[open[i]] = needed[open[i]];
+      rest -= needed[open[i]];
+      open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+      placed = true;
+      break;
+    }
+  }
+  for (size_t i = 0; i < open.size(); ++i) {
+    const int share = rest / static_cast<int>(open.size() - i);
+    widths[open[i]] = std::max(least, std::min(needed[open[i]], share));
+    rest -= widths[open[i]];
+  }
+  // What is left widens the last column, so the rows reach the list's right edge.
+  if (!widths.empty() && rest > 0) widths.back() += rest;
+  return widths;
 }
 
 }  // namespace hxl::gui
