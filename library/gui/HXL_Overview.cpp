@@ -62,7 +62,8 @@ namespace {
 // The strip of the overview's images from the library's resources; null when it has none (the
 // window then shows no images).
 HIMAGELIST LoadOverviewImages(HINSTANCE instance) {
-  HBITMAP strip = LoadBitmapA(instance, MAKEINTRESOURCEA(HXL_IDB_OVERVIEW_IMAGES));
+  HBITMAP strip =
+      static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(HXL_IDB_OVERVIEW_IMAGES), IMAGE_BITMAP, 0, 0, 0));
   if (!strip) return nullptr;
   HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, OverviewImageCount, 0);
   if (images && ImageList_AddMasked(images, strip, RGB(255, 0, 255)) < 0) {
@@ -205,22 +206,12 @@ void TfrmHXL_Overview::Resized() {
 
 bool TfrmHXL_Overview::CopySelection() {
   HWND focus = GetFocus();
-  if (!focus || !IsChild(hwnd_, focus)) return false;
   char name[32] = {};
-  GetClassNameA(focus, name, sizeof name);
-  std::string text;
-  if (lstrcmpiA(name, WC_LISTVIEWA) == 0) {
-    TListViewA list;
-    list.hwnd = focus;
-    text = list.SelectedRowsText();
-  } else if (lstrcmpiA(name, WC_TREEVIEWA) == 0) {
-    TTreeViewA tree;
-    tree.hwnd = focus;
-    if (HTREEITEM item = TreeView_GetSelection(focus)) text = tree.Text(item) + "\r\n";
-  } else {
-    return false;
-  }
-  if (!text.empty()) CopyTextToClipboard(hwnd_, text);
+  if (!focus || !IsChild(hwnd_, focus) || !GetClassNameA(focus, name, sizeof name)) return false;
+  if (lstrcmpiA(name, WC_TREEVIEWA) != 0) return false;
+  TTreeViewA tree;
+  tree.hwnd = focus;
+  if (HTREEITEM item = TreeView_GetSelection(focus)) CopyTextToClipboard(hwnd_, tree.Text(item) + "\r\n");
   return true;
 }
 
@@ -239,10 +230,16 @@ std::string TfrmHXL_Overview::CutCellText(HWND list) const {
   RECT cell{};
   cell.top = hit.iSubItem;
   cell.left = LVIR_LABEL;
-  if (!SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(hit.iItem), reinterpret_cast<LPARAM>(&cell))) return {};
-  int width = cell.right - cell.left;
-  if (hit.iSubItem == 0) width = ListView_GetColumnWidth(list, 0) - (ListView_GetImageList(list, LVSIL_SMALL) ? 18 : 0);
-  return TextWidth(text) + Scale(12) > width ? text : std::string();
+  if (hit.iSubItem == 0) {
+    // The first column's label starts after the row's check box and image.
+    if (!ListView_GetItemRect(list, hit.iItem, &cell, LVIR_LABEL)) return {};
+    RECT row{};
+    ListView_GetItemRect(list, hit.iItem, &row, LVIR_BOUNDS);
+    cell.right = row.left + ListView_GetColumnWidth(list, 0);
+  } else if (!SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(hit.iItem), reinterpret_cast<LPARAM>(&cell))) {
+    return {};
+  }
+  return TextWidth(text) + Scale(12) > cell.right - cell.left ? text : std::string();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -755,7 +752,8 @@ void TfrmHXL_Overview::ShowModal() {
       }
       // Ctrl+C copies the selected rows of a list or the selected node of a tree; Ctrl+A selects
       // all rows of a list.
-      if (msg.message == WM_KEYDOWN && control && ours && msg.wParam == 'C') return CopySelection();
+      if (msg.message == WM_KEYDOWN && control && ours && msg.wParam == 'C')
+        return CopyListRowsOnCtrlC(msg) || CopySelection();
       if (msg.message == WM_KEYDOWN && control && ours && msg.wParam == 'A') {
         char name[32] = {};
         GetClassNameA(msg.hwnd, name, sizeof name);

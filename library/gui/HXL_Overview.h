@@ -74,8 +74,8 @@ class TfrmHXL_Overview : public gui::TForm {
   // again (the active page now, the others when they are shown), keeping the sub-pages and
   // drop-down items chosen on the active page.
   void Resized();
-  // Copies what the focused list or tree shows selected to the clipboard; false when the focus is
-  // on neither.
+  // Copies the selected node of the focused tree to the clipboard; false when the focus is not on
+  // a tree.
   bool CopySelection();
   // The full text of the list cell under the mouse when its column cuts it, else empty.
   std::string CutCellText(HWND list) const;

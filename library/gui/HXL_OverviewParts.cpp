@@ -219,6 +219,7 @@ int TfrmHXL_Overview::PlaceList(const TPartPlace& place, const TPagePart& p) {
   if (checks) {
     list.AddColumn("", place.Width - GetSystemMetrics(SM_CXVSCROLL) - Scale(6));
     for (const TPageCheck& check : p.Checks) list.SetChecked(list.AddRow({check.Caption}), check.Checked);
+    AddTip(place.Page, place.Parent, list.hwnd, nullptr);
     return place.Height;
   }
   const bool images = images_.Get() && (p.RowImage != oiNone || !p.RowImages.empty());

@@ -236,6 +236,18 @@ std::string TListViewA::SelectedRowsText() const {
   return TabSeparated(rows);
 }
 
+bool CopyListRowsOnCtrlC(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != 'C' || !(GetKeyState(VK_CONTROL) & 0x8000)) return false;
+  char name[32] = {};
+  GetClassNameA(msg.hwnd, name, sizeof name);
+  if (lstrcmpiA(name, WC_LISTVIEWA) != 0) return false;
+  TListViewA list;
+  list.hwnd = msg.hwnd;
+  const std::string text = list.SelectedRowsText();
+  if (!text.empty()) CopyTextToClipboard(TopLevelOf(msg.hwnd), text);
+  return true;
+}
+
 bool CopyTextToClipboard(HWND owner, const std::string& text) {
   if (!OpenClipboard(owner)) return false;
   EmptyClipboard();
@@ -461,7 +473,7 @@ bool TModalDialogA::ShowModal() {
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     SetForegroundWindow(hwnd_);
     if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
-    ended = RunModalLoop(hwnd_, done_, nullptr);
+    ended = RunModalLoop(hwnd_, done_, [](MSG& msg) { return CopyListRowsOnCtrlC(msg); });
   }
   ShowWindow(hwnd_, SW_HIDE);  // after the owner is enabled again, so that it becomes the active window
   return ended;

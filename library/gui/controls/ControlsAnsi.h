@@ -78,6 +78,9 @@ class TListViewA {
 
 // Puts 8-bit text on the clipboard (CF_TEXT); false when the clipboard could not be had.
 bool CopyTextToClipboard(HWND owner, const std::string& text);
+// For a modal loop: Ctrl+C pressed in a report-style list view copies its selected rows; true when
+// the key was that one (and is taken).
+bool CopyListRowsOnCtrlC(const MSG& msg);
 
 // Draws row `row` of a report-style list view as a separator during custom drawing (`state`: the
 // row's CDIS_ draw state): the row, as wide as all columns together, is filled with the list's

@@ -272,6 +272,21 @@ TEST(DetailDialog, ListModeShowsTheDevicePropertiesWithGroupHeadsAndSeparators) 
     EXPECT_EQ(PixelOf(list.hwnd, row.left + 30, row.top + 1), RGB(0, 0, 128));
     EXPECT_EQ(PixelOf(list.hwnd, row.left + 30, middle), background);
     Screenshot("detail_listview_separator_focused");
+    // Ctrl+C copies the selected row as tab-separated text.
+    ListView_SetItemState(list.hwnd, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(list.hwnd, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    SetForegroundWindow(dialog);
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    keybd_event('C', 0, 0, 0);
+    keybd_event('C', 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    const std::vector<std::string> first = RowsOf(list)[0];
+    const std::string copied = first[0] + "\t" + first[1] + "\r\n";
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == copied; }, 3000)) << ClipboardText();
   } else {
     ADD_FAILURE() << "the list does not have the focus";
   }

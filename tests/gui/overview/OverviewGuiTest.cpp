@@ -1017,7 +1017,11 @@ void ExpectColumnsReadable(HWND overview, HWND list, const std::string& what) {
     sum += width;
     for (int row = 0; row < ListView_GetItemCount(list); ++row) {
       const std::string text = ListText(list, row, c);
-      const int room = width - (c == 0 && ListView_GetImageList(list, LVSIL_SMALL) ? 18 : 0);
+      // The first column's text starts after the row's check box and image.
+      RECT label{}, bounds{};
+      ListView_GetItemRect(list, row, &label, LVIR_LABEL);
+      ListView_GetItemRect(list, row, &bounds, LVIR_BOUNDS);
+      const int room = c == 0 ? width - (label.left - bounds.left) : width;
       if (TextWidthIn(list, text) + 12 <= room) continue;
       EXPECT_EQ(CellHint(overview, list, row, c), text) << what << ": row " << row << ", column " << c;
     }
@@ -1053,6 +1057,17 @@ TEST_F(OverviewLists, ColumnsFitTheListAndCutValuesShowWholeInAHint) {
   SendMessageA(startup, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
   EXPECT_EQ(item.iImage, kStartupImage);
   Screenshot("overview-startup-columns");
+  // The folders of the operating-system page and the processor's features (a check list).
+  ov.SelectTab(1);
+  ov.SelectSubPage(1, 1);
+  HWND folders = FirstOfClass(ov.SubPage(1, 1), WC_LISTVIEWA);
+  ASSERT_NE(folders, nullptr);
+  ExpectColumnsReadable(hwnd, folders, "folders");
+  ov.SelectTab(2);
+  ov.SelectSubPage(2, 2);
+  HWND features = FirstOfClass(ov.SubPage(2, 2), WC_LISTVIEWA);
+  ASSERT_NE(features, nullptr);
+  ExpectColumnsReadable(hwnd, features, "features");
   PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   ASSERT_TRUE(host.Finished());
 }
@@ -1075,17 +1090,6 @@ void ClickHeader(HWND list, int column) {
   click.iItem = -1;
   click.iSubItem = column;
   SendMessageA(GetParent(list), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
-}
-
-std::string ClipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return "<clipboard busy>";
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const char* p = static_cast<const char*>(GlobalLock(data))) text = p;
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return text;
 }
 
 TEST_F(OverviewLists, AHeaderClickSortsAndCtrlCCopiesTheSelectedRows) {
