@@ -1255,4 +1255,78 @@ TEST_F(OverviewWindow, PagesListsAndTheCaptionShowImages) {
   ASSERT_TRUE(host.Finished());
 }
 
+// ---------------------------------------------------------------------------------------------
+// The hint the window's hint window holds for a control.
+std::string HintOf(HWND overview, HWND parent, HWND control) {
+  HWND tips = nullptr;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "tooltips_class32", nullptr); w && !tips;
+       w = FindWindowExA(nullptr, w, "tooltips_class32", nullptr))
+    if (GetWindow(w, GW_OWNER) == overview) tips = w;
+  if (!tips) return "<no hint window>";
+  char text[1024] = {};
+  TOOLINFOA tip{};
+  tip.cbSize = TTTOOLINFOA_V1_SIZE;
+  tip.hwnd = parent;
+  tip.uId = reinterpret_cast<UINT_PTR>(control);
+  tip.lpszText = text;
+  SendMessageA(tips, TTM_GETTEXTA, 0, reinterpret_cast<LPARAM>(&tip));
+  return text;
+}
+
+// The value boxes of a container and its shown sub-pages: a box narrower than its value shows it
+// whole in a hint; a box of several lines that cannot show them all scrolls.
+void ExpectTextsReadable(HWND overview, HWND container, const std::string& what) {
+  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (ClassOf(c) == "HxlContainer" && IsWindowVisible(c)) ExpectTextsReadable(overview, c, what);
+    if (lstrcmpiA(ClassOf(c).c_str(), "Edit") != 0 || !IsWindowVisible(c)) continue;
+    const std::string text = TextOf(c);
+    RECT client;
+    GetClientRect(c, &client);
+    const LONG style = GetWindowLongA(c, GWL_STYLE);
+    if (style & ES_MULTILINE) {
+      HDC dc = GetDC(c);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(c, WM_GETFONT, 0, 0)));
+      TEXTMETRICA metrics{};
+      GetTextMetricsA(dc, &metrics);
+      SelectObject(dc, old);
+      ReleaseDC(c, dc);
+      const int lines = static_cast<int>(SendMessageA(c, EM_GETLINECOUNT, 0, 0));
+      if (lines * metrics.tmHeight > client.bottom) EXPECT_TRUE(style & WS_VSCROLL) << what << ": " << text;
+    } else if (TextWidthIn(c, text) + 8 > client.right) {
+      EXPECT_EQ(HintOf(overview, container, c), text) << what;
+    }
+  }
+}
+
+// Shows each sub-page of a container in turn (nested ones too) and checks its value boxes.
+void ExpectSubPagesReadable(HWND overview, HWND container, const std::string& what) {
+  HWND tabs = GetDlgItem(container, kSubPages);
+  if (!tabs) {
+    ExpectTextsReadable(overview, container, what);
+    return;
+  }
+  for (int sub = 0; sub < TabCtrl_GetItemCount(tabs); ++sub) {
+    SendMessageA(tabs, TCM_SETCURSEL, sub, 0);
+    NMHDR hdr{tabs, static_cast<UINT_PTR>(kSubPages), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageA(container, WM_NOTIFY, kSubPages, reinterpret_cast<LPARAM>(&hdr));
+    HWND page = GetDlgItem(container, kSubPageBase + sub);
+    if (page) ExpectSubPagesReadable(overview, page, what + " /" + TabText(tabs, sub));
+  }
+  ExpectTextsReadable(overview, container, what);
+}
+
+TEST_F(OverviewWindow, EveryValueBoxShowsItsValueWhole) {
+  Host host;
+  host.Start();
+  HWND hwnd = FindOverview();
+  ASSERT_NE(hwnd, nullptr);
+  Overview ov(hwnd);
+  for (int tab = 0; tab < ov.TabCount(); ++tab) {
+    ov.SelectTab(tab);
+    ExpectSubPagesReadable(hwnd, ov.Page(tab), ov.TabCaption(tab));
+  }
+  PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(host.Finished());
+}
+
 }  // namespace
