@@ -296,6 +296,27 @@ std::string ComboText(HWND combo, int item) {
   return text;
 }
 
+// Moves the mouse to a point of a control (client coordinates) as the user does.
+void MoveMouseTo(HWND control, POINT at) {
+  ClientToScreen(control, &at);
+  SetCursorPos(at.x, at.y);
+  WaitUntil([&] {
+    POINT now{};
+    GetCursorPos(&now);
+    return now.x == at.x && now.y == at.y;
+  }, 2000);
+  Pause(200);
+}
+
+// A click with the left button on a control of the window in front.
+void ClickAt(HWND window, HWND control, POINT at) {
+  SetForegroundWindow(window);
+  MoveMouseTo(control, at);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  Pause(300);
+}
+
 // Selects a drop-down's item as the user does (the window hears CBN_SELCHANGE).
 void SelectItem(HWND overview, HWND combo, int item) {
   SendMessageA(combo, CB_SETCURSEL, item, 0);
@@ -882,6 +903,15 @@ TEST_F(OverviewDevices, ButtonsActOnTheSelectedDeviceNode) {
     EXPECT_EQ(IsWindowEnabled(props) != FALSE, n.enabled);
     EXPECT_EQ(IsWindowEnabled(res) != FALSE, n.enabled);
   }
+  // The tree in focus, a device selected and Ctrl+C: its name on the clipboard.
+  RECT node{};
+  *reinterpret_cast<HTREEITEM*>(&node) = plain;
+  ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&node)));
+  ClickAt(hwnd, tree, {(node.left + node.right) / 2, (node.top + node.bottom) / 2});
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(hwnd) == tree; }, 3000));
+  TreeView_SelectItem(tree, plain);
+  Keys({VK_CONTROL, 'C'});
+  EXPECT_EQ(ClipboardText(), "HXL plain device\r\n");
   // Properties of a device: the detail dialog.
   TreeView_SelectItem(tree, plain);
   PostMessageA(props, BM_CLICK, 0, 0);
@@ -984,15 +1014,7 @@ std::string CellHint(HWND overview, HWND list, int row, int column) {
   ListView_GetItemRect(list, row, &bounds, LVIR_BOUNDS);
   int left = bounds.left;
   for (int c = 0; c < column; ++c) left += ListView_GetColumnWidth(list, c);
-  POINT at = {left + ListView_GetColumnWidth(list, column) / 2, (bounds.top + bounds.bottom) / 2};
-  ClientToScreen(list, &at);
-  SetCursorPos(at.x, at.y);
-  WaitUntil([&] {
-    POINT now{};
-    GetCursorPos(&now);
-    return now.x == at.x && now.y == at.y;
-  }, 2000);
-  Pause(200);
+  MoveMouseTo(list, {left + ListView_GetColumnWidth(list, column) / 2, (bounds.top + bounds.bottom) / 2});
   HWND tips = nullptr;
   for (HWND w = FindWindowExA(nullptr, nullptr, "tooltips_class32", nullptr); w && !tips;
        w = FindWindowExA(nullptr, w, "tooltips_class32", nullptr))
@@ -1119,14 +1141,8 @@ TEST_F(OverviewLists, AHeaderClickSortsAndCtrlCCopiesTheSelectedRows) {
   RECT r{};
   r.left = LVIR_LABEL;
   ListView_GetItemRect(list, first, &r, LVIR_LABEL);
-  POINT at = {r.left + 10, (r.top + r.bottom) / 2};
-  ClientToScreen(list, &at);
-  SetForegroundWindow(hwnd);
-  SetCursorPos(at.x, at.y);
-  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
-  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-  Pause(300);
-  ASSERT_EQ(FocusOf(hwnd), list);
+  ClickAt(hwnd, list, {r.left + 10, (r.top + r.bottom) / 2});
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(hwnd) == list; }, 3000));
   Keys({VK_SHIFT, VK_DOWN});
   if (OpenClipboard(nullptr)) {
     EmptyClipboard();
