@@ -27,6 +27,9 @@ TEST(ListOrder, NumbersInCellsSortByValueAndLettersWithoutCase) {
       {"MIDI Out", "Mixer"},          // the first difference decides
       {"Wave", "Wave In"},            // a prefix first
       {"007", "8"},                   // leading zeros count for nothing
+      {"0xFEBA0000", "0x3FFE00000000"},  // hexadecimal by value
+      {"0x9", "0xa"},
+      {"0x0000EC00", "0x10000"},
       {"", "a"},
   };
   for (const auto& c : kOrdered) {
@@ -35,6 +38,7 @@ TEST(ListOrder, NumbersInCellsSortByValueAndLettersWithoutCase) {
   }
   EXPECT_EQ(CompareCells("HXL Tool", "hxl tool"), 0);
   EXPECT_EQ(CompareCells("1,024", "1024"), 0);
+  EXPECT_EQ(CompareCells("0x00FF", "0xff"), 0);
   // A comma that is not between digits is a character like the others.
   EXPECT_LT(CompareCells("a,b", "a1"), 0);
 }

@@ -490,6 +490,15 @@ LRESULT TModalDialogA::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
           return 0;
         }
         break;
+      case WM_NOTIFY:
+        // A click on a column header sorts the list by that column.
+        if (reinterpret_cast<NMHDR*>(lp)->code == static_cast<UINT>(LVN_COLUMNCLICK)) {
+          TListViewA list;
+          list.hwnd = reinterpret_cast<NMHDR*>(lp)->hwndFrom;
+          list.HeaderClicked(reinterpret_cast<NMLISTVIEW*>(lp)->iSubItem, sortStates_[list.hwnd]);
+          return 0;
+        }
+        break;
       case WM_CLOSE:
         done_ = true;
         return 0;

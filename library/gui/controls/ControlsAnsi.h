@@ -10,6 +10,7 @@
 #include "Forms.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,8 @@ class TCheckListA {
 
 // A fixed-size modal dialog: a top-level window owned by the top-level window of its owner, its
 // client area given in 96-DPI pixels and scaled for the screen, centred on the screen, with the
-// dialog font. OK, Cancel, Escape, Enter and the close box end it. Nothing raised while handling
+// dialog font. OK, Cancel, Escape, Enter and the close box end it. A click on a list's column
+// header sorts the list; Ctrl+C copies a list's selected rows. Nothing raised while handling
 // a message leaves the window procedure: it is shown in a message box.
 class TModalDialogA : public TForm {
  public:
@@ -142,6 +144,7 @@ class TModalDialogA : public TForm {
  private:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) final;
   bool done_ = false;
+  std::map<HWND, int> sortStates_;  // the order of each list the user sorted
 };
 
 // The module that holds the calling code (the library, or a program that links it statically).

@@ -28,16 +28,42 @@ std::string NumberAt(const std::string& s, size_t& i) {
   return digits;
 }
 
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A "0x" number starts at `i`.
+bool HexAt(const std::string& s, size_t i) {
+  return i + 2 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') && IsHexDigit(s[i + 2]);
+}
+
+// The hexadecimal digits of the "0x" number at `i` (lower case, leading zeros kept out), moving
+// `i` past it.
+std::string HexNumberAt(const std::string& s, size_t& i) {
+  std::string digits;
+  for (i += 2; i < s.size() && IsHexDigit(s[i]); ++i)
+    if (!(digits.empty() && s[i] == '0')) digits += Lower(s[i]);
+  return digits;
+}
+
+// Numbers of the same kind compared by value: fewer digits first, then digit by digit.
+int CompareDigits(const std::string& x, const std::string& y) {
+  if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+  const int c = x.compare(y);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int CompareCells(const std::string& a, const std::string& b) {
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
+    if (HexAt(a, i) && HexAt(b, j)) {
+      const int c = CompareDigits(HexNumberAt(a, i), HexNumberAt(b, j));
+      if (c != 0) return c;
+      continue;
+    }
     if (IsDigit(a[i]) && IsDigit(b[j])) {
-      const std::string x = NumberAt(a, i), y = NumberAt(b, j);
-      if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
-      const int c = x.compare(y);
-      if (c != 0) return c < 0 ? -1 : 1;
+      const int c = CompareDigits(NumberAt(a, i), NumberAt(b, j));
+      if (c != 0) return c;
       continue;
     }
     const char x = Lower(a[i]), y = Lower(b[j]);

@@ -8,8 +8,9 @@
 namespace hxl::gui {
 
 // Compares two cell texts: runs of digits as numbers (a comma between digits is a thousands
-// separator, so "1,024 KB" follows "999 KB"), everything else without regard to case. Negative
-// when `a` comes first, 0 when they sort alike, positive otherwise.
+// separator, so "1,024 KB" follows "999 KB"), "0x" numbers as hexadecimal ones ("0xFEBA0000"
+// before "0x3FFE00000000"), everything else without regard to case. Negative when `a` comes
+// first, 0 when they sort alike, positive otherwise.
 int CompareCells(const std::string& a, const std::string& b);
 
 // Column widths that fit `available` pixels, given the width each column's texts need: a column

@@ -452,6 +452,23 @@ TEST(ResourcesDialog, ShowsEveryListWithItsColumnsAndTheGeneralGroup) {
   HWND mem = GetDlgItem(dialog, idResMemList);
   EXPECT_GT(ListView_GetColumnWidth(mem, 0), ListView_GetStringWidth(mem, "0x3FFE00000000"));
   Screenshot("resources");
+  // A click on a column header sorts by it (addresses by value), a second one the other way.
+  const auto clickHeader = [&](int column) {
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = mem;
+    click.hdr.idFrom = static_cast<UINT_PTR>(idResMemList);
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageA(dialog, WM_NOTIFY, idResMemList, reinterpret_cast<LPARAM>(&click));
+  };
+  const Rows byAddress = {{"0xFEBA0000", "0x20000", "Read / Write"}, {"0x3FFE00000000", "0x10000000", "Prefetchable"}};
+  clickHeader(0);
+  EXPECT_EQ(RowsOf(ListOf(dialog, idResMemList)), byAddress);
+  clickHeader(0);
+  EXPECT_EQ(RowsOf(ListOf(dialog, idResMemList)), (Rows{byAddress[1], byAddress[0]}));
+  clickHeader(2);
+  EXPECT_EQ(RowsOf(ListOf(dialog, idResMemList)), (Rows{byAddress[1], byAddress[0]})) << "P before R";
 
   PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
   ASSERT_TRUE(run.Returned());

@@ -1134,7 +1134,7 @@ TEST_F(OverviewLists, AHeaderClickSortsAndCtrlCCopiesTheSelectedRows) {
   SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
   EXPECT_EQ(item.iImage, kSoftwareImage);
   Screenshot("overview-software-sorted");
-  // A click on the first of the test's rows, Shift+Down to the next, Ctrl+C.
+  // The list in focus (a click), two of the test's rows selected, Ctrl+C.
   const int first = RowOf(list, "hxl gui archiver");
   ASSERT_GE(first, 0);
   ASSERT_EQ(RowOf(list, kLongName), first + 1);
@@ -1143,7 +1143,9 @@ TEST_F(OverviewLists, AHeaderClickSortsAndCtrlCCopiesTheSelectedRows) {
   ListView_GetItemRect(list, first, &r, LVIR_LABEL);
   ClickAt(hwnd, list, {r.left + 10, (r.top + r.bottom) / 2});
   ASSERT_TRUE(WaitUntil([&] { return FocusOf(hwnd) == list; }, 3000));
-  Keys({VK_SHIFT, VK_DOWN});
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+  ListView_SetItemState(list, first, LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetItemState(list, first + 1, LVIS_SELECTED, LVIS_SELECTED);
   if (OpenClipboard(nullptr)) {
     EmptyClipboard();
     CloseClipboard();
