@@ -499,8 +499,8 @@ std::vector<TPagePart> DriveParts(const TDisk& disk, const TPageLocale& locale) 
   TPagePart icon;
   icon.Kind = pkIcon;
   if (disk.MediaPresent()) icon.IconOf = disk.Drive() + "\\";  // the drive's root folder
+  icon.Lines = {GetMediaTypeStr(disk.MediaType()) + " - " + disk.FileSystem()};  // beside the icon
   parts.push_back(icon);
-  parts.push_back(Text({GetMediaTypeStr(disk.MediaType()) + " - " + disk.FileSystem()}));
   parts.push_back(Fields({{"UNC", GetDriveUNC(disk.Drive())}, {"Serial number", disk.SerialNumber()}}));
   parts.push_back(Text({"Capacity: " + GroupDigits(disk.Capacity(), sep, false) + " B",
                         "Free space: " + GroupDigits(disk.FreeSpace(), sep, false) + " B"}));

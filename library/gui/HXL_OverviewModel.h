@@ -101,7 +101,7 @@ struct TPagePart {
   std::vector<TPageCheck> Checks;                  // pkChecks, pkIndicators
   bool Inline = false;                             // pkChecks: check boxes in one row instead of a list
   std::vector<TPageNode> Nodes;                    // pkTree (top-level nodes)
-  std::vector<std::string> Lines;                  // pkText, pkBanner
+  std::vector<std::string> Lines;                  // pkText, pkBanner; pkIcon: the text beside the icon
   std::string IconOf;                              // pkIcon: the shell's icon of this path; empty: none
   int VisibleLines = 0;                            // pkText: box height in lines (0: all lines)
   std::vector<TPageButton> Buttons;                // pkButtons

@@ -77,7 +77,7 @@ int TfrmHXL_Overview::PartHeight(const TPagePart& p, int width) const {
     case pkChecks: return p.Inline ? Scale(20) : -1;
     case pkGauges: return static_cast<int>(p.Gauges.size()) * (line + Scale(18) + Scale(4));
     case pkIndicators: return Scale(20);
-    case pkIcon: return p.IconOf.empty() ? 0 : GetSystemMetrics(SM_CYICON);
+    case pkIcon: return p.IconOf.empty() ? (p.Lines.empty() ? 0 : line) : std::max(GetSystemMetrics(SM_CYICON), line);
     case pkBanner: return p.Dark ? Scale(52) : static_cast<int>(p.Lines.size()) * line + Scale(12);
     default: return -1;
   }
@@ -341,16 +341,27 @@ int TfrmHXL_Overview::PlaceGauges(const TPartPlace& place, const TPagePart& p) {
 }
 
 int TfrmHXL_Overview::PlaceIcon(const TPartPlace& place, const TPagePart& p) {
-  // No icon where the shell has no file information (NT 3.51).
+  // The shell's icon of a path with its text beside it; no icon where the shell has no file
+  // information (NT 3.51), the text alone then.
   const auto fileInfo = Shell().SHGetFileInfoA;
   SHFILEINFOA info{};
-  if (p.IconOf.empty() || !fileInfo || !fileInfo(p.IconOf.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_LARGEICON) ||
-      !info.hIcon)
+  int x = place.Area.left;
+  if (!p.IconOf.empty() && fileInfo && fileInfo(p.IconOf.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_LARGEICON) &&
+      info.hIcon) {
+    icons_.push_back(info.hIcon);  // the control does not free an icon it is given
+    HWND image = CreateChildA("STATIC", "", WS_VISIBLE | SS_ICON, 0, place.Parent, -1, nullptr);
+    SendMessageA(image, STM_SETICON, reinterpret_cast<WPARAM>(info.hIcon), 0);
+    const int size = GetSystemMetrics(SM_CYICON);
+    MoveWindow(image, x, place.Top, size, size, FALSE);
+    x += size + Scale(8);
+  } else if (p.Lines.empty()) {
     return 0;
-  icons_.push_back(info.hIcon);  // the control does not free an icon it is given
-  HWND image = CreateChildA("STATIC", "", WS_VISIBLE | SS_ICON, 0, place.Parent, -1, nullptr);
-  SendMessageA(image, STM_SETICON, reinterpret_cast<WPARAM>(info.hIcon), 0);
-  MoveWindow(image, place.Area.left, place.Top, place.Height, place.Height, FALSE);
+  }
+  if (!p.Lines.empty()) {
+    HWND text = CreateChildA("STATIC", p.Lines[0].c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0,
+                             place.Parent, place.Base + 7, font_);
+    MoveWindow(text, x, place.Top, place.Area.right - x, place.Height, FALSE);
+  }
   return place.Height;
 }
 
