@@ -824,6 +824,17 @@ LRESULT TfrmHXL_Overview::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
           }
           return 0;
         }
+        if (hdr->code == NM_CUSTOMDRAW) {
+          // Detail lines of a tree: navy, white while selected.
+          char name[32] = {};
+          GetClassNameA(hdr->hwndFrom, name, sizeof name);
+          if (lstrcmpiA(name, WC_TREEVIEWA) != 0) break;
+          auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(lp);
+          if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+          if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw->nmcd.lItemlParam == TPageNode::kDetailNode)
+            draw->clrText = (draw->nmcd.uItemState & CDIS_SELECTED) ? RGB(255, 255, 255) : RGB(0, 0, 128);
+          return CDRF_DODEFAULT;
+        }
         if (hdr->code == LVN_COLUMNCLICK) {
           // A click on a column header sorts the list by that column.
           TListViewA list;

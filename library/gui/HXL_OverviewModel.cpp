@@ -943,6 +943,7 @@ TPageContent StoragePage(const TStorage& storage) {
     node.Text = StorageDeviceTitle(device);
     node.Tag = i;
     node.Image = device.Geometry.MediaType == 12 ? oiHardDisk : oiRemovable;  // 12: fixed disk
+    node.Bold = true;  // device nodes stand out from their partitions
     for (const TPartitionEntry& entry : device.Layout) node.Children.push_back({PartitionTitle(entry), -1, {}, node.Image});
     tree.Nodes.push_back(node);
   }
@@ -970,11 +971,14 @@ TPageContent USBPage(const TUSB& usb) {
     else node.Text = Format("Port[%d]: %s", n.Port, n.Product);
     node.Image = USBNodeImage(n.USBClass, n.ConnectionStatus);
     if (n.ConnectionStatus == 1 && (n.USBClass < 9 || n.USBClass == 10)) {
-      node.Children.push_back({"Classname: " + className, -1, {}, oiDetail});
-      node.Children.push_back({"Manufacturer: " + n.Manufacturer, -1, {}, oiDetail});
-      node.Children.push_back({"Serial: " + n.Serial, -1, {}, oiDetail});
-      node.Children.push_back({Format("Power consumption: %d mA", n.Power), -1, {}, oiDetail});
-      node.Children.push_back({Format("Specification: %d.%d", n.USBMajor, n.USBMinor), -1, {}, oiDetail});
+      // A connected device stands out, with its detail lines below it.
+      node.Bold = true;
+      const int detail = TPageNode::kDetailNode;
+      node.Children.push_back({"Classname: " + className, detail, {}, oiDetail});
+      node.Children.push_back({"Manufacturer: " + n.Manufacturer, detail, {}, oiDetail});
+      node.Children.push_back({"Serial: " + n.Serial, detail, {}, oiDetail});
+      node.Children.push_back({Format("Power consumption: %d mA", n.Power), detail, {}, oiDetail});
+      node.Children.push_back({Format("Specification: %d.%d", n.USBMajor, n.USBMinor), detail, {}, oiDetail});
     }
     if (n.ParentIndex >= 0 && n.ParentIndex < i) parents[static_cast<size_t>(i)] = n.ParentIndex;
   }

@@ -59,9 +59,11 @@ struct TPageCheck {
 };
 struct TPageNode {
   std::string Text;
-  int Tag = -1;  // index into the collector's list, -1 for group nodes
+  int Tag = -1;  // index into the collector's list, -1 for group nodes, kDetailNode for detail lines
   std::vector<TPageNode> Children;
   int Image = oiNone;
+  bool Bold = false;
+  static constexpr int kDetailNode = -2;  // drawn navy (white while selected)
 };
 
 // pkButtons: a row of push buttons; pkChoice: a drop-down whose selection fills the parts below it

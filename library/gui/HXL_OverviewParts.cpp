@@ -21,6 +21,7 @@ namespace {
 void AddNodes(TTreeViewA& tree, HTREEITEM parent, const std::vector<TPageNode>& nodes, bool images) {
   for (const TPageNode& node : nodes) {
     HTREEITEM item = tree.Add(parent, node.Text, node.Tag, images ? node.Image : TListViewA::kNoImage);
+    if (node.Bold) TreeView_SetItemState(tree.hwnd, item, TVIS_BOLD, TVIS_BOLD);
     AddNodes(tree, item, node.Children, images);
     if (parent == TVI_ROOT) TreeView_Expand(tree.hwnd, item, TVE_EXPAND);
   }
