@@ -26,6 +26,8 @@ set(HXLC_PURE_SOURCES
   collectors/devices/Qorvex_NTDDK.cpp
   collectors/devices/HXL_DevicesData.cpp
   gui/HXL_DialogModel.cpp
+  gui/controls/ListText.cpp
+  gui/HXL_OverviewImages.cpp
   collectors/disk/HXL_DiskData.cpp
   collectors/storage/Qorvex_WinIOCTLData.cpp
   collectors/storage/HXL_StorageData.cpp
@@ -88,6 +90,7 @@ set(HXLC_WIN_SOURCES
   gui/HXL_ResourcesDlg.cpp
   gui/HXL_Splash.cpp
   gui/HXL_Overview.cpp
+  gui/HXL_OverviewParts.cpp
   gui/HXL_GUI.cpp
 )
 # The library entry and exports (not part of test programs that link the units statically).

@@ -13,6 +13,7 @@
 #include "HXL_DetailDlg.h"
 #include "HXL_Devices.h"
 #include "HXL_GUI.h"
+#include "HXL_OverviewResources.h"
 #include "HXL_Processes.h"
 #include "HXL_ResourcesDlg.h"
 #include "HXL_Storage.h"
@@ -31,7 +32,6 @@ const char* const TfrmHXL_Overview::ClassName = "TfrmHXL_Overview";
 namespace {
 
 constexpr int kClientWidth = 394, kClientHeight = 525, kButtonRow = 37, kBorder = 5;
-constexpr int kRow = 22, kLine = 15, kTitle = 18;
 
 HINSTANCE ModuleInstance() {
   MEMORY_BASIC_INFORMATION info{};
@@ -55,12 +55,23 @@ std::string NarrowText(const std::wstring& text) {
   return out;
 }
 
-void AddNodes(TTreeViewA& tree, HTREEITEM parent, const std::vector<TPageNode>& nodes) {
-  for (const TPageNode& node : nodes) {
-    HTREEITEM item = tree.Add(parent, node.Text, node.Tag);
-    AddNodes(tree, item, node.Children);
-    if (parent == TVI_ROOT) TreeView_Expand(tree.hwnd, item, TVE_EXPAND);
+}  // namespace
+
+namespace {
+
+// The strip of the overview's images from the library's resources; null when it has none (the
+// window then shows no images).
+HIMAGELIST LoadOverviewImages(HINSTANCE instance) {
+  HBITMAP strip =
+      static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(HXL_IDB_OVERVIEW_IMAGES), IMAGE_BITMAP, 0, 0, 0));
+  if (!strip) return nullptr;
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, OverviewImageCount, 0);
+  if (images && ImageList_AddMasked(images, strip, RGB(255, 0, 255)) < 0) {
+    ImageList_Destroy(images);
+    images = nullptr;
   }
+  DeleteObject(strip);
+  return images;
 }
 
 }  // namespace
@@ -68,8 +79,11 @@ void AddNodes(TTreeViewA& tree, HTREEITEM parent, const std::vector<TPageNode>& 
 TfrmHXL_Overview::TfrmHXL_Overview(TQorvexSystemInfo* sysInfo) : SysInfo(sysInfo) {
   HINSTANCE instance = ModuleInstance();
   InitCommonControls();
-  RegisterWindowClass(instance, ClassName, LoadIcon(nullptr, IDI_APPLICATION),
+  HICON icon = LoadIcon(instance, MAKEINTRESOURCE(HXL_IDI_OVERVIEW));
+  RegisterWindowClass(instance, ClassName, icon ? icon : LoadIcon(nullptr, IDI_APPLICATION),
                       reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  images_.Reset(LoadOverviewImages(instance));
+  smallIcon_.Reset(static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(HXL_IDI_OVERVIEW), IMAGE_ICON, 16, 16, 0)));
   {
     HDC screen = GetDC(nullptr);
     dpi_ = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
@@ -87,17 +101,23 @@ TfrmHXL_Overview::TfrmHXL_Overview(TQorvexSystemInfo* sysInfo) : SysInfo(sysInfo
                       "Tahoma");
   title_ = CreateFontA(-MulDiv(16, dpi_, 72), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, DEFAULT_PITCH,
                        "Tahoma");
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+  // A sizable window that can be maximized; its first size is its smallest.
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_THICKFRAME | WS_MAXIMIZEBOX;
+  const DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
   RECT r = {0, 0, Scale(kClientWidth), Scale(kClientHeight)};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   const int w = r.right - r.left, h = r.bottom - r.top;
+  minimum_ = {w, h};
   CreateWindowExA(exStyle, ClassName, "Hexlume", style, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
                   (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, nullptr, nullptr, instance, this);
   if (!hwnd_) return;
+  if (smallIcon_.Get()) SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
   // FormCreate: the page control and the button row.
   pc_ = CreateChildA(WC_TABCONTROLA, "", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, 0, hwnd_,
                      idPages, font_);
+  if (images_.Get()) TabCtrl_SetImageList(pc_, images_.Get());
+  // Narrow tabs: with their images the twenty captions still take no more rows than without.
+  TabCtrl_SetPadding(pc_, Scale(3), Scale(3));
   bReport_ = CreateChildA("BUTTON", "&Report...", WS_TABSTOP | BS_PUSHBUTTON, 0, hwnd_, idReport, font_);
   bES_ = CreateChildA("BUTTON", "Exception Stack...", BS_PUSHBUTTON, 0, hwnd_, idES, font_);
   bRefresh_ = CreateChildA("BUTTON", "Re&fresh", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, hwnd_, idRefresh, font_);
@@ -106,6 +126,9 @@ TfrmHXL_Overview::TfrmHXL_Overview(TQorvexSystemInfo* sysInfo) : SysInfo(sysInfo
   AppendMenuA(reportMenu_, MF_STRING, idReportAll, "&All Topics");
   AppendMenuA(reportMenu_, MF_STRING, idReportCurrent, "&Current Topic");
   Layout();
+  RECT area;
+  GetClientRect(pc_, &area);
+  renderedFor_ = {area.right, area.bottom};
   SetPages(AllDataPages);
 }
 
@@ -132,6 +155,93 @@ void TfrmHXL_Overview::Layout() {
   MoveWindow(pc_, b, b, c.right - 2 * b, c.bottom - row - b, FALSE);
 }
 
+namespace {
+
+// The sub-page chosen in each set of sub-pages from `container` down the chosen ones.
+void ChosenSubPages(HWND container, int tabsId, int subPageBase, std::vector<int>& path) {
+  HWND tabs = GetDlgItem(container, tabsId);
+  if (!tabs) return;
+  const int chosen = TabCtrl_GetCurSel(tabs);
+  path.push_back(chosen);
+  if (HWND sub = GetDlgItem(container, subPageBase + chosen)) ChosenSubPages(sub, tabsId, subPageBase, path);
+}
+
+}  // namespace
+
+void TfrmHXL_Overview::Resized() {
+  Layout();
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  if (sizing_) return;  // the pages follow when the user lets go of the frame
+  RECT area;
+  GetClientRect(pc_, &area);
+  if (area.right == renderedFor_.cx && area.bottom == renderedFor_.cy) return;
+  renderedFor_ = {area.right, area.bottom};
+  const int active = ActivePage();
+  std::vector<int> path;
+  int choice = -1;
+  if (active >= 0 && pages_[active]) {
+    ChosenSubPages(pages_[active], idSubPages, idSubPageBase, path);
+    const auto at = choices_.find(active);
+    if (at != choices_.end()) choice = static_cast<int>(SendMessageA(at->second.Combo, CB_GETCURSEL, 0, 0));
+  }
+  for (int page = 0; page < OverviewPageCount; ++page)
+    if (pages_[page]) UnrenderPage(page);
+  ShowActivePage();
+  if (active < 0 || !pages_[active]) return;
+  HWND container = pages_[active];
+  for (int chosen : path) {
+    HWND tabs = GetDlgItem(container, idSubPages);
+    if (!tabs || chosen < 0 || chosen >= TabCtrl_GetItemCount(tabs)) break;
+    TabCtrl_SetCurSel(tabs, chosen);
+    ShowSubPage(tabs, chosen);
+    container = GetDlgItem(container, idSubPageBase + chosen);
+    if (!container) break;
+  }
+  const auto at = choices_.find(active);
+  if (choice >= 0 && at != choices_.end() && SendMessageA(at->second.Combo, CB_GETCURSEL, 0, 0) != choice) {
+    SendMessageA(at->second.Combo, CB_SETCURSEL, static_cast<WPARAM>(choice), 0);
+    ChoiceChanged(active);
+  }
+}
+
+bool TfrmHXL_Overview::CopySelection() {
+  HWND focus = GetFocus();
+  char name[32] = {};
+  if (!focus || !IsChild(hwnd_, focus) || !GetClassNameA(focus, name, sizeof name)) return false;
+  if (lstrcmpiA(name, WC_TREEVIEWA) != 0) return false;
+  TTreeViewA tree;
+  tree.hwnd = focus;
+  if (HTREEITEM item = TreeView_GetSelection(focus)) CopyTextToClipboard(hwnd_, tree.Text(item) + "\r\n");
+  return true;
+}
+
+std::string TfrmHXL_Overview::CutCellText(HWND list) const {
+  POINT at;
+  GetCursorPos(&at);
+  ScreenToClient(list, &at);
+  LVHITTESTINFO hit{};
+  hit.pt = at;
+  if (SendMessageA(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) < 0 || hit.iItem < 0) return {};
+  TListViewA view;
+  view.hwnd = list;
+  const std::string text = view.CellText(hit.iItem, hit.iSubItem);
+  // Cut when the text and the cell's margins are wider than the column (the first column also
+  // holds the row's image).
+  RECT cell{};
+  cell.top = hit.iSubItem;
+  cell.left = LVIR_LABEL;
+  if (hit.iSubItem == 0) {
+    // The first column's label starts after the row's check box and image.
+    if (!ListView_GetItemRect(list, hit.iItem, &cell, LVIR_LABEL)) return {};
+    RECT row{};
+    ListView_GetItemRect(list, hit.iItem, &row, LVIR_BOUNDS);
+    cell.right = row.left + ListView_GetColumnWidth(list, 0);
+  } else if (!SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(hit.iItem), reinterpret_cast<LPARAM>(&cell))) {
+    return {};
+  }
+  return TextWidth(text) + Scale(12) > cell.right - cell.left ? text : std::string();
+}
+
 // ---------------------------------------------------------------------------------------------
 void TfrmHXL_Overview::SetPages(TOverviewPages pages) {
   // The same set again keeps its tabs (building them costs a layout of the rows per tab).
@@ -147,9 +257,10 @@ void TfrmHXL_Overview::SetPages(TOverviewPages pages) {
     for (int page = 0; page < OverviewPageCount; ++page) {
       if (!((pages >> page) & 1u)) continue;
       TCITEMA item{};
-      item.mask = TCIF_TEXT;
+      item.mask = TCIF_TEXT | TCIF_IMAGE;
       std::string caption = OverviewPageCaption(page);
       item.pszText = &caption[0];
+      item.iImage = images_.Get() ? OverviewPageImage(page) : -1;
       SendMessageA(pc_, TCM_INSERTITEMA, tabs_.size(), reinterpret_cast<LPARAM>(&item));
       tabs_.push_back(page);
     }
@@ -266,9 +377,32 @@ void TfrmHXL_Overview::FillPage(int page) {
 
 void TfrmHXL_Overview::ClearPage(int page) {
   unbuilt_[page] = false;
+  UnrenderPage(page);
+  contents_[page].reset();
+}
+
+void TfrmHXL_Overview::DropTips(int page, HWND within) {
+  std::vector<std::pair<HWND, HWND>>& tools = tools_[page];
+  for (auto tool = tools.begin(); tool != tools.end();) {
+    if (within && !IsChild(within, tool->second)) {
+      ++tool;
+      continue;
+    }
+    TOOLINFOA tip{};
+    tip.cbSize = TTTOOLINFOA_V1_SIZE;
+    tip.hwnd = tool->first;
+    tip.uId = reinterpret_cast<UINT_PTR>(tool->second);
+    if (tips_) SendMessageA(tips_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
+    tool = tools.erase(tool);
+  }
+  if (tipList_ && (!within || IsChild(within, tipList_))) tipList_ = nullptr;
+}
+
+void TfrmHXL_Overview::UnrenderPage(int page) {
+  DropTips(page, nullptr);
   if (pages_[page]) DestroyWindow(pages_[page]);
   pages_[page] = nullptr;  // rendered when it is shown
-  contents_[page].reset();
+  for (auto s = sortStates_.begin(); s != sortStates_.end();) s = IsWindow(s->first) ? std::next(s) : sortStates_.erase(s);
   for (auto b = buttons_.begin(); b != buttons_.end();) b = b->second.Page == page ? buttons_.erase(b) : std::next(b);
   choices_.erase(page);
   for (auto c = colours_.begin(); c != colours_.end();) c = IsWindow(c->first) ? std::next(c) : colours_.erase(c);
@@ -336,11 +470,13 @@ void TfrmHXL_Overview::RenderSubPages(HWND parent, int page, const std::vector<T
   HWND sub = CreateChildA(WC_TABCONTROLA, "", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE | tabStyle, 0,
                           parent, idSubPages, font_);
   MoveWindow(sub, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, FALSE);
+  if (images_.Get()) TabCtrl_SetImageList(sub, images_.Get());
   for (size_t i = 0; i < subPages.size(); ++i) {
     TCITEMA item{};
-    item.mask = TCIF_TEXT;
+    item.mask = TCIF_TEXT | TCIF_IMAGE;
     std::string caption = subPages[i].Caption;
     item.pszText = &caption[0];
+    item.iImage = images_.Get() ? subPages[i].Image : -1;
     SendMessageA(sub, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
   }
   RECT pageArea = {0, 0, rest.right - rest.left, rest.bottom - rest.top};
@@ -378,288 +514,6 @@ void TfrmHXL_Overview::ShowSubPage(HWND tabs, int index) {
   }
   for (int i = 0; i < count; ++i)
     if (HWND w = GetDlgItem(parent, idSubPageBase + i)) ShowWindow(w, i == index ? SW_SHOW : SW_HIDE);
-}
-
-int TfrmHXL_Overview::TextWidth(const std::string& text) const {
-  SIZE size{};
-  HDC dc = GetDC(hwnd_);
-  if (!dc) return 0;
-  HGDIOBJ old = SelectObject(dc, font_);
-  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
-  return static_cast<int>(size.cx);
-}
-
-std::vector<RECT> TfrmHXL_Overview::ButtonRects(const std::vector<TPageButton>& buttons, int width) const {
-  // Buttons flow from left to right and wrap; each is as wide as its caption needs.
-  std::vector<RECT> rects;
-  const int h = Scale(25), gap = Scale(6);
-  int x = 0, y = 0;
-  for (const TPageButton& b : buttons) {
-    const int w = std::min(width, std::max(Scale(75), TextWidth(b.Caption) + Scale(16)));
-    if (x > 0 && x + w > width) {
-      x = 0;
-      y += h + gap;
-    }
-    rects.push_back({x, y, x + w, y + h});
-    x += w + gap;
-  }
-  return rects;
-}
-
-int TfrmHXL_Overview::PartHeight(const TPagePart& p, int width) const {
-  const int row = Scale(kRow), line = Scale(kLine);
-  switch (p.Kind) {
-    case pkFields: return static_cast<int>(p.Fields.size()) * row;
-    case pkText: {
-      const size_t lines = p.VisibleLines > 0 ? static_cast<size_t>(p.VisibleLines) : std::max<size_t>(p.Lines.size(), 1);
-      return static_cast<int>(lines) * line + Scale(6);
-    }
-    case pkButtons: {
-      const std::vector<RECT> rects = ButtonRects(p.Buttons, width);
-      return rects.empty() ? 0 : rects.back().bottom;
-    }
-    case pkChecks: return p.Inline ? Scale(20) : -1;
-    case pkGauges: return static_cast<int>(p.Gauges.size()) * (line + Scale(18) + Scale(4));
-    case pkIndicators: return Scale(20);
-    case pkIcon: return p.IconOf.empty() ? 0 : GetSystemMetrics(SM_CYICON);
-    case pkBanner: return p.Dark ? Scale(52) : static_cast<int>(p.Lines.size()) * line + Scale(12);
-    default: return -1;
-  }
-}
-
-int TfrmHXL_Overview::RenderParts(HWND parent, int page, const std::vector<TPagePart>& parts, RECT area) {
-  // Fields, texts, buttons and gauges take what they need; lists, check lists, trees and the
-  // parts a drop-down fills share the rest.
-  const int row = Scale(kRow), line = Scale(kLine), title = Scale(kTitle), gap = Scale(6);
-  const int total = static_cast<int>(area.bottom - area.top), width = static_cast<int>(area.right - area.left);
-  int fixed = 0, flexible = 0;
-  for (const TPagePart& p : parts) {
-    fixed += (p.Title.empty() || p.Kind == pkChoice ? 0 : title) + gap;
-    const int h = PartHeight(p, width);
-    if (h >= 0) fixed += h;
-    else ++flexible;
-  }
-  const int share = flexible ? std::max(Scale(60), (total - fixed) / flexible) : 0;
-  // Captions at the left of boxes share one column, as wide as the longest of them needs.
-  int captionWidth = width * 2 / 5;
-  for (const TPagePart& p : parts) {
-    for (const TPageField& f : p.Fields) captionWidth = std::max(captionWidth, TextWidth(f.Caption) + Scale(8));
-    if (p.Kind == pkChoice && !p.Title.empty()) captionWidth = std::max(captionWidth, TextWidth(p.Title) + Scale(8));
-  }
-  captionWidth = std::min(captionWidth, width * 3 / 5);
-  int y = area.top;
-  for (size_t index = 0; index < parts.size(); ++index) {
-    const TPagePart& p = parts[index];
-    const int base = idPartBase + 10 * static_cast<int>(index);
-    if (!p.Title.empty() && p.Kind != pkChoice) {
-      HWND t = CreateChildA("STATIC", p.Title.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent, -1, bold_);
-      MoveWindow(t, area.left, y, width, title, FALSE);
-      y += title;
-    }
-    int h = PartHeight(p, width);
-    if (h < 0) h = share;
-    // The last part reaches the bottom.
-    if (index + 1 == parts.size() && h == share) h = std::max(h, static_cast<int>(area.bottom - y));
-    switch (p.Kind) {
-      case pkFields: {
-        for (const TPageField& f : p.Fields) {
-          HWND c = CreateChildA("STATIC", f.Caption.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent, -1, font_);
-          MoveWindow(c, area.left, y + Scale(3), captionWidth - Scale(4), line, FALSE);
-          const int unit = f.Unit.empty() ? 0 : Scale(40);
-          HWND e = CreateChildA("EDIT", f.Value.c_str(), WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
-                                WS_EX_CLIENTEDGE, parent, base, font_);
-          MoveWindow(e, area.left + captionWidth, y, width - captionWidth - unit, row - Scale(2), FALSE);
-          if (unit) {
-            HWND u = CreateChildA("STATIC", f.Unit.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent, -1, font_);
-            MoveWindow(u, area.right - unit + Scale(4), y + Scale(3), unit - Scale(4), line, FALSE);
-          }
-          y += row;
-        }
-        break;
-      }
-      case pkText: {
-        // A box that cannot show all its lines scrolls; the last part of a page reaches its bottom.
-        const int needed = static_cast<int>(std::max<size_t>(p.Lines.size(), 1)) * line + Scale(6);
-        if (index + 1 == parts.size()) h = std::max(h, std::min(needed, static_cast<int>(area.bottom - y)));
-        const bool scrolls = p.VisibleLines > 0 || needed > h;
-        HWND e = CreateChildA("EDIT", MemoText(p.Lines).c_str(),
-                              WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_MULTILINE | ES_AUTOVSCROLL |
-                                  (scrolls ? WS_VSCROLL : 0),
-                              scrolls ? WS_EX_CLIENTEDGE : 0, parent, base + 1, font_);
-        MoveWindow(e, area.left, y, width, h, FALSE);
-        y += h;
-        break;
-      }
-      case pkList:
-      case pkChecks: {
-        if (p.Inline) {
-          // State-only check boxes in one row: plain BS_CHECKBOX buttons do not change on a click.
-          const int n = std::max<int>(1, static_cast<int>(p.Checks.size()));
-          for (int i = 0; i < static_cast<int>(p.Checks.size()); ++i) {
-            HWND box = CreateChildA("BUTTON", p.Checks[static_cast<size_t>(i)].Caption.c_str(),
-                                    WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX, 0, parent, base + 5, font_);
-            MoveWindow(box, area.left + i * width / n, y, width / n - Scale(4), h, FALSE);
-            SendMessageA(box, BM_SETCHECK, p.Checks[static_cast<size_t>(i)].Checked ? BST_CHECKED : BST_UNCHECKED, 0);
-          }
-          y += h;
-          break;
-        }
-        TListViewA list;
-        const bool checks = p.Kind == pkChecks;
-        list.Create(parent, base + (checks ? 3 : 2), LVS_SHOWSELALWAYS | LVS_SINGLESEL | (checks ? LVS_NOCOLUMNHEADER : 0),
-                    LVS_EX_FULLROWSELECT | (checks ? LVS_EX_CHECKBOXES : 0), font_);
-        MoveWindow(list.hwnd, area.left, y, width, h, FALSE);
-        const int inner = width - GetSystemMetrics(SM_CXVSCROLL) - Scale(6);
-        if (checks) {
-          list.AddColumn("", inner);
-          for (size_t i = 0; i < p.Checks.size(); ++i) {
-            const int r = list.AddRow({p.Checks[i].Caption});
-            list.SetChecked(r, p.Checks[i].Checked);
-          }
-        } else {
-          const int n = static_cast<int>(p.Columns.size());
-          for (int c = 0; c < n; ++c) list.AddColumn(p.Columns[static_cast<size_t>(c)], n ? inner / n : inner);
-          for (const auto& r : p.Rows) list.AddRow(r);
-          // Each column as wide as its widest text or its header; the last one fills what is left.
-          if (n > 1) {
-            int used = 0;
-            for (int c = 0; c < n; ++c) {
-              int w = TextWidth(p.Columns[static_cast<size_t>(c)]);
-              for (const auto& r : p.Rows)
-                if (static_cast<size_t>(c) < r.size()) w = std::max(w, TextWidth(r[static_cast<size_t>(c)]));
-              w += Scale(14);
-              if (c + 1 == n) w = std::max(w, inner - used);
-              ListView_SetColumnWidth(list.hwnd, c, w);
-              used += w;
-            }
-          }
-        }
-        y += h;
-        break;
-      }
-      case pkTree: {
-        TTreeViewA tree;
-        tree.Create(parent, base + 4, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, font_);
-        MoveWindow(tree.hwnd, area.left, y, width, h, FALSE);
-        AddNodes(tree, TVI_ROOT, p.Nodes);
-        y += h;
-        break;
-      }
-      case pkButtons: {
-        const std::vector<RECT> rects = ButtonRects(p.Buttons, width);
-        for (size_t i = 0; i < p.Buttons.size(); ++i) {
-          const TPageButton& b = p.Buttons[i];
-          if (buttonCount_[page] >= 50) break;
-          const int id = idButtonBase + 50 * page + buttonCount_[page]++;
-          HWND button = CreateChildA("BUTTON", WithAccelerator(page, b.Caption).c_str(),
-                                     WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (p.Flat ? BS_FLAT : 0), 0, parent, id,
-                                     font_);
-          MoveWindow(button, area.left + rects[i].left, y + rects[i].top, rects[i].right - rects[i].left,
-                     rects[i].bottom - rects[i].top, FALSE);
-          EnableWindow(button, b.Enabled);
-          buttons_[id] = {page, b};
-          // The hint window is made when the first button with a hint is.
-          if (!b.Hint.empty() && !tips_)
-            tips_ = CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, ModuleInstance(), nullptr);
-          if (!b.Hint.empty() && tips_) {
-            TOOLINFOA tip{};
-            tip.cbSize = TTTOOLINFOA_V1_SIZE;
-            tip.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            tip.hwnd = parent;
-            tip.uId = reinterpret_cast<UINT_PTR>(button);
-            std::string hint = b.Hint;
-            tip.lpszText = &hint[0];
-            SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
-          }
-        }
-        y += h;
-        break;
-      }
-      case pkChoice: {
-        // The drop-down, with its caption at the left like a field's, and below it the parts
-        // that its selection shows.
-        int left = area.left;
-        if (!p.Title.empty()) {
-          HWND c = CreateChildA("STATIC", WithAccelerator(page, p.Title).c_str(), WS_VISIBLE | SS_LEFT, 0, parent, -1,
-                                font_);
-          MoveWindow(c, area.left, y + Scale(3), captionWidth - Scale(4), line, FALSE);
-          left += captionWidth;
-        }
-        HWND combo = CreateChildA("COMBOBOX", "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, parent,
-                                  idChoiceBase + page, font_);
-        MoveWindow(combo, left, y, area.right - left, row + Scale(160), FALSE);
-        for (const std::string& item : p.Items) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(p.Selected), 0);
-        y += row + gap;
-        RECT below = {area.left, y, area.right, std::max(static_cast<int>(area.bottom), y + Scale(60))};
-        HWND areaWindow = CreateContainer(parent, idChoiceArea + page, below);
-        ShowWindow(areaWindow, SW_SHOW);
-        choices_[page] = {p.Choice, combo, areaWindow};
-        ChoiceChanged(page);
-        y = below.bottom;
-        break;
-      }
-      case pkGauges: {
-        for (const TPageGauge& g : p.Gauges) {
-          HWND c = CreateChildA("STATIC", g.Caption.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent, -1, font_);
-          MoveWindow(c, area.left, y, width - Scale(60), line, FALSE);
-          HWND t = CreateChildA("STATIC", g.Text.c_str(), WS_VISIBLE | SS_RIGHT | SS_NOPREFIX, 0, parent, -1, font_);
-          MoveWindow(t, area.right - Scale(60), y, Scale(60), line, FALSE);
-          HWND bar = CreateChildA(PROGRESS_CLASSA, "", WS_VISIBLE, 0, parent, base + 6, nullptr);
-          MoveWindow(bar, area.left, y + line + Scale(1), width, Scale(18), FALSE);
-          SetGauge(bar, g);
-          y += line + Scale(18) + Scale(4);
-        }
-        break;
-      }
-      case pkIndicators:
-        break;
-      case pkIcon: {
-        // No icon where the shell has no file information (NT 3.51).
-        const auto fileInfo = Shell().SHGetFileInfoA;
-        SHFILEINFOA info{};
-        if (p.IconOf.empty() || !fileInfo ||
-            !fileInfo(p.IconOf.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_LARGEICON) || !info.hIcon)
-          break;
-        icons_.push_back(info.hIcon);  // the control does not free an icon it is given
-        HWND image = CreateChildA("STATIC", "", WS_VISIBLE | SS_ICON, 0, parent, -1, nullptr);
-        SendMessageA(image, STM_SETICON, reinterpret_cast<WPARAM>(info.hIcon), 0);
-        MoveWindow(image, area.left, y, h, h, FALSE);
-        y += h;
-        break;
-      }
-      case pkBanner: {
-        const COLORREF back = p.Dark ? RGB(0, 0, 0) : RGB(255, 255, 255), text = p.Dark ? RGB(255, 255, 255) : RGB(0, 0, 0);
-        int x = area.left;
-        if (p.Dark) {
-          HWND icon = CreateChildA("STATIC", "", WS_VISIBLE | SS_ICON | SS_CENTERIMAGE, 0, parent, -1, nullptr);
-          SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIcon(nullptr, IDI_APPLICATION)), 0);
-          MoveWindow(icon, x, y, h, h, FALSE);
-          SetColours(icon, back, text);
-          x += h;
-        }
-        const int lines = std::max<int>(1, static_cast<int>(p.Lines.size()));
-        int ly = y;
-        for (int i = 0; i < lines; ++i) {
-          const bool big = p.Dark && i == 0;
-          const int lh = p.Dark ? (big ? h * 3 / 5 : h - h * 3 / 5) : h / lines;
-          HWND l = CreateChildA("STATIC", i < static_cast<int>(p.Lines.size()) ? p.Lines[static_cast<size_t>(i)].c_str() : "",
-                                WS_VISIBLE | SS_NOPREFIX | SS_CENTERIMAGE | (p.Dark ? SS_LEFT : SS_CENTER), 0, parent,
-                                -1, big ? title_ : p.Dark ? bold_ : font_);
-          MoveWindow(l, x, ly, area.right - x, lh, FALSE);
-          SetColours(l, back, text);
-          ly += lh;
-        }
-        y += h;
-        break;
-      }
-    }
-    y += gap;
-  }
-  return y;
 }
 
 std::string TfrmHXL_Overview::WithAccelerator(int page, const std::string& caption) {
@@ -709,6 +563,7 @@ void TfrmHXL_Overview::ChoiceChanged(int page) {
   const TChoiceResult result = ChoiceParts(entry.Choice, *SysInfo, item, text, locale_);
   if (entry.Choice == pcAdapter && item < 0) return;  // nothing happens without a selection
   if (entry.Choice == pcDrive && text.empty()) return;
+  DropTips(page, entry.Area);
   while (HWND child = GetWindow(entry.Area, GW_CHILD)) DestroyWindow(child);
   RECT r;
   GetClientRect(entry.Area, &r);
@@ -875,11 +730,36 @@ void TfrmHXL_Overview::ShowModal() {
     else SetFocus(pc_);
     HWND self = hwnd_;
     RunModalLoop(hwnd_, done_, [this, self](MSG& msg) {
+      const bool ours = msg.hwnd == self || IsChild(self, msg.hwnd);
+      const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
       // Ctrl+Tab and Ctrl+Shift+Tab switch pages.
-      if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (GetKeyState(VK_CONTROL) & 0x8000) &&
-          (msg.hwnd == self || IsChild(self, msg.hwnd))) {
+      if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && control && ours) {
         SelectTab(TabCtrl_GetCurSel(pc_) + ((GetKeyState(VK_SHIFT) & 0x8000) ? -1 : 1));
         return true;
+      }
+      // Ctrl+C copies the selected rows of a list or the selected node of a tree; Ctrl+A selects
+      // all rows of a list.
+      if (msg.message == WM_KEYDOWN && control && ours && msg.wParam == 'C')
+        return CopyListRowsOnCtrlC(msg) || CopySelection();
+      if (msg.message == WM_KEYDOWN && control && ours && msg.wParam == 'A') {
+        char name[32] = {};
+        GetClassNameA(msg.hwnd, name, sizeof name);
+        if (lstrcmpiA(name, WC_LISTVIEWA) != 0 || (GetWindowLongA(msg.hwnd, GWL_STYLE) & LVS_SINGLESEL)) return false;
+        ListView_SetItemState(msg.hwnd, -1, LVIS_SELECTED, LVIS_SELECTED);
+        return true;
+      }
+      // Moving from one list cell to another shows that cell's hint, if any.
+      if (msg.message == WM_MOUSEMOVE && ours && tips_) {
+        LVHITTESTINFO hit{};
+        hit.pt = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+        char name[32] = {};
+        GetClassNameA(msg.hwnd, name, sizeof name);
+        if (lstrcmpiA(name, WC_LISTVIEWA) == 0) SendMessageA(msg.hwnd, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        else hit.iItem = hit.iSubItem = -1;
+        if (msg.hwnd != tipList_ || hit.iItem != tipRow_ || hit.iSubItem != tipColumn_) {
+          SendMessageA(tips_, TTM_POP, 0, 0);
+          tipList_ = msg.hwnd, tipRow_ = hit.iItem, tipColumn_ = hit.iSubItem;
+        }
       }
       return false;
     });
@@ -931,6 +811,36 @@ LRESULT TfrmHXL_Overview::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
           }
           return 0;
         }
+        if (hdr->code == NM_CUSTOMDRAW) {
+          // Detail lines of a tree: navy, white while selected.
+          char name[32] = {};
+          GetClassNameA(hdr->hwndFrom, name, sizeof name);
+          if (lstrcmpiA(name, WC_TREEVIEWA) != 0) break;
+          auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(lp);
+          if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+          if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw->nmcd.lItemlParam == TPageNode::kDetailNode)
+            draw->clrText = (draw->nmcd.uItemState & CDIS_SELECTED) ? RGB(255, 255, 255) : RGB(0, 0, 128);
+          return CDRF_DODEFAULT;
+        }
+        if (hdr->code == LVN_COLUMNCLICK) {
+          // A click on a column header sorts the list by that column.
+          TListViewA list;
+          list.hwnd = hdr->hwndFrom;
+          list.HeaderClicked(reinterpret_cast<NMLISTVIEW*>(lp)->iSubItem, sortStates_[hdr->hwndFrom]);
+          return 0;
+        }
+        if (hdr->code == TTN_GETDISPINFOA && tips_ && hdr->hwndFrom == tips_) {
+          // The hint of a list: the cell under the mouse when its column cuts it.
+          auto* info = reinterpret_cast<NMTTDISPINFOA*>(lp);
+          HWND list = reinterpret_cast<HWND>(hdr->idFrom);
+          char name[32] = {};
+          GetClassNameA(list, name, sizeof name);
+          if (lstrcmpiA(name, WC_LISTVIEWA) != 0) break;
+          tipText_ = CutCellText(list);
+          info->lpszText = &tipText_[0];
+          info->hinst = nullptr;
+          return 0;
+        }
         if (hdr->code == TVN_SELCHANGEDA || hdr->code == TVN_SELCHANGEDW) {
           DeviceSelectionChanged(hdr->hwndFrom);
           return 0;
@@ -964,6 +874,19 @@ LRESULT TfrmHXL_Overview::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       case WM_CLOSE:
         Close();
         return 0;
+      case WM_GETMINMAXINFO:
+        reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {minimum_.cx, minimum_.cy};
+        return 0;
+      case WM_ENTERSIZEMOVE:
+        sizing_ = true;
+        break;
+      case WM_EXITSIZEMOVE:
+        sizing_ = false;
+        if (pc_) Resized();
+        break;
+      case WM_SIZE:
+        if (pc_ && wp != SIZE_MINIMIZED) Resized();
+        break;
       default:
         break;
     }

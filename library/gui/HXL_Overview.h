@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Controls.h"
 #include "Forms.h"
 #include "HXL_Common.h"
 #include "HXL_OverviewModel.h"
@@ -66,9 +67,47 @@ class TfrmHXL_Overview : public gui::TForm {
   void Layout();
   void FillPage(int page);
   void ClearPage(int page);  // removes what the last fill of the page gave it
+  void UnrenderPage(int page);  // removes the page's controls; its content stays
+  // Removes the hints of a page's controls within `within` (all of the page's when null).
+  void DropTips(int page, HWND within);
+  // Lays the window out for its size: the page control and buttons at once; the pages' controls
+  // again (the active page now, the others when they are shown), keeping the sub-pages and
+  // drop-down items chosen on the active page.
+  void Resized();
+  // Copies the selected node of the focused tree to the clipboard; false when the focus is not on
+  // a tree.
+  bool CopySelection();
+  // The full text of the list cell under the mouse when its column cuts it, else empty.
+  std::string CutCellText(HWND list) const;
+  void SetColumnWidths(HWND list, const TPagePart& part, bool images);
   HWND RenderPage(int page, const TPageContent& content);
   // Lays the parts out from the top of `area`; gives the y below the last one.
   int RenderParts(HWND parent, int page, const std::vector<TPagePart>& parts, RECT area);
+  // Where one part goes: its parent and page, the area of its set of parts, the column the
+  // captions of fields take, its first control id, its top and the height the layout gave it.
+  struct TPartPlace {
+    HWND Parent = nullptr;
+    int Page = 0;
+    RECT Area = {};
+    int Width = 0, CaptionWidth = 0, Base = 0, Top = 0, Height = 0;
+    bool Last = false;  // the last part of its set
+  };
+  int CaptionColumn(const std::vector<TPagePart>& parts, int width) const;
+  // Creates the controls of one part; each gives the height it took.
+  int PlacePart(const TPartPlace& place, const TPagePart& part);
+  int PlaceFields(const TPartPlace& place, const TPagePart& part);
+  int PlaceText(const TPartPlace& place, const TPagePart& part);
+  int PlaceCheckBoxes(const TPartPlace& place, const TPagePart& part);
+  int PlaceList(const TPartPlace& place, const TPagePart& part);
+  int PlaceTree(const TPartPlace& place, const TPagePart& part);
+  int PlaceButtons(const TPartPlace& place, const TPagePart& part);
+  int PlaceChoice(const TPartPlace& place, const TPagePart& part);
+  int PlaceGauges(const TPartPlace& place, const TPagePart& part);
+  int PlaceIcon(const TPartPlace& place, const TPagePart& part);
+  int PlaceBanner(const TPartPlace& place, const TPagePart& part);
+  // A hint shown over `control` (a child of `parent`) of a page: `text`, or without one the
+  // hint the window gives when asked (the cut cell of a list).
+  void AddTip(int page, HWND parent, HWND control, const std::string* text);
   void RenderSubPages(HWND parent, int page, const std::vector<TSubPage>& subPages, RECT area, bool nested);
   // Shows sub-page `index` of the set whose tabs `tabs` holds, giving it its controls when it is
   // first shown.
@@ -95,6 +134,7 @@ class TfrmHXL_Overview : public gui::TForm {
   void SaveReport(bool all);
   void Close() { done_ = true; }
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+  static constexpr int kRow = 22, kLine = 15, kTitle = 18;  // field row, text line, part title (96 DPI)
 
   HWND pc_ = nullptr, bReport_ = nullptr, bES_ = nullptr, bRefresh_ = nullptr, bOK_ = nullptr;
   HWND pages_[OverviewPageCount] = {};  // a page's controls, made when it is first shown
@@ -125,6 +165,16 @@ class TfrmHXL_Overview : public gui::TForm {
   std::string accelerators_[OverviewPageCount];  // letters taken on each page
   int buttonCount_[OverviewPageCount] = {};
   HWND tips_ = nullptr;
+  std::vector<std::pair<HWND, HWND>> tools_[OverviewPageCount];  // hints of each page (parent, control)
+  std::string tipText_;      // the text of the hint shown last
+  HWND tipList_ = nullptr;   // the list and cell the mouse was over
+  int tipRow_ = -1, tipColumn_ = -1;
+  std::map<HWND, int> sortStates_;  // the order of each list the user sorted (TListViewA::HeaderClicked)
+  gui::ImageList images_;   // the 16x16 images of tabs, lists and trees; null without the resources
+  gui::IconHandle smallIcon_;
+  SIZE minimum_ = {};       // the window's smallest size: its first one
+  SIZE renderedFor_ = {};   // the size of the page control the pages' controls were made for
+  bool sizing_ = false;     // in the size/move loop: the pages are laid out again at its end
   std::vector<HICON> icons_;  // icons given to the pages' image controls, freed with the window
   HMENU reportMenu_ = nullptr;
   int dpi_ = 96;

@@ -507,8 +507,8 @@ std::vector<TPagePart> DriveParts(const TDisk& disk, const TPageLocale& locale) 
   TPagePart icon;
   icon.Kind = pkIcon;
   if (disk.MediaPresent()) icon.IconOf = disk.Drive() + "\\";  // the drive's root folder
+  icon.Lines = {GetMediaTypeStr(disk.MediaType()) + " - " + disk.FileSystem()};  // beside the icon
   parts.push_back(icon);
-  parts.push_back(Text({GetMediaTypeStr(disk.MediaType()) + " - " + disk.FileSystem()}));
   parts.push_back(Fields({{"UNC", GetDriveUNC(disk.Drive())}, {"Serial number", disk.SerialNumber()}}));
   parts.push_back(Text({"Capacity: " + GroupDigits(disk.Capacity(), sep, false) + " B",
                         "Free space: " + GroupDigits(disk.FreeSpace(), sep, false) + " B"}));
@@ -539,6 +539,7 @@ TPageContent DevicesPage(const TDevices& devices, const std::string& machineName
   page.Caption = OverviewPageCaption(opDevices);
   TPageNode root;
   root.Text = machineName;
+  root.Image = oiComputer;
   int currentClass = -1;
   for (int i = 0; i < devices.DeviceCount(); ++i) {
     TDevice d;
@@ -547,12 +548,14 @@ TPageContent DevicesPage(const TDevices& devices, const std::string& machineName
     if (root.Children.empty() || d.DeviceClass != currentClass) {
       TPageNode cls;
       cls.Text = caption;
+      cls.Image = DeviceClassImage(d.DeviceClass);
       root.Children.push_back(cls);
       currentClass = d.DeviceClass;
     }
     TPageNode node;
     node.Text = IsBlank(d.FriendlyName) ? d.Description : d.FriendlyName;
     node.Tag = i;
+    node.Image = root.Children.back().Image;
     root.Children.back().Children.push_back(node);
   }
   auto byText = [](const TPageNode& a, const TPageNode& b) { return a.Text < b.Text; };
@@ -572,12 +575,13 @@ TPageContent DevicesPage(const TDevices& devices, const std::string& machineName
     TPagePart resources = List({"Resource", "Share", "Device"});
     TResourceList list;
     devices.GetResourceList(list);
-    for (const TResourceListItem& item : list)
+    std::stable_sort(list.begin(), list.end(), [](const TResourceListItem& a, const TResourceListItem& b) {
+      return UpperCase(a.Resource) < UpperCase(b.Resource);
+    });
+    for (const TResourceListItem& item : list) {
       resources.Rows.push_back({item.Resource, GetShareDispositionStr(item.ShareDisposition), item.DeviceName});
-    std::stable_sort(resources.Rows.begin(), resources.Rows.end(),
-                     [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
-                       return UpperCase(a[0]) < UpperCase(b[0]);
-                     });
+      resources.RowImages.push_back(DeviceClassImage(item.DeviceClass));
+    }
     page.SubPages.push_back({" Device Resources ", {resources}, {}});
   }
   return page;
@@ -589,7 +593,7 @@ TPageContent TimeZonePage(const TTimeZone& zone, const TPageLocale& locale) {
   page.Caption = OverviewPageCaption(opTimeZone);
   page.Header.push_back(zone.DisplayName());
   TSubPage sub{{}, {}};
-  auto when = [&](TDateTime t) { return t != 0 ? DateTimeToText(t, locale.Dates) : std::string(); };
+  auto when = [&](TDateTime t) { return DateTimeToText(t, locale.Dates); };
   sub.Parts.push_back(Fields({{"Start Date", when(zone.StandardStart())}, {"Bias", Format("%d min.", zone.StandardBias())}},
                              " " + zone.StandardName() + " "));
   sub.Parts.push_back(Fields({{"Start Date", when(zone.DaylightStart())}, {"Bias", Format("%d min.", zone.DaylightBias())}},
@@ -602,6 +606,7 @@ TPageContent SoftwarePage(const TSoftware& software) {
   TPageContent page;
   page.Caption = OverviewPageCaption(opSoftware);
   TPagePart list = List({"Product Name", "Version"});
+  list.RowImage = oiSoftware;
   const TStringList& versions = software.Versions();
   const TStringList& uninstall = software.UninstallStrings();
   for (int i = 0; i < software.Products().Count(); ++i)
@@ -616,9 +621,9 @@ TPageContent PrintersPage(const TPrinters& printers) {
   page.Caption = OverviewPageCaption(opPrinters);
   TPagePart list = List({"Name", "Port"}, "Printers");
   for (int i = 0; i < printers.Names().Count(); ++i) {
-    std::string name = printers.Names()[i];
-    if (i == printers.DefaultIndex()) name += " (default)";
-    list.Rows.push_back({name, i < printers.Ports().Count() ? printers.Ports()[i] : std::string()});
+    const std::string port = i < printers.Ports().Count() ? printers.Ports()[i] : std::string();
+    list.Rows.push_back({printers.Names()[i], port});
+    list.RowImages.push_back(PrinterImage(port, i == printers.DefaultIndex()));
   }
   page.SubPages.push_back({{}, {list, Buttons({ActionButton("Properties...", paPrinterSetup)})}, {}});
   return page;
@@ -649,6 +654,7 @@ TPageContent StartupPage(const TStartup& startup, const TPageLocale& locale) {
       {{ssWinIni, "WIN.INI"}, {ssSystemIni, "SYSTEM.INI"}},
   };
   static const char* const kCaptions[3] = {" Startup folders ", " Regisry ", " INI files "};
+  static const int kImages[3] = {oiFolder, oiRegistry, oiIniFile};
   TPageContent page;
   page.Caption = OverviewPageCaption(opStartup);
   for (int tab = 0; tab < 3; ++tab) {
@@ -656,7 +662,8 @@ TPageContent StartupPage(const TStartup& startup, const TPageLocale& locale) {
     for (const Source& s : tabs[tab])
       for (int i = 0; i < startup.GetEntryCount(s.source); ++i)
         list.Rows.push_back({startup.GetEntryName(s.source, i), s.location, startup.GetEntryCommand(s.source, i)});
-    page.SubPages.push_back({kCaptions[tab], {list}});
+    list.RowImage = oiStartup;
+    page.SubPages.push_back({kCaptions[tab], {list}, {}, kImages[tab]});
   }
   return page;
 }
@@ -665,6 +672,7 @@ TPageContent ProcessesPage(const TProcessList& processes, bool ntFamily) {
   TPageContent page;
   page.Caption = OverviewPageCaption(opProcesses);
   TPagePart list = List({"Name", "PID", ntFamily ? "CPU Time" : "Threads", ntFamily ? "Mem Usage" : "Usage"});
+  list.RowImage = oiProcess;
   for (const TProcessInfo& p : processes.Processes()) {
     if (ntFamily) {
       const int64_t seconds = (p.KernelTime + p.UserTime + 5000000) / 10000000;
@@ -683,6 +691,7 @@ TPageContent EnginesPage(const TEngines& engines) {
   TPageContent page;
   page.Caption = OverviewPageCaption(opEngines);
   TPagePart versions = List({"Name", "Version"});
+  versions.RowImage = oiEngines;
   const std::pair<const char*, const std::string*> rows[] = {
       {"Open Database Connectivity", &engines.ODBC()}, {"Borland Database Engine", &engines.BDE()},
       {"Microsoft Data Access Objects", &engines.DAO()}, {"Microsoft ActiveX Data Objects", &engines.ADO()},
@@ -828,9 +837,13 @@ TPageContent MediaPage(const TMedia& media) {
   TPageContent page;
   page.Caption = OverviewPageCaption(opMedia);
   TPagePart devices = List({"Device"}, "Available Devices");
+  devices.Headers = false;
+  devices.RowImage = oiDevice;
   for (int i = 0; i < media.Devices().Count(); ++i) {
-    std::string kind = i == media.GamePortIndex() ? "Game port" : i == media.SoundCardIndex() ? "Sound card" : "";
-    devices.Rows.push_back({media.Devices()[i], kind});
+    devices.Rows.push_back({media.Devices()[i]});
+    devices.RowImages.push_back(i == media.GamePortIndex()    ? oiJoystick
+                                : i == media.SoundCardIndex() ? oiSpeaker
+                                                              : oiDevice);
   }
   TPagePart sound = List({"Driver", "Device"}, "Sound Devices");
   const std::pair<const TStringList*, const char*> kinds[] = {{&media.WAVEIn(), "Wave In"}, {&media.WAVEOut(), "Wave Out"},
@@ -846,13 +859,22 @@ TPageContent NetworkPage(TNetwork& network) {
   TPageContent page;
   page.Caption = OverviewPageCaption(opNetwork);
   TSubPage general{" General ", {}, {}};
-  TPagePart adapters = List({"Adapter", "Kind"}, "Network adapters");
-  for (const std::string& line : network.PhysicalAdapters()) adapters.Rows.push_back({line, "Physical"});
-  for (const std::string& line : network.VirtualAdapters()) adapters.Rows.push_back({line, "Virtual"});
-  TPagePart addresses = List({" MAC Format", " IP Format"});
-  const int n = std::max(network.MACAddresses().Count(), network.IPAddresses().Count());
-  for (int i = 0; i < n; ++i) addresses.Rows.push_back({At(network.MACAddresses(), i), At(network.IPAddresses(), i)});
-  general.Parts = {adapters, addresses,
+  TPagePart adapters = List({"Adapter"}, "Network adapters");
+  adapters.Headers = false;
+  for (const std::string& line : network.PhysicalAdapters()) {
+    adapters.Rows.push_back({line});
+    adapters.RowImages.push_back(oiNetCard);
+  }
+  for (const std::string& line : network.VirtualAdapters()) {
+    adapters.Rows.push_back({line});
+    adapters.RowImages.push_back(oiNetVirtual);
+  }
+  // Two lists of their own: an adapter's MAC and IP addresses need not stand at one position.
+  TPagePart macs = List({"MAC"}, " MAC Format"), ips = List({"IP"}, " IP Format");
+  macs.Headers = ips.Headers = false;
+  for (const std::string& line : network.MACAddresses()) macs.Rows.push_back({line});
+  for (const std::string& line : network.IPAddresses()) ips.Rows.push_back({line});
+  general.Parts = {adapters, macs, ips,
                    Buttons({CheckListButton("Protocols...", "Protocols", AllChecked(network.Protocols())),
                             CheckListButton("Services...", "Services", AllChecked(network.Services())),
                             CheckListButton("Clients...", "Clients", AllChecked(network.Clients()))})};
@@ -928,7 +950,9 @@ TPageContent StoragePage(const TStorage& storage) {
     TPageNode node;
     node.Text = StorageDeviceTitle(device);
     node.Tag = i;
-    for (const TPartitionEntry& entry : device.Layout) node.Children.push_back({PartitionTitle(entry), -1, {}});
+    node.Image = device.Geometry.MediaType == 12 ? oiHardDisk : oiRemovable;  // 12: fixed disk
+    node.Bold = true;  // device nodes stand out from their partitions
+    for (const TPartitionEntry& entry : device.Layout) node.Children.push_back({PartitionTitle(entry), -1, {}, node.Image});
     tree.Nodes.push_back(node);
   }
   page.SubPages.push_back({{}, {tree}});
@@ -953,12 +977,16 @@ TPageContent USBPage(const TUSB& usb) {
     else if (n.ConnectionStatus != 1) node.Text = Format("Port[%d]: %s", n.Port, ConnectionStatusText(n.ConnectionStatus));
     else if (n.USBClass == 11) node.Text = Format("Port[%d]: %s", n.Port, className);
     else node.Text = Format("Port[%d]: %s", n.Port, n.Product);
+    node.Image = USBNodeImage(n.USBClass, n.ConnectionStatus);
     if (n.ConnectionStatus == 1 && (n.USBClass < 9 || n.USBClass == 10)) {
-      node.Children.push_back({"Classname: " + className, -1, {}});
-      node.Children.push_back({"Manufacturer: " + n.Manufacturer, -1, {}});
-      node.Children.push_back({"Serial: " + n.Serial, -1, {}});
-      node.Children.push_back({Format("Power consumption: %d mA", n.Power), -1, {}});
-      node.Children.push_back({Format("Specification: %d.%d", n.USBMajor, n.USBMinor), -1, {}});
+      // A connected device stands out, with its detail lines below it.
+      node.Bold = true;
+      const int detail = TPageNode::kDetailNode;
+      node.Children.push_back({"Classname: " + className, detail, {}, oiDetail});
+      node.Children.push_back({"Manufacturer: " + n.Manufacturer, detail, {}, oiDetail});
+      node.Children.push_back({"Serial: " + n.Serial, detail, {}, oiDetail});
+      node.Children.push_back({Format("Power consumption: %d mA", n.Power), detail, {}, oiDetail});
+      node.Children.push_back({Format("Specification: %d.%d", n.USBMajor, n.USBMinor), detail, {}, oiDetail});
     }
     if (n.ParentIndex >= 0 && n.ParentIndex < i) parents[static_cast<size_t>(i)] = n.ParentIndex;
   }

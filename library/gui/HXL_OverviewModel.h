@@ -27,6 +27,27 @@ constexpr TOverviewPages AllDataPages = 0x7FFFF;
 // The page that shows an area (the page column of the table of areas).
 TOverviewPage PageOfArea(TInfoArea area);
 
+// The images of the overview window (16x16, one strip in the library's resources), in the strip's
+// order; oiNone: no image.
+enum TOverviewImage : int {
+  oiNone = -1, oiComputer, oiWindows, oiCPU, oiMemory, oiDisplay, oiMonitor, oiBattery, oiSpeaker, oiJoystick,
+  oiNetCard, oiNetVirtual, oiDevice, oiPrinter, oiPrinterDefault, oiNetPrinter, oiNetPrinterDefault, oiHardDisk,
+  oiRemovable, oiUSB, oiHub, oiEmptyPort, oiDetail, oiEngines, oiClock, oiStartup, oiSoftware, oiProcess, oiInfo,
+  oiKeyboard, oiMouse, oiFolder, oiRegistry, oiIniFile,
+  OverviewImageCount
+};
+// The image of a page's tab.
+int OverviewPageImage(int page);
+// The image of a device class (index of the device-class table); the generic device image for
+// classes without one of their own.
+int DeviceClassImage(int deviceClass);
+// A printer's image: network when its port names a share ("\\"), the default variant for the
+// default printer.
+int PrinterImage(const std::string& port, bool isDefault);
+
+// A USB tree node's image: hubs and controllers, an empty port, or the connected device's class.
+int USBNodeImage(int usbClass, int connectionStatus);
+
 // The tab caption of a page, blanks included.
 const char* OverviewPageCaption(int page);
 // The caption without its surrounding blanks.
@@ -42,8 +63,11 @@ struct TPageCheck {
 };
 struct TPageNode {
   std::string Text;
-  int Tag = -1;  // index into the collector's list, -1 for group nodes
+  int Tag = -1;  // index into the collector's list, -1 for group nodes, kDetailNode for detail lines
   std::vector<TPageNode> Children;
+  int Image = oiNone;
+  bool Bold = false;
+  static constexpr int kDetailNode = -2;  // drawn navy (white while selected)
 };
 
 // pkButtons: a row of push buttons; pkChoice: a drop-down whose selection fills the parts below it
@@ -77,10 +101,13 @@ struct TPagePart {
   std::vector<TPageField> Fields;                  // pkFields
   std::vector<std::string> Columns;                // pkList
   std::vector<std::vector<std::string>> Rows;      // pkList
+  std::vector<int> RowImages;                      // pkList: the image of each row
+  int RowImage = oiNone;                           // pkList: the image of rows past the end of RowImages
+  bool Headers = true;                             // pkList: column headers shown
   std::vector<TPageCheck> Checks;                  // pkChecks, pkIndicators
   bool Inline = false;                             // pkChecks: check boxes in one row instead of a list
   std::vector<TPageNode> Nodes;                    // pkTree (top-level nodes)
-  std::vector<std::string> Lines;                  // pkText, pkBanner
+  std::vector<std::string> Lines;                  // pkText, pkBanner; pkIcon: the text beside the icon
   std::string IconOf;                              // pkIcon: the shell's icon of this path; empty: none
   int VisibleLines = 0;                            // pkText: box height in lines (0: all lines)
   std::vector<TPageButton> Buttons;                // pkButtons
@@ -96,6 +123,7 @@ struct TSubPage {
   std::string Caption;
   std::vector<TPagePart> Parts;
   std::vector<TSubPage> SubPages;  // further sub-pages below the parts
+  int Image = oiNone;              // the image of its tab
 };
 
 struct TPageContent {

@@ -22,6 +22,18 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 60
   return condition();
 }
 
+// The text on the clipboard (CF_TEXT).
+inline std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return "<clipboard busy>";
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(data))) text = p;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
 // The caption of tab `tab` of a tab control.
 inline std::string TabText(HWND tabs, int tab) {
   char text[128] = {};

@@ -1,8 +1,11 @@
 #include "ControlsAnsi.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 
+#include "ListText.h"
 #include "Qorvex_Handles.h"
 
 namespace hxl::gui {
@@ -116,11 +119,12 @@ void TListViewA::AddColumn(const std::string& text, int width) {
   SendMessageA(hwnd, LVM_INSERTCOLUMNA, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(&col));
 }
 
-int TListViewA::AddRow(const std::vector<std::string>& cells, LPARAM param) {
+int TListViewA::AddRow(const std::vector<std::string>& cells, LPARAM param, int image) {
   LVITEMA item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.mask = LVIF_TEXT | LVIF_PARAM | (image != kNoImage ? LVIF_IMAGE : 0);
   item.iItem = Count();
   item.lParam = param;
+  item.iImage = image;
   item.pszText = const_cast<char*>(cells.empty() ? "" : cells[0].c_str());
   const int row = static_cast<int>(SendMessageA(hwnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   if (row < 0) return row;
@@ -166,6 +170,98 @@ void TListViewA::SetChecked(int row, bool checked) {
 
 bool TListViewA::Checked(int row) const {
   return ((ListView_GetItemState(hwnd, row, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1;
+}
+
+int TListViewA::ColumnCount() const {
+  HWND header = ListView_GetHeader(hwnd);
+  return header ? Header_GetItemCount(header) : 1;
+}
+
+void TListViewA::SortRows(int column, bool descending) {
+  struct Row {
+    std::vector<std::string> Cells;
+    LVITEMA Item;
+  };
+  const int count = Count(), columns = std::max(ColumnCount(), 1);
+  if (column < 0 || column >= columns) return;
+  std::vector<Row> rows(static_cast<size_t>(count));
+  for (int r = 0; r < count; ++r) {
+    Row& row = rows[static_cast<size_t>(r)];
+    for (int c = 0; c < columns; ++c) row.Cells.push_back(CellText(r, c));
+    row.Item = LVITEMA{};
+    row.Item.mask = LVIF_PARAM | LVIF_IMAGE | LVIF_STATE;
+    row.Item.iItem = r;
+    row.Item.stateMask = LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(hwnd, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&row.Item));
+  }
+  const size_t key = static_cast<size_t>(column);
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    const int order = CompareCells(a.Cells[key], b.Cells[key]);
+    return descending ? order > 0 : order < 0;
+  });
+  SendMessageA(hwnd, WM_SETREDRAW, FALSE, 0);
+  for (int r = 0; r < count; ++r) {
+    Row& row = rows[static_cast<size_t>(r)];
+    row.Item.iItem = r;
+    row.Item.iSubItem = 0;
+    row.Item.mask |= LVIF_TEXT;
+    row.Item.pszText = const_cast<char*>(row.Cells[0].c_str());
+    SendMessageA(hwnd, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&row.Item));
+    for (int c = 1; c < columns; ++c) {
+      LVITEMA sub{};
+      sub.iSubItem = c;
+      sub.pszText = const_cast<char*>(row.Cells[static_cast<size_t>(c)].c_str());
+      SendMessageA(hwnd, LVM_SETITEMTEXTA, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&sub));
+    }
+  }
+  SendMessageA(hwnd, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void TListViewA::HeaderClicked(int column, int& sortState) {
+  // sortState: 0 unsorted, else 1 + 2 * column + (1 when descending).
+  const int previous = sortState - 1;
+  const bool descending = previous >= 0 && previous / 2 == column && previous % 2 == 0;
+  SortRows(column, descending);
+  sortState = 1 + 2 * column + (descending ? 1 : 0);
+}
+
+std::string TListViewA::SelectedRowsText() const {
+  std::vector<std::vector<std::string>> rows;
+  const int columns = std::max(ColumnCount(), 1);
+  for (int r = ListView_GetNextItem(hwnd, -1, LVNI_SELECTED); r >= 0; r = ListView_GetNextItem(hwnd, r, LVNI_SELECTED)) {
+    rows.emplace_back();
+    for (int c = 0; c < columns; ++c) rows.back().push_back(CellText(r, c));
+  }
+  return TabSeparated(rows);
+}
+
+bool CopyListRowsOnCtrlC(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != 'C' || !(GetKeyState(VK_CONTROL) & 0x8000)) return false;
+  char name[32] = {};
+  GetClassNameA(msg.hwnd, name, sizeof name);
+  if (lstrcmpiA(name, WC_LISTVIEWA) != 0) return false;
+  TListViewA list;
+  list.hwnd = msg.hwnd;
+  const std::string text = list.SelectedRowsText();
+  if (!text.empty()) CopyTextToClipboard(TopLevelOf(msg.hwnd), text);
+  return true;
+}
+
+bool CopyTextToClipboard(HWND owner, const std::string& text) {
+  if (!OpenClipboard(owner)) return false;
+  EmptyClipboard();
+  bool done = false;
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (void* p = GlobalLock(memory)) {
+      memcpy(p, text.c_str(), text.size() + 1);
+      GlobalUnlock(memory);
+      done = SetClipboardData(CF_TEXT, memory) != nullptr;
+    }
+    if (!done) GlobalFree(memory);  // the clipboard owns it once it took it
+  }
+  CloseClipboard();
+  return done;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -377,7 +473,7 @@ bool TModalDialogA::ShowModal() {
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     SetForegroundWindow(hwnd_);
     if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
-    ended = RunModalLoop(hwnd_, done_, nullptr);
+    ended = RunModalLoop(hwnd_, done_, [](MSG& msg) { return CopyListRowsOnCtrlC(msg); });
   }
   ShowWindow(hwnd_, SW_HIDE);  // after the owner is enabled again, so that it becomes the active window
   return ended;
@@ -391,6 +487,15 @@ LRESULT TModalDialogA::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       case WM_COMMAND:
         if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
           done_ = true;
+          return 0;
+        }
+        break;
+      case WM_NOTIFY:
+        // A click on a column header sorts the list by that column.
+        if (reinterpret_cast<NMHDR*>(lp)->code == static_cast<UINT>(LVN_COLUMNCLICK)) {
+          TListViewA list;
+          list.hwnd = reinterpret_cast<NMHDR*>(lp)->hwndFrom;
+          list.HeaderClicked(reinterpret_cast<NMLISTVIEW*>(lp)->iSubItem, sortStates_[list.hwnd]);
           return 0;
         }
         break;
@@ -423,11 +528,12 @@ bool TTreeViewA::Create(HWND parent, int id, DWORD style, HFONT font) {
   return hwnd != nullptr;
 }
 
-HTREEITEM TTreeViewA::Add(HTREEITEM parent, const std::string& text, LPARAM param) {
+HTREEITEM TTreeViewA::Add(HTREEITEM parent, const std::string& text, LPARAM param, int image) {
   TVINSERTSTRUCTA ins{};
   ins.hParent = parent;
   ins.hInsertAfter = TVI_LAST;
-  ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+  ins.item.mask = TVIF_TEXT | TVIF_PARAM | (image != TListViewA::kNoImage ? TVIF_IMAGE | TVIF_SELECTEDIMAGE : 0);
+  ins.item.iImage = ins.item.iSelectedImage = image;
   ins.item.pszText = const_cast<char*>(text.c_str());
   ins.item.lParam = param;
   return reinterpret_cast<HTREEITEM>(SendMessageA(hwnd, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));

@@ -10,6 +10,7 @@
 #include "Forms.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,10 @@ class TListViewA {
   HWND hwnd = nullptr;
   bool Create(HWND parent, int id, DWORD style, DWORD exStyle, HFONT font);
   void AddColumn(const std::string& text, int width);
-  // Adds a row; `param` is the row's LPARAM (read back by Param and given to custom drawing).
-  int AddRow(const std::vector<std::string>& cells, LPARAM param = 0);
+  // Adds a row; `param` is the row's LPARAM (read back by Param and given to custom drawing);
+  // `image` its index in the small image list (kNoImage: the item's image is left unset).
+  static constexpr int kNoImage = -32768;
+  int AddRow(const std::vector<std::string>& cells, LPARAM param = 0, int image = kNoImage);
   LPARAM Param(int row) const;
   // Widens the last column to the list's free width (never narrows it); call it after the rows
   // are in, so that a vertical scroll bar is taken into account.
@@ -63,7 +66,22 @@ class TListViewA {
   std::string CellText(int row, int column) const;
   void SetChecked(int row, bool checked);
   bool Checked(int row) const;
+  int ColumnCount() const;
+  // Sorts the rows by the cells of `column` (CompareCells; equal cells keep their order), each row
+  // with its parameter, image, check and selection state. A click on a column header sorts by
+  // that column; a second click on the same one reverses the order: `sortState` is the list's
+  // order so far (0 at first), kept by the list's owner.
+  void SortRows(int column, bool descending);
+  void HeaderClicked(int column, int& sortState);
+  // The selected rows as tab-separated text (TabSeparated), in the list's order.
+  std::string SelectedRowsText() const;
 };
+
+// Puts 8-bit text on the clipboard (CF_TEXT); false when the clipboard could not be had.
+bool CopyTextToClipboard(HWND owner, const std::string& text);
+// For a modal loop: Ctrl+C pressed in a report-style list view copies its selected rows; true when
+// the key was that one (and is taken).
+bool CopyListRowsOnCtrlC(const MSG& msg);
 
 // Draws row `row` of a report-style list view as a separator during custom drawing (`state`: the
 // row's CDIS_ draw state): the row, as wide as all columns together, is filled with the list's
@@ -96,7 +114,8 @@ class TCheckListA {
 
 // A fixed-size modal dialog: a top-level window owned by the top-level window of its owner, its
 // client area given in 96-DPI pixels and scaled for the screen, centred on the screen, with the
-// dialog font. OK, Cancel, Escape, Enter and the close box end it. Nothing raised while handling
+// dialog font. OK, Cancel, Escape, Enter and the close box end it. A click on a list's column
+// header sorts the list; Ctrl+C copies a list's selected rows. Nothing raised while handling
 // a message leaves the window procedure: it is shown in a message box.
 class TModalDialogA : public TForm {
  public:
@@ -125,6 +144,7 @@ class TModalDialogA : public TForm {
  private:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) final;
   bool done_ = false;
+  std::map<HWND, int> sortStates_;  // the order of each list the user sorted
 };
 
 // The module that holds the calling code (the library, or a program that links it statically).
@@ -135,7 +155,8 @@ class TTreeViewA {
  public:
   HWND hwnd = nullptr;
   bool Create(HWND parent, int id, DWORD style, HFONT font);
-  HTREEITEM Add(HTREEITEM parent, const std::string& text, LPARAM param);
+  // `image`: the node's index in the tree's image list (TListViewA::kNoImage: left unset).
+  HTREEITEM Add(HTREEITEM parent, const std::string& text, LPARAM param, int image = TListViewA::kNoImage);
   std::string Text(HTREEITEM item) const;
 };
 

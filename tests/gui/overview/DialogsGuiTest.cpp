@@ -272,6 +272,21 @@ TEST(DetailDialog, ListModeShowsTheDevicePropertiesWithGroupHeadsAndSeparators) 
     EXPECT_EQ(PixelOf(list.hwnd, row.left + 30, row.top + 1), RGB(0, 0, 128));
     EXPECT_EQ(PixelOf(list.hwnd, row.left + 30, middle), background);
     Screenshot("detail_listview_separator_focused");
+    // Ctrl+C copies the selected row as tab-separated text.
+    ListView_SetItemState(list.hwnd, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(list.hwnd, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    SetForegroundWindow(dialog);
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    keybd_event('C', 0, 0, 0);
+    keybd_event('C', 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    const std::vector<std::string> first = RowsOf(list)[0];
+    const std::string copied = first[0] + "\t" + first[1] + "\r\n";
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == copied; }, 3000)) << ClipboardText();
   } else {
     ADD_FAILURE() << "the list does not have the focus";
   }
@@ -437,6 +452,23 @@ TEST(ResourcesDialog, ShowsEveryListWithItsColumnsAndTheGeneralGroup) {
   HWND mem = GetDlgItem(dialog, idResMemList);
   EXPECT_GT(ListView_GetColumnWidth(mem, 0), ListView_GetStringWidth(mem, "0x3FFE00000000"));
   Screenshot("resources");
+  // A click on a column header sorts by it (addresses by value), a second one the other way.
+  const auto clickHeader = [&](int column) {
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = mem;
+    click.hdr.idFrom = static_cast<UINT_PTR>(idResMemList);
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageA(dialog, WM_NOTIFY, idResMemList, reinterpret_cast<LPARAM>(&click));
+  };
+  const Rows byAddress = {{"0xFEBA0000", "0x20000", "Read / Write"}, {"0x3FFE00000000", "0x10000000", "Prefetchable"}};
+  clickHeader(0);
+  EXPECT_EQ(RowsOf(ListOf(dialog, idResMemList)), byAddress);
+  clickHeader(0);
+  EXPECT_EQ(RowsOf(ListOf(dialog, idResMemList)), (Rows{byAddress[1], byAddress[0]}));
+  clickHeader(2);
+  EXPECT_EQ(RowsOf(ListOf(dialog, idResMemList)), (Rows{byAddress[1], byAddress[0]})) << "P before R";
 
   PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
   ASSERT_TRUE(run.Returned());

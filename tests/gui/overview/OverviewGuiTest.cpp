@@ -28,6 +28,9 @@
 
 namespace {
 
+// Positions in the window's image strip (library/gui/images/overview.txt).
+constexpr int kImageCount = 33, kComputerImage = 0, kSoftwareImage = 25, kStartupImage = 24;
+
 // Identifiers of the overview window's controls.
 constexpr int kPages = 100, kReport = 110, kRefresh = 112, kReportAll = 120, kReportCurrent = 121;
 constexpr int kPageBase = 1000, kSubPages = 1100, kSubPageBase = 1200, kChoiceBase = 4000;
@@ -291,6 +294,27 @@ std::string ComboText(HWND combo, int item) {
   char text[512] = {};
   SendMessageA(combo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text));
   return text;
+}
+
+// Moves the mouse to a point of a control (client coordinates) as the user does.
+void MoveMouseTo(HWND control, POINT at) {
+  ClientToScreen(control, &at);
+  SetCursorPos(at.x, at.y);
+  WaitUntil([&] {
+    POINT now{};
+    GetCursorPos(&now);
+    return now.x == at.x && now.y == at.y;
+  }, 2000);
+  Pause(200);
+}
+
+// A click with the left button on a control of the window in front.
+void ClickAt(HWND window, HWND control, POINT at) {
+  SetForegroundWindow(window);
+  MoveMouseTo(control, at);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  Pause(300);
 }
 
 // Selects a drop-down's item as the user does (the window hears CBN_SELCHANGE).
@@ -766,6 +790,14 @@ TEST_F(OverviewWindow, DropDownsListsAndButtonsShowTheValuesOfAReportOfTheSameRu
 
 // Devices of the test's own under an enumerator of its own: the device buttons follow the
 // selected node; a device without a resource list says so, one with a list shows it.
+// Creates a key (and a text value when `name` is given) in the test's prefix.
+void SetRegistryText(HKEY root, const std::string& path, const char* name, const char* value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) return;
+  if (name) RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), lstrlenA(value) + 1);
+  RegCloseKey(key);
+}
+
 class OverviewDevices : public OverviewWindow {
  protected:
   static constexpr const char* kEnum = "SYSTEM\\CurrentControlSet\\Enum\\HXLGUI";
@@ -792,11 +824,7 @@ class OverviewDevices : public OverviewWindow {
     if (getenv("HXL_OVERVIEW_DEVICES")) Clean();
   }
   static void Set(const std::string& path, const char* name, const char* value) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-      return;
-    if (name) RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), lstrlenA(value) + 1);
-    RegCloseKey(key);
+    SetRegistryText(HKEY_LOCAL_MACHINE, path, name, value);
   }
   static void Clean() {
     for (const char* sub : {"\\PLAIN\\1\\Control", "\\PLAIN\\1", "\\PLAIN", "\\PORT\\1\\Control", "\\PORT\\1", "\\PORT", ""})
@@ -817,6 +845,14 @@ HTREEITEM FindNode(HWND tree, HTREEITEM from, const std::string& text) {
     if (HTREEITEM inner = FindNode(tree, TreeView_GetChild(tree, item), text)) return inner;
   }
   return nullptr;
+}
+
+int NodeImage(HWND tree, HTREEITEM item) {
+  TVITEMA tv{};
+  tv.mask = TVIF_IMAGE;
+  tv.hItem = item;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+  return tv.iImage;
 }
 
 std::string TreeTexts(HWND tree, HTREEITEM from) {
@@ -853,6 +889,11 @@ TEST_F(OverviewDevices, ButtonsActOnTheSelectedDeviceNode) {
   HTREEITEM port = FindNode(tree, root, "HXL port device");
   ASSERT_TRUE(root && cls && plain && port) << TreeTexts(tree, root);
   EXPECT_EQ(TreeView_GetParent(tree, plain), cls);
+  // The computer at the root, each device with its class's image.
+  EXPECT_NE(TreeView_GetImageList(tree, TVSIL_NORMAL), nullptr);
+  EXPECT_EQ(NodeImage(tree, root), kComputerImage);
+  EXPECT_GE(NodeImage(tree, cls), 0);
+  EXPECT_EQ(NodeImage(tree, plain), NodeImage(tree, cls));
   const struct {
     HTREEITEM node;
     bool enabled;
@@ -862,6 +903,15 @@ TEST_F(OverviewDevices, ButtonsActOnTheSelectedDeviceNode) {
     EXPECT_EQ(IsWindowEnabled(props) != FALSE, n.enabled);
     EXPECT_EQ(IsWindowEnabled(res) != FALSE, n.enabled);
   }
+  // The tree in focus, a device selected and Ctrl+C: its name on the clipboard.
+  RECT node{};
+  *reinterpret_cast<HTREEITEM*>(&node) = plain;
+  ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&node)));
+  ClickAt(hwnd, tree, {(node.left + node.right) / 2, (node.top + node.bottom) / 2});
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(hwnd) == tree; }, 3000));
+  TreeView_SelectItem(tree, plain);
+  Keys({VK_CONTROL, 'C'});
+  EXPECT_EQ(ClipboardText(), "HXL plain device\r\n");
   // Properties of a device: the detail dialog.
   TreeView_SelectItem(tree, plain);
   PostMessageA(props, BM_CLICK, 0, 0);
@@ -893,6 +943,407 @@ TEST_F(OverviewDevices, ButtonsActOnTheSelectedDeviceNode) {
   EXPECT_TRUE(listed);
   Screenshot("overview-devices-resource-list");
   PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(host.Finished());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Installed programs and a start-up entry of the test's own, with a name and a command longer than
+// a column can show beside the others.
+class OverviewLists : public OverviewWindow {
+ protected:
+  static constexpr const char* kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+  static constexpr const char* kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  static constexpr const char* kLongName = "HXL Gui Test Suite for Workstations and Servers, Enterprise Edition";
+  static constexpr const char* kLongCommand =
+      "C:\\Program Files\\Hexlume Test Programs\\A Folder With A Long Name\\hxl-startup-helper.exe /background "
+      "/quiet /log=C:\\Temp\\hxl-startup-helper.log";
+  void SetUp() override {
+    if (!getenv("HXL_OVERVIEW_DEVICES")) GTEST_SKIP() << "writes the registry: run by the overview_gui test";
+    const struct {
+      const char *key, *name, *version;
+    } kPrograms[] = {{"HxlGuiA", kLongName, "10.2.1"}, {"HxlGuiB", "HXL Gui Tool", "9.0"},
+                     {"HxlGuiC", "hxl gui archiver", "2.15.0"}};
+    for (const auto& p : kPrograms) {
+      SetRegistryText(HKEY_LOCAL_MACHINE, std::string(kUninstall) + p.key, "DisplayName", p.name);
+      SetRegistryText(HKEY_LOCAL_MACHINE, std::string(kUninstall) + p.key, "DisplayVersion", p.version);
+    }
+    SetRegistryText(HKEY_CURRENT_USER, kRun, "HxlGuiStartup", kLongCommand);
+  }
+  // Opens the window on the software page; gives its list.
+  static HWND OpenSoftwarePage(Host& host, HWND& overview) {
+    host.Start();
+    overview = FindOverview();
+    if (!overview) return nullptr;
+    Overview(overview).SelectTab(17);
+    return FirstOfClass(Overview(overview).Page(17), WC_LISTVIEWA);
+  }
+  void TearDown() override {
+    if (!getenv("HXL_OVERVIEW_DEVICES")) return;
+    for (const char* key : {"HxlGuiA", "HxlGuiB", "HxlGuiC"}) RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstall) + key).c_str());
+    HKEY run = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRun, 0, KEY_SET_VALUE, &run) == ERROR_SUCCESS) {
+      RegDeleteValueA(run, "HxlGuiStartup");
+      RegCloseKey(run);
+    }
+  }
+};
+
+// The width of a text in a control's font.
+int TextWidthIn(HWND control, const std::string& text) {
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+int ColumnCount(HWND list) { return Header_GetItemCount(ListView_GetHeader(list)); }
+
+int RowOf(HWND list, const std::string& caption) {
+  for (int row = 0; row < ListView_GetItemCount(list); ++row)
+    if (ListText(list, row, 0) == caption) return row;
+  return -1;
+}
+
+// The hint the window gives for the list cell under the mouse (as the hint window asks for it).
+std::string CellHint(HWND overview, HWND list, int row, int column) {
+  ListView_EnsureVisible(list, row, FALSE);
+  RECT bounds{};
+  ListView_GetItemRect(list, row, &bounds, LVIR_BOUNDS);
+  int left = bounds.left;
+  for (int c = 0; c < column; ++c) left += ListView_GetColumnWidth(list, c);
+  MoveMouseTo(list, {left + ListView_GetColumnWidth(list, column) / 2, (bounds.top + bounds.bottom) / 2});
+  HWND tips = nullptr;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "tooltips_class32", nullptr); w && !tips;
+       w = FindWindowExA(nullptr, w, "tooltips_class32", nullptr))
+    if (GetWindow(w, GW_OWNER) == overview) tips = w;
+  if (!tips) return "<no hint window>";
+  NMTTDISPINFOA info{};
+  info.hdr.hwndFrom = tips;
+  info.hdr.idFrom = reinterpret_cast<UINT_PTR>(list);
+  info.hdr.code = TTN_GETDISPINFOA;
+  SendMessageA(GetParent(list), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+  return info.lpszText ? info.lpszText : "";
+}
+
+// Every column of a list within its width, each as wide as its texts unless a hint shows the
+// cut ones whole.
+void ExpectColumnsReadable(HWND overview, HWND list, const std::string& what) {
+  RECT client;
+  GetClientRect(list, &client);
+  int sum = 0;
+  for (int c = 0; c < ColumnCount(list); ++c) {
+    const int width = ListView_GetColumnWidth(list, c);
+    sum += width;
+    for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+      const std::string text = ListText(list, row, c);
+      // The first column's text starts after the row's check box and image.
+      RECT label{}, bounds{};
+      ListView_GetItemRect(list, row, &label, LVIR_LABEL);
+      ListView_GetItemRect(list, row, &bounds, LVIR_BOUNDS);
+      const int room = c == 0 ? width - (label.left - bounds.left) : width;
+      if (TextWidthIn(list, text) + 12 <= room) continue;
+      EXPECT_EQ(CellHint(overview, list, row, c), text) << what << ": row " << row << ", column " << c;
+    }
+  }
+  EXPECT_LE(sum, client.right) << what << ": the columns are wider than the list";
+}
+
+TEST_F(OverviewLists, ColumnsFitTheListAndCutValuesShowWholeInAHint) {
+  Host host;
+  HWND hwnd = nullptr;
+  HWND software = OpenSoftwarePage(host, hwnd);
+  ASSERT_NE(software, nullptr);
+  Overview ov(hwnd);
+  const int longRow = RowOf(software, kLongName);
+  ASSERT_GE(longRow, 0);
+  // The version beside the long name stays in view, whole.
+  EXPECT_GE(ListView_GetColumnWidth(software, 1), TextWidthIn(software, "10.2.1"));
+  ExpectColumnsReadable(hwnd, software, "software");
+  Screenshot("overview-software-columns");
+  // Start-up entries of the registry: name, location and command line all in view.
+  ov.SelectTab(16);
+  ov.SelectSubPage(16, 1);
+  HWND startup = FirstOfClass(ov.SubPage(16, 1), WC_LISTVIEWA);
+  ASSERT_NE(startup, nullptr);
+  const int entry = RowOf(startup, "HxlGuiStartup");
+  ASSERT_GE(entry, 0);
+  EXPECT_EQ(ListText(startup, entry, 2), kLongCommand);
+  ExpectColumnsReadable(hwnd, startup, "startup");
+  // Rows carry the page's image.
+  LVITEMA item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = entry;
+  SendMessageA(startup, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(item.iImage, kStartupImage);
+  Screenshot("overview-startup-columns");
+  // The folders of the operating-system page and the processor's features (a check list).
+  ov.SelectTab(1);
+  ov.SelectSubPage(1, 1);
+  HWND folders = FirstOfClass(ov.SubPage(1, 1), WC_LISTVIEWA);
+  ASSERT_NE(folders, nullptr);
+  ExpectColumnsReadable(hwnd, folders, "folders");
+  ov.SelectTab(2);
+  ov.SelectSubPage(2, 2);
+  HWND features = FirstOfClass(ov.SubPage(2, 2), WC_LISTVIEWA);
+  ASSERT_NE(features, nullptr);
+  ExpectColumnsReadable(hwnd, features, "features");
+  PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(host.Finished());
+}
+
+// The captions of the test's programs in the list's order.
+std::vector<std::string> OwnRows(HWND list, int column) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < ListView_GetItemCount(list); ++row)
+    if (ListText(list, row, 0).find("HXL Gui") != std::string::npos ||
+        ListText(list, row, 0).find("hxl gui") != std::string::npos)
+      rows.push_back(ListText(list, row, column));
+  return rows;
+}
+
+void ClickHeader(HWND list, int column) {
+  NMLISTVIEW click{};
+  click.hdr.hwndFrom = list;
+  click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+  click.hdr.code = LVN_COLUMNCLICK;
+  click.iItem = -1;
+  click.iSubItem = column;
+  SendMessageA(GetParent(list), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+}
+
+TEST_F(OverviewLists, AHeaderClickSortsAndCtrlCCopiesTheSelectedRows) {
+  Host host;
+  HWND hwnd = nullptr;
+  HWND list = OpenSoftwarePage(host, hwnd);
+  ASSERT_NE(list, nullptr);
+  using Texts = std::vector<std::string>;
+  // Versions by value, a second click reverses; names without regard to case.
+  ClickHeader(list, 1);
+  EXPECT_EQ(OwnRows(list, 1), (Texts{"2.15.0", "9.0", "10.2.1"}));
+  ClickHeader(list, 1);
+  EXPECT_EQ(OwnRows(list, 1), (Texts{"10.2.1", "9.0", "2.15.0"}));
+  ClickHeader(list, 0);
+  EXPECT_EQ(OwnRows(list, 0), (Texts{"hxl gui archiver", kLongName, "HXL Gui Tool"}));
+  // The rows keep their images through the sort.
+  LVITEMA item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = RowOf(list, "HXL Gui Tool");
+  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(item.iImage, kSoftwareImage);
+  Screenshot("overview-software-sorted");
+  // The list in focus (a click), two of the test's rows selected, Ctrl+C.
+  const int first = RowOf(list, "hxl gui archiver");
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(RowOf(list, kLongName), first + 1);
+  RECT r{};
+  r.left = LVIR_LABEL;
+  ListView_GetItemRect(list, first, &r, LVIR_LABEL);
+  ClickAt(hwnd, list, {r.left + 10, (r.top + r.bottom) / 2});
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(hwnd) == list; }, 3000));
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+  ListView_SetItemState(list, first, LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetItemState(list, first + 1, LVIS_SELECTED, LVIS_SELECTED);
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  Keys({VK_CONTROL, 'C'});
+  EXPECT_EQ(ClipboardText(), std::string("hxl gui archiver\t2.15.0\r\n") + kLongName + "\t10.2.1\r\n");
+  PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(host.Finished());
+}
+
+// The page shown fills the page control's display area.
+void ExpectPageFills(HWND overview, HWND page, const std::string& what) {
+  HWND tabs = GetDlgItem(overview, kPages);
+  RECT area;
+  GetClientRect(tabs, &area);
+  TabCtrl_AdjustRect(tabs, FALSE, &area);
+  MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  RECT shown;
+  GetWindowRect(page, &shown);
+  EXPECT_TRUE(IsWindowVisible(page)) << what;
+  EXPECT_EQ(shown.left, area.left) << what;
+  EXPECT_EQ(shown.top, area.top) << what;
+  EXPECT_EQ(shown.right, area.right) << what;
+  EXPECT_EQ(shown.bottom, area.bottom) << what;
+}
+
+TEST_F(OverviewWindow, PagesFollowTheWindowsSizeAndItsFirstSizeIsItsSmallest) {
+  Host host;
+  host.Start();
+  HWND hwnd = FindOverview();
+  ASSERT_NE(hwnd, nullptr);
+  Overview ov(hwnd);
+  RECT first;
+  GetWindowRect(hwnd, &first);
+  MINMAXINFO limits{};
+  SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, first.right - first.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, first.bottom - first.top);
+  EXPECT_TRUE(GetWindowLongA(hwnd, GWL_STYLE) & WS_THICKFRAME);
+  // The TCP/IP sub-page and its drop-down stay chosen when the window grows.
+  ov.SelectTab(8);
+  ov.SelectSubPage(8, 2);
+  HWND adapters = FirstOfClass(ov.SubPage(8, 2), "ComboBox");
+  ASSERT_NE(adapters, nullptr);
+  const int chosen = static_cast<int>(SendMessageA(adapters, CB_GETCOUNT, 0, 0)) - 1;
+  if (chosen > 0) SelectItem(hwnd, adapters, chosen);
+  HWND list = FirstOfClass(ov.SubPage(8, 2), WC_LISTVIEWA);
+  ASSERT_NE(list, nullptr);
+  RECT before;
+  GetWindowRect(list, &before);
+  SetWindowPos(hwnd, nullptr, first.left, first.top, first.right - first.left + 240, first.bottom - first.top + 160,
+               SWP_NOZORDER);
+  Pause(300);
+  ExpectPageFills(hwnd, ov.Page(8), "network, grown");
+  EXPECT_EQ(TabCtrl_GetCurSel(GetDlgItem(ov.Page(8), kSubPages)), 2);
+  HWND grownCombo = FirstOfClass(ov.SubPage(8, 2), "ComboBox");
+  ASSERT_NE(grownCombo, nullptr);
+  if (chosen > 0) EXPECT_EQ(SendMessageA(grownCombo, CB_GETCURSEL, 0, 0), chosen);
+  HWND grownList = FirstOfClass(ov.SubPage(8, 2), WC_LISTVIEWA);
+  ASSERT_NE(grownList, nullptr);
+  RECT after;
+  GetWindowRect(grownList, &after);
+  EXPECT_EQ((after.right - after.left) - (before.right - before.left), 240);
+  EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+  Screenshot("overview-network-grown");
+  // Another page shown after the change is laid out for the new size too.
+  ov.SelectTab(17);
+  ExpectPageFills(hwnd, ov.Page(17), "software, grown");
+  // Maximized and back.
+  ShowWindow(hwnd, SW_MAXIMIZE);
+  Pause(300);
+  EXPECT_TRUE(IsZoomed(hwnd));
+  ExpectPageFills(hwnd, ov.Page(17), "software, maximized");
+  Screenshot("overview-software-maximized");
+  ShowWindow(hwnd, SW_RESTORE);
+  Pause(300);
+  ExpectPageFills(hwnd, ov.Page(17), "software, restored");
+  PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(host.Finished());
+}
+
+TEST_F(OverviewWindow, PagesListsAndTheCaptionShowImages) {
+  Host host;
+  host.Start();
+  HWND hwnd = FindOverview();
+  ASSERT_NE(hwnd, nullptr);
+  Overview ov(hwnd);
+  EXPECT_NE(SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0), 0) << "the caption's icon";
+  HWND tabs = GetDlgItem(hwnd, kPages);
+  HIMAGELIST images = TabCtrl_GetImageList(tabs);
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(images), kImageCount);
+  for (int tab = 0; tab < ov.TabCount(); ++tab) {
+    TCITEMA item{};
+    item.mask = TCIF_IMAGE;
+    TabCtrl_GetItem(tabs, tab, &item);
+    EXPECT_GE(item.iImage, 0) << ov.TabCaption(tab);
+  }
+  // The media devices and the network adapters: lists with images and without headers; the
+  // network page's MAC and IP addresses in two lists of their own.
+  ov.SelectTab(7);
+  HWND media = FirstOfClass(ov.Page(7), WC_LISTVIEWA);
+  ASSERT_NE(media, nullptr);
+  EXPECT_TRUE(GetWindowLongA(media, GWL_STYLE) & LVS_NOCOLUMNHEADER);
+  EXPECT_NE(ListView_GetImageList(media, LVSIL_SMALL), nullptr);
+  ov.SelectTab(8);
+  std::vector<HWND> lists;
+  for (HWND c = GetWindow(ov.SubPage(8, 0), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (ClassOf(c) == WC_LISTVIEWA) lists.push_back(c);
+  ASSERT_EQ(lists.size(), 3u) << AllTexts(ov.SubPage(8, 0));
+  for (HWND l : lists) {
+    EXPECT_TRUE(GetWindowLongA(l, GWL_STYLE) & LVS_NOCOLUMNHEADER);
+    EXPECT_EQ(ColumnCount(l), 1);
+  }
+  EXPECT_NE(ListView_GetImageList(lists[0], LVSIL_SMALL), nullptr) << "physical and virtual adapters";
+  const std::string texts = AllTexts(ov.SubPage(8, 0));
+  EXPECT_NE(texts.find(" MAC Format"), std::string::npos) << texts;
+  EXPECT_NE(texts.find(" IP Format"), std::string::npos) << texts;
+  // The start-up page's sub-pages show images on their tabs.
+  ov.SelectTab(16);
+  HWND sub = GetDlgItem(ov.Page(16), kSubPages);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_NE(TabCtrl_GetImageList(sub), nullptr);
+  PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(host.Finished());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The hint the window's hint window holds for a control.
+std::string HintOf(HWND overview, HWND parent, HWND control) {
+  HWND tips = nullptr;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "tooltips_class32", nullptr); w && !tips;
+       w = FindWindowExA(nullptr, w, "tooltips_class32", nullptr))
+    if (GetWindow(w, GW_OWNER) == overview) tips = w;
+  if (!tips) return "<no hint window>";
+  char text[1024] = {};
+  TOOLINFOA tip{};
+  tip.cbSize = TTTOOLINFOA_V1_SIZE;
+  tip.hwnd = parent;
+  tip.uId = reinterpret_cast<UINT_PTR>(control);
+  tip.lpszText = text;
+  SendMessageA(tips, TTM_GETTEXTA, 0, reinterpret_cast<LPARAM>(&tip));
+  return text;
+}
+
+// The value boxes of a container and its shown sub-pages: a box narrower than its value shows it
+// whole in a hint; a box of several lines that cannot show them all scrolls.
+void ExpectTextsReadable(HWND overview, HWND container, const std::string& what) {
+  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (ClassOf(c) == "HxlContainer" && IsWindowVisible(c)) ExpectTextsReadable(overview, c, what);
+    if (lstrcmpiA(ClassOf(c).c_str(), "Edit") != 0 || !IsWindowVisible(c)) continue;
+    const std::string text = TextOf(c);
+    RECT client;
+    GetClientRect(c, &client);
+    const LONG style = GetWindowLongA(c, GWL_STYLE);
+    if (style & ES_MULTILINE) {
+      HDC dc = GetDC(c);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(c, WM_GETFONT, 0, 0)));
+      TEXTMETRICA metrics{};
+      GetTextMetricsA(dc, &metrics);
+      SelectObject(dc, old);
+      ReleaseDC(c, dc);
+      const int lines = static_cast<int>(SendMessageA(c, EM_GETLINECOUNT, 0, 0));
+      if (lines * metrics.tmHeight > client.bottom) EXPECT_TRUE(style & WS_VSCROLL) << what << ": " << text;
+    } else if (TextWidthIn(c, text) + 8 > client.right) {
+      EXPECT_EQ(HintOf(overview, container, c), text) << what;
+    }
+  }
+}
+
+// Shows each sub-page of a container in turn (nested ones too) and checks its value boxes.
+void ExpectSubPagesReadable(HWND overview, HWND container, const std::string& what) {
+  HWND tabs = GetDlgItem(container, kSubPages);
+  if (!tabs) {
+    ExpectTextsReadable(overview, container, what);
+    return;
+  }
+  for (int sub = 0; sub < TabCtrl_GetItemCount(tabs); ++sub) {
+    SendMessageA(tabs, TCM_SETCURSEL, sub, 0);
+    NMHDR hdr{tabs, static_cast<UINT_PTR>(kSubPages), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageA(container, WM_NOTIFY, kSubPages, reinterpret_cast<LPARAM>(&hdr));
+    HWND page = GetDlgItem(container, kSubPageBase + sub);
+    if (page) ExpectSubPagesReadable(overview, page, what + " /" + TabText(tabs, sub));
+  }
+  ExpectTextsReadable(overview, container, what);
+}
+
+TEST_F(OverviewWindow, EveryValueBoxShowsItsValueWhole) {
+  Host host;
+  host.Start();
+  HWND hwnd = FindOverview();
+  ASSERT_NE(hwnd, nullptr);
+  Overview ov(hwnd);
+  for (int tab = 0; tab < ov.TabCount(); ++tab) {
+    ov.SelectTab(tab);
+    ExpectSubPagesReadable(hwnd, ov.Page(tab), ov.TabCaption(tab));
+  }
+  PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   ASSERT_TRUE(host.Finished());
 }
 
