@@ -42,7 +42,11 @@ static LONG recordedIndexCount;
 /* The system's own functions: in this file the plain names would call the definitions below. */
 typedef DWORD(WINAPI* TlsAllocFn)(void);
 typedef BOOL(WINAPI* TlsFreeFn)(DWORD);
-static FARPROC KernelFunction(const char* name) { return GetProcAddress(GetModuleHandleA("kernel32.dll"), name); }
+/* As the plain function type that matches every other, so the casts below say what was meant. */
+typedef void (*AnyFn)(void);
+static AnyFn KernelFunction(const char* name) {
+  return (AnyFn)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), name);
+}
 
 static DWORD WINAPI AllocIndex(void) {
   const TlsAllocFn alloc = (TlsAllocFn)KernelFunction("TlsAlloc");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -905,7 +906,7 @@ TEST_F(OverviewDevices, ButtonsActOnTheSelectedDeviceNode) {
   }
   // The tree in focus, a device selected and Ctrl+C: its name on the clipboard.
   RECT node{};
-  *reinterpret_cast<HTREEITEM*>(&node) = plain;
+  memcpy(&node, &plain, sizeof plain);  // the item goes in, its rectangle comes out
   ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&node)));
   ClickAt(hwnd, tree, {(node.left + node.right) / 2, (node.top + node.bottom) / 2});
   EXPECT_TRUE(WaitUntil([&] { return FocusOf(hwnd) == tree; }, 3000));
@@ -1203,7 +1204,9 @@ TEST_F(OverviewWindow, PagesFollowTheWindowsSizeAndItsFirstSizeIsItsSmallest) {
   EXPECT_EQ(TabCtrl_GetCurSel(GetDlgItem(ov.Page(8), kSubPages)), 2);
   HWND grownCombo = FirstOfClass(ov.SubPage(8, 2), "ComboBox");
   ASSERT_NE(grownCombo, nullptr);
-  if (chosen > 0) EXPECT_EQ(SendMessageA(grownCombo, CB_GETCURSEL, 0, 0), chosen);
+  if (chosen > 0) {
+    EXPECT_EQ(SendMessageA(grownCombo, CB_GETCURSEL, 0, 0), chosen);
+  }
   HWND grownList = FirstOfClass(ov.SubPage(8, 2), WC_LISTVIEWA);
   ASSERT_NE(grownList, nullptr);
   RECT after;
@@ -1309,7 +1312,9 @@ void ExpectTextsReadable(HWND overview, HWND container, const std::string& what)
       SelectObject(dc, old);
       ReleaseDC(c, dc);
       const int lines = static_cast<int>(SendMessageA(c, EM_GETLINECOUNT, 0, 0));
-      if (lines * metrics.tmHeight > client.bottom) EXPECT_TRUE(style & WS_VSCROLL) << what << ": " << text;
+      if (lines * metrics.tmHeight > client.bottom) {
+        EXPECT_TRUE(style & WS_VSCROLL) << what << ": " << text;
+      }
     } else if (TextWidthIn(c, text) + 8 > client.right) {
       EXPECT_EQ(HintOf(overview, container, c), text) << what;
     }
