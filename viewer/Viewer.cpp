@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Clipboard.h"
 #include "Controls.h"
 #include "HXL_Thread.h"
 #include "ILexer.h"
@@ -125,6 +126,30 @@ HICON ApplicationIcon(HINSTANCE instance) {
   return icon ? icon : LoadIcon(nullptr, IDI_APPLICATION);
 }
 
+// The face of a fixed-pitch font at hand, the preferred one first: the font mapper picks another
+// fixed-pitch face where that one is missing. The editor measures its right margin in blanks, so
+// a face with narrow blanks would draw the margin far left of its column.
+std::string FixedPitchFace(const char* preferred, int heightPx) {
+  Font font = CreatePixelFont(preferred, heightPx, false, true);
+  WindowDC screen(nullptr);
+  char face[LF_FACESIZE] = {};
+  SIZE blank{}, wide{};
+  {
+    SelectGuard sel(screen.Get(), font.Get());
+    GetTextFaceA(screen.Get(), LF_FACESIZE, face);
+    GetTextExtentPoint32A(screen.Get(), " ", 1, &blank);
+    GetTextExtentPoint32A(screen.Get(), "W", 1, &wide);
+  }
+  // (TMPF_FIXED_PITCH set would mean a variable pitch; the widths are what counts here.)
+  if (face[0] && blank.cx == wide.cx && blank.cx > 0) return face;
+  // No fixed-pitch face answers to the request: the system's fixed font is one everywhere.
+  {
+    SelectGuard sel(screen.Get(), GetStockObject(ANSI_FIXED_FONT));
+    if (GetTextFaceA(screen.Get(), LF_FACESIZE, face) && face[0]) return face;
+  }
+  return preferred;
+}
+
 // The three tree images: the whole report, a collector element, a section.
 HIMAGELIST CreateTreeImages() {
   HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 0);
@@ -165,6 +190,12 @@ HIMAGELIST CreateTreeImages() {
   }
   DeleteDC(dc);
   return list;
+}
+
+// Ctrl+C, or Ctrl+Insert, pressed now.
+bool IsCopyKey(WORD key) {
+  return (key == 'C' || key == VK_INSERT) && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
+         GetKeyState(VK_MENU) >= 0;
 }
 
 LRESULT Sci(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return SendMessageW(h, msg, wp, lp); }
@@ -285,6 +316,11 @@ struct Tmdi_rv_Viewer::Impl {
   int sortColumn = -1;
   bool sortAscending = true;
 
+  // The tree node whose rows the grid shows.
+  HTREEITEM shownItem = nullptr;
+  WNDPROC treeProc = nullptr;
+  static LRESULT CALLBACK TreeSubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
   int page = pgOverview;
   int treeWidth = kTreeWidth;
   bool dragging = false;
@@ -309,6 +345,8 @@ struct Tmdi_rv_Viewer::Impl {
   void SetupEditorDocument();
   void DrawTab(DRAWITEMSTRUCT* di);
   void FinishSource(bool attach);
+  void CopySelection(HWND from);
+  bool FindText(const std::string& utf8, bool matchCase, bool wholeWord, bool down);
 
   LRESULT OnNotify(NMHDR* hdr, bool& handled);
 
@@ -354,9 +392,14 @@ void Tmdi_rv_Viewer::Impl::CreateComponents() {
   // Translated page.
   Tree.Create(hwnd, idTree, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_TRACKSELECT | TVS_SHOWSELALWAYS,
               guiFont.Get());
+  // Collapsing a node that holds the selection moves the selection to it, on some systems with
+  // no selection notification at all: the tree's own messages are watched for that.
+  SetPropA(Tree.hwnd, "HxlViewerTree", this);
+  treeProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(Tree.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeSubclassProc)));
   images.Reset(CreateTreeImages());
   Tree.SetImages(images.Get());
-  Grid.Create(hwnd, idGrid, LVS_SHOWSELALWAYS | LVS_SINGLESEL,
+  Grid.Create(hwnd, idGrid, LVS_SHOWSELALWAYS,
               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP, guiFont.Get());
   Grid.AddColumn(L"Name", 150);
   Grid.AddColumn(L"Type", 60);
@@ -372,7 +415,8 @@ void Tmdi_rv_Viewer::Impl::CreateComponents() {
     Sci(Memo, SCI_ADDREFDOCUMENT, 0, reinterpret_cast<LPARAM>(docWhole));
     SetupEditorDocument();
     // View settings (kept across documents).
-    Sci(Memo, SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>("Courier New"));
+    std::string face = FixedPitchFace("Courier New", 13);
+    Sci(Memo, SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>(face.c_str()));
     Sci(Memo, SCI_STYLESETSIZE, STYLE_DEFAULT, 10);
     Sci(Memo, SCI_STYLECLEARALL);
     struct StyleColor {
@@ -513,6 +557,7 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   sourceWanted = false;
   // A window shows one report: whatever an earlier load left goes first.
   Tree.Clear();
+  shownItem = nullptr;
   rows.clear();
   order.clear();
   Grid.SetRowCount(0);
@@ -702,6 +747,7 @@ void Tmdi_rv_Viewer::Impl::AddTreeChildren(HTREEITEM parent, pugi::xml_node elem
 
 void Tmdi_rv_Viewer::Impl::TreeChange(HTREEITEM item) {
   if (!item || !Document.Loaded()) return;
+  shownItem = item;
   pugi::xml_node element(reinterpret_cast<pugi::xml_node_struct*>(Tree.Param(item)));
   sb.SetStatusText(0, WFormat(L"Topic has %d sections", TReportDocument::TreeChildCount(element)));
   sortColumn = -1;
@@ -718,6 +764,31 @@ void Tmdi_rv_Viewer::Impl::TreeChange(HTREEITEM item) {
     SetMemoText(std::string(), true);
   else
     SetMemoText(TReportDocument::Markup(element), false);
+}
+
+LRESULT CALLBACK Tmdi_rv_Viewer::Impl::TreeSubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = static_cast<Impl*>(GetPropA(h, "HxlViewerTree"));
+  if (!self || !self->treeProc) return DefWindowProcA(h, msg, wp, lp);
+  WNDPROC proc = self->treeProc;
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+    RemovePropA(h, "HxlViewerTree");
+    self->treeProc = nullptr;
+  }
+  LRESULT r = IsWindowUnicode(h) ? CallWindowProcW(proc, h, msg, wp, lp) : CallWindowProcA(proc, h, msg, wp, lp);
+  switch (msg) {
+    case TVM_EXPAND:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+      if (self->shownItem) {
+        HTREEITEM selected = self->Tree.Selected();
+        if (selected && selected != self->shownItem) self->TreeChange(selected);
+      }
+      break;
+  }
+  return r;
 }
 
 void Tmdi_rv_Viewer::Impl::SetMemoText(const std::string& utf8, bool whole) {
@@ -827,6 +898,36 @@ void Tmdi_rv_Viewer::Impl::GridHeaderClick(int column) {
   Grid.SetRowCount(rows.size());
 }
 
+// Ctrl+C in the tree copies the selected node's caption, in the grid the selected rows.
+void Tmdi_rv_Viewer::Impl::CopySelection(HWND from) {
+  std::wstring text;
+  if (from == Tree.hwnd) {
+    if (HTREEITEM item = Tree.Selected()) text = Tree.Text(item);
+  } else if (from == Grid.hwnd) {
+    text = SelectedRowsText(Grid.hwnd);
+  }
+  if (!text.empty()) PutClipboardText(hwnd, text);
+}
+
+// Searches the source editor from the selection on (downwards from its end, upwards from its
+// start) to the end of the text, without wrapping; a match becomes the selection.
+bool Tmdi_rv_Viewer::Impl::FindText(const std::string& utf8, bool matchCase, bool wholeWord, bool down) {
+  if (!Memo || utf8.empty()) return false;
+  auto selStart = Sci(Memo, SCI_GETSELECTIONSTART);
+  auto selEnd = Sci(Memo, SCI_GETSELECTIONEND);
+  auto length = Sci(Memo, SCI_GETLENGTH);
+  Sci(Memo, SCI_SETSEARCHFLAGS, (matchCase ? SCFIND_MATCHCASE : 0) | (wholeWord ? SCFIND_WHOLEWORD : 0));
+  // A backward search runs from the target's start down to its end.
+  Sci(Memo, SCI_SETTARGETRANGE, static_cast<WPARAM>(down ? selEnd : selStart), down ? length : 0);
+  auto at = Sci(Memo, SCI_SEARCHINTARGET, utf8.size(), reinterpret_cast<LPARAM>(utf8.data()));
+  if (at < 0) return false;
+  auto end = Sci(Memo, SCI_GETTARGETEND);
+  Sci(Memo, SCI_SETSEL, static_cast<WPARAM>(at), end);
+  Sci(Memo, SCI_SCROLLCARET);
+  MemoStatusChange();
+  return true;
+}
+
 LRESULT Tmdi_rv_Viewer::Impl::OnNotify(NMHDR* hdr, bool& handled) {
   handled = true;
   switch (hdr->idFrom) {
@@ -842,6 +943,10 @@ LRESULT Tmdi_rv_Viewer::Impl::OnNotify(NMHDR* hdr, bool& handled) {
         }
         return FALSE;
       }
+      if (hdr->code == TVN_KEYDOWN) {
+        if (IsCopyKey(reinterpret_cast<NMTVKEYDOWN*>(hdr)->wVKey)) CopySelection(Tree.hwnd);
+        return 0;
+      }
       if (hdr->code == TVN_SELCHANGEDW) {
         TreeChange(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.hItem);
         return 0;
@@ -850,6 +955,10 @@ LRESULT Tmdi_rv_Viewer::Impl::OnNotify(NMHDR* hdr, bool& handled) {
     case idGrid:
       if (hdr->code == LVN_GETDISPINFOW) {
         GridGetText(reinterpret_cast<NMLVDISPINFOW*>(hdr));
+        return 0;
+      }
+      if (hdr->code == LVN_KEYDOWN) {
+        if (IsCopyKey(reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey)) CopySelection(Grid.hwnd);
         return 0;
       }
       if (hdr->code == LVN_COLUMNCLICK) {
@@ -909,6 +1018,29 @@ bool Tmdi_rv_Viewer::LoadReport(const std::string& fileName, std::string& error)
     if (!impl_->notes.empty()) error += "\r\n\r\n" + impl_->notes;
     impl_->ShowLoadError(error);
   }
+  return ok;
+}
+
+bool Tmdi_rv_Viewer::FindNext(const std::string& text, bool matchCase, bool wholeWord, bool down) {
+  Impl& m = *impl_;
+  if (m.page != pgRaw) m.ShowPage(pgRaw);
+  m.FinishSource(true);
+  return m.FindText(WideToUtf8(AnsiToWide(text)), matchCase, wholeWord, down);
+}
+
+bool Tmdi_rv_Viewer::Reload(std::string& error) {
+  Impl& m = *impl_;
+  int page = m.page;
+  // The whole text goes back into the editor; the header waits for the new values.
+  m.SetMemoText(std::string(), true);
+  SetWindowTextW(m.lMachine, L"Machine name");
+  SetWindowTextW(m.lPC, L"Computer type");
+  SetWindowTextW(m.lVersion, L"Report version");
+  SetWindowTextW(m.lDate, L"Report date");
+  SetWindowTextW(m.Overview, L"");
+  std::string path = m.fileName;
+  bool ok = LoadReport(path, error);
+  if (ok) m.ShowPage(page);
   return ok;
 }
 

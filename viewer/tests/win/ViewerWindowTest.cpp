@@ -556,3 +556,193 @@ TEST_F(ViewerWindow, SourceFillsInTheBackground) {
   window = nullptr;
   EXPECT_EQ(ReadAll(path), text);
 }
+
+namespace {
+
+// A report with a collector, a section inside it, and rows to sort, copy and find.
+std::string BrowsingReport() {
+  return Report(0x0409, "BROWSE", {"<Display classname=\"TDisplay\">", Data("Adapter", "string", "Radeon\tX300"),
+                                   Data("Memory", "integer", "128", "MB"), Data("Driver", "string", "ati2dvag"),
+                                   "<section name=\"Modes\">", Data("Mode", "string", "1024x768"), "</section>",
+                                   "</Display>", "<!-- adapter notes: Radeon radeon -->"});
+}
+
+// Presses Ctrl+C in a list or tree of the window, as its control reports the key.
+void PressCopy(HWND window, HWND control, int id, bool tree) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  BYTE saved = keys[VK_CONTROL];
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  if (tree) {
+    NMTVKEYDOWN nm{};
+    nm.hdr = {control, static_cast<UINT_PTR>(id), static_cast<UINT>(TVN_KEYDOWN)};
+    nm.wVKey = 'C';
+    SendMessageW(window, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&nm));
+  } else {
+    NMLVKEYDOWN nm{};
+    nm.hdr = {control, static_cast<UINT_PTR>(id), static_cast<UINT>(LVN_KEYDOWN)};
+    nm.wVKey = 'C';
+    SendMessageW(window, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&nm));
+  }
+  keys[VK_CONTROL] = saved;
+  SetKeyboardState(keys);
+}
+
+// The clipboard's text in one of its forms (CF_TEXT: char, CF_UNICODETEXT: wchar_t).
+template <typename Char>
+std::basic_string<Char> ClipboardText(UINT format) {
+  std::basic_string<Char> text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(format))
+    if (auto* p = static_cast<const Char*>(GlobalLock(h))) {
+      text = p;
+      GlobalUnlock(h);
+    }
+  CloseClipboard();
+  return text;
+}
+std::wstring ClipboardWide() { return ClipboardText<wchar_t>(CF_UNICODETEXT); }
+std::string ClipboardAnsi() { return ClipboardText<char>(CF_TEXT); }
+
+}  // namespace
+
+// Collapsing the node that holds the selected one moves the selection up: grid, status bar and
+// source follow it, whether the user clicks the node's button or the node is collapsed for them.
+TEST_F(ViewerWindow, CollapsingASelectedNodesParentShowsTheParent) {
+  Open(WriteTemp("collapse.xml", BrowsingReport()));
+  ASSERT_TRUE(loaded) << error;
+  HTREEITEM root = TreeView_GetRoot(Tree());
+  HTREEITEM display = Child(root, L"Display");
+  ShowPage(1);
+  struct Case {
+    const char* how;
+    bool click;
+  } const cases[] = {{"button click", true}, {"collapse message", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Select(Child(display, L"Modes"));
+    ASSERT_EQ(Column(0), std::vector<std::wstring>{L"Mode"});
+    if (c.click) {
+      // The node's button: the leftmost point of its row that hits the button.
+      RECT text{};
+      *reinterpret_cast<HTREEITEM*>(&text) = display;
+      SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text));
+      int y = (text.top + text.bottom) / 2, x = -1;
+      for (int at = 0; at < text.left && x < 0; ++at) {
+        TVHITTESTINFO hit{};
+        hit.pt = POINT{at, y};
+        SendMessageW(Tree(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.flags & TVHT_ONITEMBUTTON) x = at;
+      }
+      ASSERT_GE(x, 0) << "no button found";
+      SendMessageW(Tree(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 2, y));
+      SendMessageW(Tree(), WM_LBUTTONUP, 0, MAKELPARAM(x + 2, y));
+    } else {
+      SendMessageW(Tree(), TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(display));
+    }
+    host->Pump();
+    ASSERT_EQ(TreeView_GetSelection(Tree()), display);
+    EXPECT_EQ(Status(0), L"Topic has 1 sections");
+    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"Adapter", L"Memory", L"Driver"}));
+    EXPECT_EQ(MemoText().rfind("<Display", 0), 0u);
+    TreeView_Expand(Tree(), display, TVE_EXPAND);
+  }
+}
+
+// The source page's right margin stands at column 130 of its text: the editor measures it in
+// blanks, so the face must be one whose blanks are as wide as its letters.
+TEST_F(ViewerWindow, SourceMarginStandsAtColumn130) {
+  Open(WriteTemp("margin.xml", BrowsingReport()));
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(SendMessageW(Memo(), SCI_GETEDGEMODE, 0, 0), EDGE_LINE);
+  EXPECT_EQ(SendMessageW(Memo(), SCI_GETEDGECOLUMN, 0, 0), 130);
+  std::string blanks(130, ' '), letters(130, 'W'), dots(130, '.');
+  auto width = [&](const std::string& text) {
+    return SendMessageW(Memo(), SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<LPARAM>(text.c_str()));
+  };
+  EXPECT_GT(width(blanks), 0);
+  EXPECT_EQ(width(letters), width(blanks));
+  EXPECT_EQ(width(dots), width(blanks));
+}
+
+// Ctrl+C copies the selected grid rows as tab-separated lines (columns as the header shows them,
+// tabs inside a value made blanks), or the selected tree node's caption.
+TEST_F(ViewerWindow, CopyPutsSelectedRowsOnTheClipboardAsTabSeparatedText) {
+  Open(WriteTemp("copy.xml", BrowsingReport()));
+  ASSERT_TRUE(loaded) << error;
+  HTREEITEM display = Child(TreeView_GetRoot(Tree()), L"Display");
+  Select(display);
+  ASSERT_EQ(RowCount(), 3);
+  auto selectRows = [&](std::initializer_list<int> which) {
+    ListView_SetItemState(Grid(), -1, 0, LVIS_SELECTED);
+    for (int r : which) ListView_SetItemState(Grid(), r, LVIS_SELECTED, LVIS_SELECTED);
+  };
+  selectRows({0, 2});
+  PressCopy(window->Handle(), Grid(), idGrid, false);
+  EXPECT_EQ(ClipboardWide(), L"Adapter\tstring\tRadeon X300\t\r\nDriver\tstring\tati2dvag\t");
+  EXPECT_EQ(ClipboardAnsi(), "Adapter\tstring\tRadeon X300\t\r\nDriver\tstring\tati2dvag\t");
+  // Sorted rows are copied in the order shown.
+  ClickHeader(2);
+  selectRows({0, 1, 2});
+  PressCopy(window->Handle(), Grid(), idGrid, false);
+  EXPECT_EQ(ClipboardWide(), L"Memory\tinteger\t128\tMB\r\nDriver\tstring\tati2dvag\t\r\nAdapter\tstring\tRadeon X300\t");
+  PressCopy(window->Handle(), Tree(), idTree, true);
+  EXPECT_EQ(ClipboardWide(), L"Display");
+}
+
+// Find on the XML Source page: down from the selection, up from it, whole words, letter case;
+// no wrapping, and a miss leaves the selection where it was.
+TEST_F(ViewerWindow, FindSelectsMatchesOnTheSourcePage) {
+  Open(WriteTemp("find.xml", BrowsingReport()));
+  ASSERT_TRUE(loaded) << error;
+  std::string text = MemoText();
+  size_t first = text.find("Radeon"), second = text.find("Radeon", first + 1), lower = text.find("radeon");
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_NE(lower, std::string::npos);
+  auto selection = [&] {
+    return std::make_pair(static_cast<size_t>(SendMessageW(Memo(), SCI_GETSELECTIONSTART, 0, 0)),
+                          static_cast<size_t>(SendMessageW(Memo(), SCI_GETSELECTIONEND, 0, 0)));
+  };
+  struct Step {
+    const char* what;
+    bool matchCase, wholeWord, down, found;
+    size_t start;
+  } const steps[] = {
+      {"Radeon", true, false, true, true, first},  {"Radeon", true, false, true, true, second},
+      {"Radeon", true, false, true, false, second}, {"Radeon", true, false, false, true, first},
+      {"radeon", false, false, true, true, second}, {"radeon", true, false, true, true, lower},
+      {"X30", false, true, false, false, lower},    {"X300", false, true, false, true, text.find("X300")},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.what) + (s.down ? " down" : " up"));
+    EXPECT_EQ(window->FindNext(s.what, s.matchCase, s.wholeWord, s.down), s.found);
+    EXPECT_EQ(selection().first, s.start);
+    if (s.found) EXPECT_EQ(selection().second, s.start + strlen(s.what));
+  }
+  EXPECT_EQ(SendMessageW(Item(idTabs), TCM_GETCURSEL, 0, 0), 2);  // the page is shown
+  EXPECT_EQ(Status(0).rfind(L"Line: ", 0), 0u);
+}
+
+// Reload reads the file as it is now and keeps the page the user is on.
+TEST_F(ViewerWindow, ReloadReadsTheFileAgainOnTheSamePage) {
+  std::string path = WriteTemp("reload.xml", BrowsingReport());
+  Open(path);
+  ASSERT_TRUE(loaded) << error;
+  ShowPage(1);
+  Select(Child(Child(TreeView_GetRoot(Tree()), L"Display"), L"Modes"));
+  WriteTemp("reload.xml", Report(0x0409, "CHANGED", {"<CPU classname=\"TCPU\">", Data("Count", "integer", "4"), "</CPU>"}));
+  ASSERT_TRUE(window->Reload(error)) << error;
+  host->Pump();
+  EXPECT_EQ(SendMessageW(Item(idTabs), TCM_GETCURSEL, 0, 0), 1);
+  HTREEITEM root = TreeView_GetRoot(Tree());
+  EXPECT_EQ(ItemText(root), L"CHANGED");
+  EXPECT_EQ(ChildTexts(root), std::vector<std::wstring>{L"CPU"});
+  EXPECT_EQ(RowCount(), 0);  // the old rows are gone with their node
+  EXPECT_EQ(WindowText(Item(idMachine)).rfind(L"CHANGED", 0), 0u);
+  EXPECT_NE(MemoText().find("CHANGED"), std::string::npos);
+  // A file that went away: the message, and the window stays.
+  DeleteFileA(path.c_str());
+  EXPECT_FALSE(window->Reload(error));
+  EXPECT_NE(error.find("Cannot open the file"), std::string::npos) << error;
+}
