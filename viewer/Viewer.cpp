@@ -580,13 +580,15 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
     HANDLE h;
     ~Closer() { CloseHandle(h); }
   } closer{h};
-  LARGE_INTEGER size{};
+  DWORD high = 0;
+  SetLastError(NO_ERROR);
+  DWORD low = GetFileSize(h, &high);
   FILETIME written{};
-  if (!GetFileSizeEx(h, &size) || !GetFileTime(h, nullptr, nullptr, &written)) {
+  if ((low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || !GetFileTime(h, nullptr, nullptr, &written)) {
     error = "Cannot read the size of the file.";
     return false;
   }
-  fileInfo.Size = static_cast<uint64_t>(size.QuadPart);
+  fileInfo.Size = (static_cast<uint64_t>(high) << 32) | low;
   fileInfo.ModifiedText = FormatFileTime(written);
   // The whole text must fit the address space next to its parsed form and the editor's copy.
   const uint64_t limit = sizeof(void*) == 4 ? (uint64_t(256) << 20) : (uint64_t(4) << 30);
