@@ -82,7 +82,7 @@ class TXmlColouring {
           entity_ = true;
         } else if (entity_) {
           kind_ = xcEntity;
-          if (c == ';' || !NameChar(c) && c != '#') {
+          if (c == ';' || (!NameChar(c) && c != '#')) {
             entity_ = false;
             if (c != ';') kind_ = xcText;
           }
