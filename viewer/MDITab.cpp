@@ -281,6 +281,21 @@ void TMDITab::DrawTab(const DRAWITEMSTRUCT& item) {
 
 void TMDITab::SetFont(HFONT font) { SendMessageA(tab_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
 
+void TMDITab::ShowPopup(POINT screen) {
+  if (!PopupMenu) return;
+  if (OnPopup) OnPopup();
+  TrackPopupMenu(PopupMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
+                 PopupOwner ? PopupOwner : owner_->Handle(), nullptr);
+}
+
+bool TMDITab::PopupAtClientPoint(HWND from, LPARAM point) {
+  if (!PopupMenu) return false;
+  POINT pt{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+  ClientToScreen(from, &pt);
+  ShowPopup(pt);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Messages
 
@@ -302,6 +317,12 @@ LRESULT TMDITab::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(Caption.size());
+    case WM_RBUTTONDOWN:
+      MouseDown(1, wp, static_cast<short>(LOWORD(lp)), -1);  // beside the tabs: no tab is hit
+      return 0;
+    case WM_RBUTTONUP:
+      if (PopupAtClientPoint(hwnd_, lp)) return 0;
+      break;
     case WM_DRAWITEM: {
       auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       if (item->hwndItem == tab_ && item->CtlType == ODT_TAB) {
@@ -341,20 +362,33 @@ LRESULT TMDITab::TabProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
+      if (msg == WM_LBUTTONDOWN) selectedAtPress_ = TabIndex();
       int button = msg == WM_LBUTTONDOWN ? 0 : msg == WM_RBUTTONDOWN ? 1 : 2;
       MouseDown(button, wp, static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
       break;
     }
+    case WM_LBUTTONUP: {
+      // Choosing the tab that is already selected sends no change: its window is brought back
+      // here (a minimized one restored).
+      LRESULT r = CallWindowProcA(tabDefaultProc_, tab_, msg, wp, lp);
+      int hit = TabAtPos(POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
+      if (hit >= 0 && hit == HitTabIndex && hit == selectedAtPress_ && hit == TabIndex()) Change();
+      return r;
+    }
+    case WM_RBUTTONUP:
+      // The popup opens here, on a tab and on the empty part of the bar alike (the tab control
+      // does not always pass the click on as a context-menu request).
+      if (PopupAtClientPoint(tab_, lp)) return 0;
+      break;
     case WM_CONTEXTMENU:
       if (PopupMenu) {
         POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
         if (lp == -1) {  // from the keyboard: below the bar's top-left corner
+          HitTabIndex = -1;
           pt = POINT{4, 4};
           ClientToScreen(tab_, &pt);
         }
-        if (OnPopup) OnPopup();
-        TrackPopupMenu(PopupMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0,
-                       PopupOwner ? PopupOwner : owner_->Handle(), nullptr);
+        ShowPopup(pt);
         return 0;
       }
       break;

@@ -96,6 +96,10 @@ class TMDITab : public hxl::gui::TWindow {
   LRESULT TabProc(UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK TabSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   void ApplyStyle();
+  // Opens the popup menu at a screen point (OnPopup first).
+  void ShowPopup(POINT screen);
+  // Opens it at a mouse message's point in `from`'s client area; false without a popup menu.
+  bool PopupAtClientPoint(HWND from, LPARAM point);
   void DrawTab(const DRAWITEMSTRUCT& item);
 
   hxl::gui::TMDIFrameForm* owner_ = nullptr;
@@ -106,6 +110,7 @@ class TMDITab : public hxl::gui::TWindow {
   HCURSOR cursor_ = nullptr;
   COLORREF fontColor_ = CLR_DEFAULT;
   bool inChange_ = false;
+  int selectedAtPress_ = -1;
   std::vector<int> imageIndexes_;
   std::vector<hxl::gui::TForm::TNotifyEvent> savedActivateHandlers_;
   std::vector<hxl::gui::TForm::TNotifyEvent> savedDestroyHandlers_;

@@ -354,8 +354,14 @@ void Twnd_rv_Main::CreateMenus() {
   mainMenu_ = CreateMenu();
   fileMenu_ = CreatePopupMenu();
   AppendMenuA(fileMenu_, MF_STRING, cmdOpen, "Open...\tCtrl+O");
+  AppendMenuA(fileMenu_, MF_STRING, cmdCloseReport, "Close\tCtrl+F4");
+  AppendMenuA(fileMenu_, MF_STRING, cmdReload, "Reload\tF5");
   AppendMenuA(fileMenu_, MF_SEPARATOR, 0, nullptr);
   AppendMenuA(fileMenu_, MF_STRING, cmdExit, "Exit");
+  fileMenuFixedItems_ = GetMenuItemCount(fileMenu_);
+  editMenu_ = CreatePopupMenu();
+  AppendMenuA(editMenu_, MF_STRING, cmdFind, "&Find...\tCtrl+F");
+  AppendMenuA(editMenu_, MF_STRING, cmdFindNext, "Find &Next\tF3");
   windowsMenu_ = CreatePopupMenu();
   AppendMenuA(windowsMenu_, MF_STRING, cmdCascade, "&Cascade");
   AppendMenuA(windowsMenu_, MF_STRING, cmdTileHor, "Tile &Horizontally");
@@ -363,6 +369,7 @@ void Twnd_rv_Main::CreateMenus() {
   helpMenu_ = CreatePopupMenu();
   AppendMenuA(helpMenu_, MF_STRING, cmdAbout, "About...");
   AppendMenuA(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(fileMenu_), "File");
+  AppendMenuA(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(editMenu_), "&Edit");
   AppendMenuA(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(windowsMenu_), "&Windows");
   AppendMenuA(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(helpMenu_), "&Help");
 
@@ -382,8 +389,10 @@ void Twnd_rv_Main::CreateMenus() {
   AppendMenuA(winBarMenu_, MF_STRING, cmdFlat, "Flat");
   SetMenuDefaultItem(winBarMenu_, cmdClose, FALSE);
 
-  ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'O', cmdOpen}};
-  accelerators_ = CreateAcceleratorTableA(keys, 1);
+  ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'O', cmdOpen},     {FVIRTKEY | FCONTROL, VK_F4, cmdCloseReport},
+                  {FVIRTKEY, VK_F5, cmdReload},              {FVIRTKEY | FCONTROL, 'F', cmdFind},
+                  {FVIRTKEY, VK_F3, cmdFindNext}};
+  accelerators_ = CreateAcceleratorTableA(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
 }
 
 void Twnd_rv_Main::CreateCoolBar() {
@@ -635,6 +644,14 @@ void Twnd_rv_Main::MRUManItemClick(int index) {
   const auto& items = recent_.Items();
   if (index < 0 || index >= static_cast<int>(items.size())) return;
   std::string path = items[static_cast<size_t>(index)];
+  if (!FileExists(path)) {
+    // The warning, and the entry goes: it would only warn again.
+    OpenReport(path);
+    recent_.Remove(recent_.IndexOf(path));
+    SaveRecentFiles();
+    UpdateRecentMenu();
+    return;
+  }
   OpenReport(path);
 }
 
@@ -682,8 +699,8 @@ void Twnd_rv_Main::SaveRecentFiles() {
 }
 
 void Twnd_rv_Main::UpdateRecentMenu() {
-  // The File menu: Open..., separator, Exit, then the entries after a separator.
-  while (GetMenuItemCount(fileMenu_) > 3) DeleteMenu(fileMenu_, 3, MF_BYPOSITION);
+  // The File menu: its own commands, then the entries after a separator.
+  while (GetMenuItemCount(fileMenu_) > fileMenuFixedItems_) DeleteMenu(fileMenu_, fileMenuFixedItems_, MF_BYPOSITION);
   const auto& items = recent_.Items();
   if (items.empty()) return;
   AppendMenuA(fileMenu_, MF_SEPARATOR, 0, nullptr);
@@ -744,6 +761,70 @@ void Twnd_rv_Main::cmClose() {
   if (HWND w = HitWindow()) PostMessageA(w, WM_CLOSE, 0, 0);
 }
 
+Tmdi_rv_Viewer* Twnd_rv_Main::ActiveReport() const { return Tmdi_rv_Viewer::FromHandle(ActiveMDIChild()); }
+
+void Twnd_rv_Main::cmCloseReport() {
+  if (HWND w = ActiveMDIChild()) PostMessageA(w, WM_CLOSE, 0, 0);
+}
+
+void Twnd_rv_Main::cmReload() {
+  Tmdi_rv_Viewer* report = ActiveReport();
+  if (!report) return;
+  std::string path = report->FileName();
+  if (path.empty()) return;
+  std::string error;
+  if (!report->Reload(error)) {
+    if (error.empty()) error = "The report cannot be loaded.";
+    MessageBoxA(hwnd_, error.c_str(), kApplicationTitle, MB_ICONERROR | MB_OK);
+  }
+}
+
+// Find: the system's find dialog, modeless, over the frame; each "Find Next" searches the
+// active report's XML Source page.
+void Twnd_rv_Main::cmFind() {
+  if (!ActiveReport()) return;
+  if (findDialog_) {
+    SetFocus(findDialog_);
+    return;
+  }
+  findReplace_ = FINDREPLACEA{};
+  findReplace_.lStructSize = sizeof(findReplace_);
+  findReplace_.hwndOwner = hwnd_;
+  findReplace_.Flags = findFlags_;
+  findReplace_.lpstrFindWhat = findWhat_;
+  findReplace_.wFindWhatLen = sizeof(findWhat_);
+  findDialog_ = FindTextA(&findReplace_);
+}
+
+void Twnd_rv_Main::cmFindNext() {
+  if (!ActiveReport()) return;
+  if (!findWhat_[0]) {
+    cmFind();
+    return;
+  }
+  FindInActiveReport(findDialog_ ? findDialog_ : hwnd_);
+}
+
+void Twnd_rv_Main::FindInActiveReport(HWND messageOwner) {
+  Tmdi_rv_Viewer* report = ActiveReport();
+  if (!report || !findWhat_[0]) return;
+  if (!report->FindNext(findWhat_, (findFlags_ & FR_MATCHCASE) != 0, (findFlags_ & FR_WHOLEWORD) != 0,
+                        (findFlags_ & FR_DOWN) != 0)) {
+    std::string text = std::string("Cannot find \"") + findWhat_ + "\".";
+    MessageBoxA(messageOwner, text.c_str(), kApplicationTitle, MB_ICONINFORMATION | MB_OK);
+  }
+}
+
+void Twnd_rv_Main::OnFindMessage(const FINDREPLACEA* fr) {
+  if (!fr) return;
+  if (fr->Flags & FR_DIALOGTERM) {
+    findDialog_ = nullptr;
+  } else if (fr->Flags & FR_FINDNEXT) {
+    findFlags_ = fr->Flags & (FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD);
+    FindInActiveReport(findDialog_ ? findDialog_ : hwnd_);
+  }
+}
+
 void Twnd_rv_Main::cmFlat() { mdiTab_->SetStyle(mdiTab_->Style() == tsButtons ? tsFlatButtons : tsButtons); }
 
 void Twnd_rv_Main::pmMultilineClick() {
@@ -755,6 +836,10 @@ bool Twnd_rv_Main::OnCommand(unsigned id) {
   switch (id) {
     case cmdOpen: mmOpenClick(); return true;
     case cmdExit: cmExit(); return true;
+    case cmdCloseReport: cmCloseReport(); return true;
+    case cmdReload: cmReload(); return true;
+    case cmdFind: cmFind(); return true;
+    case cmdFindNext: cmFindNext(); return true;
     case cmdCascade: cmCascade(); return true;
     case cmdTileHor: cmTileHor(); return true;
     case cmdTileVer: cmTileVer(); return true;
@@ -805,6 +890,11 @@ bool Twnd_rv_Main::OnCopyData(const COPYDATASTRUCT* data) {
 // ---------------------------------------------------------------------------------------------
 
 LRESULT Twnd_rv_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  static const UINT findMessage = RegisterWindowMessageA(FINDMSGSTRINGA);
+  if (findMessage && msg == findMessage) {
+    OnFindMessage(reinterpret_cast<const FINDREPLACEA*>(lp));
+    return 0;
+  }
   switch (msg) {
     case WM_SIZE:
       FormResize();
@@ -904,6 +994,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     HWND frameHandle = frame->Handle();
+    if (HWND find = frame->FindDialog())
+      if (IsDialogMessageA(find, &msg)) continue;
     if (frameHandle && frame->ClientHandle() && TranslateMDISysAccel(frame->ClientHandle(), &msg)) continue;
     if (frameHandle && TranslateAcceleratorA(frameHandle, frame->Accelerators(), &msg)) continue;
     TranslateMessage(&msg);

@@ -3,6 +3,7 @@
 // from a second start. WinMain lives in Main.cpp.
 #pragma once
 #include <windows.h>
+#include <commdlg.h>
 
 #include <deque>
 #include <memory>
@@ -30,6 +31,8 @@ class Twnd_rv_Main : public hxl::gui::TMDIFrameForm {
   TMDITab* MDITab() const { return mdiTab_.get(); }
   HACCEL Accelerators() const { return accelerators_; }
   HICON ApplicationIcon() const { return appIcon_; }
+  // The modeless find dialog while it is open (the message loop hands it its keys).
+  HWND FindDialog() const { return findDialog_; }
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -63,6 +66,13 @@ class Twnd_rv_Main : public hxl::gui::TMDIFrameForm {
   void cmClose();
   void cmFlat();
   void pmMultilineClick();
+  void cmCloseReport();
+  void cmReload();
+  void cmFind();
+  void cmFindNext();
+  void FindInActiveReport(HWND messageOwner);
+  void OnFindMessage(const FINDREPLACEA* fr);
+  Tmdi_rv_Viewer* ActiveReport() const;
   bool OnCommand(unsigned id);
   bool OnCopyData(const COPYDATASTRUCT* data);
 
@@ -77,6 +87,13 @@ class Twnd_rv_Main : public hxl::gui::TMDIFrameForm {
   HWND HitWindow() const;
 
   HINSTANCE instance_ = nullptr;
+  HMENU editMenu_ = nullptr;
+  int fileMenuFixedItems_ = 0;
+  // The find dialog's request: it points at findWhat_ while the dialog is open.
+  FINDREPLACEA findReplace_{};
+  char findWhat_[256] = {};
+  DWORD findFlags_ = FR_DOWN;
+  HWND findDialog_ = nullptr;
   HMENU mainMenu_ = nullptr, fileMenu_ = nullptr, windowsMenu_ = nullptr, helpMenu_ = nullptr;
   HMENU winBarMenu_ = nullptr;
   HACCEL accelerators_ = nullptr;

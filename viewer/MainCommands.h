@@ -9,6 +9,10 @@ enum TFrameCommand : unsigned {
   // Main menu
   cmdOpen = 100,
   cmdExit = 101,
+  cmdCloseReport = 102,
+  cmdReload = 103,
+  cmdFind = 104,
+  cmdFindNext = 105,
   cmdCascade = 110,
   cmdTileHor = 111,
   cmdTileVer = 112,

@@ -4,6 +4,7 @@
 #include "Viewer.h"
 
 #include <commctrl.h>
+#include <richedit.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -12,12 +13,15 @@
 #include <system_error>
 #include <vector>
 
+#include "Clipboard.h"
 #include "Controls.h"
 #include "HXL_Thread.h"
 #include "ILexer.h"
 #include "ILoader.h"
 #include "LexerModule.h"
 #include "ReportModel.h"
+#include "RichSource.h"
+#include "WindowText.h"
 #include "SciLexer.h"
 #include "Scintilla.h"
 
@@ -25,6 +29,8 @@ extern Lexilla::LexerModule lmXML;
 
 using namespace hxl::gui;
 using namespace hxl::viewer;
+using ui::Utf16ToUtf8;
+using ui::Utf8ToUtf16;
 
 namespace {
 
@@ -40,7 +46,9 @@ enum TPage { pgOverview = 0, pgTranslated = 1, pgRaw = 2 };
 // Posted by the thread that fills the editor's whole-report document when it is done.
 const UINT kSourceLoaded = WM_APP + 1;
 
-const wchar_t* const kTabTexts[] = {L" Report Overview  ", L" Detail View ", L" XML Source "};
+const char* const kTabTexts[] = {" Report Overview  ", " Detail View ", " XML Source "};
+// The header labels until a report fills them.
+const char* const kLabelTexts[] = {"Machine name", "Computer type", "Report version", "Report date"};
 
 const COLORREF kHeaderColor = RGB(98, 134, 225);
 const int kHeaderHeight = 91;
@@ -48,15 +56,14 @@ const int kTreeWidth = 281;
 const int kSplitterWidth = 4;
 const int kOverviewMargin = 10;
 
-std::wstring WFormat(const wchar_t* fmt, ...) {
-  wchar_t buffer[512];
+std::string Format(const char* fmt, ...) {
+  char buffer[512];
   va_list ap;
   va_start(ap, fmt);
-  int n = _vsnwprintf(buffer, 511, fmt, ap);
+  int n = std::vsnprintf(buffer, sizeof buffer, fmt, ap);
   va_end(ap);
-  buffer[511] = L'\0';
-  if (n < 0) n = 511;
-  return std::wstring(buffer, static_cast<size_t>(std::min(n, 511)));
+  if (n < 0) n = 0;
+  return std::string(buffer, static_cast<size_t>(std::min(n, 511)));
 }
 
 // Converts code-page bytes to UTF-8 through UTF-16, in slices that end at a line break so that
@@ -80,7 +87,7 @@ bool DecodeCodePage(unsigned codePage, const char* data, size_t size, std::strin
     if (need <= 0) return false;
     wide.resize(static_cast<size_t>(need));
     MultiByteToWideChar(cp, 0, data + pos, static_cast<int>(n), &wide[0], need);
-    out += WideToUtf8(wide);
+    out += Utf16ToUtf8(wide);
     pos += n;
   }
   utf8 = std::move(out);
@@ -98,15 +105,9 @@ std::string FormatFileTime(const FILETIME& ft) {
     st.wMonth = 12;
     st.wDay = 30;
   }
-  wchar_t date[128] = {}, time[128] = {};
-  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 128);
-  std::wstring text = date;
-  if (st.wHour || st.wMinute || st.wSecond || st.wMilliseconds) {
-    GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, time, 128);
-    text += L" ";
-    text += time;
-  }
-  return WideToUtf8(text);
+  std::string text = ui::FormatDate(st);
+  if (st.wHour || st.wMinute || st.wSecond || st.wMilliseconds) text += " " + ui::FormatTime(st);
+  return text;
 }
 
 // The program's own icon: the first icon group in its resources, else the system's default.
@@ -123,6 +124,30 @@ HICON ApplicationIcon(HINSTANCE instance) {
   HICON icon = nullptr;
   if (name) icon = static_cast<HICON>(LoadImageA(instance, name, IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR | LR_SHARED));
   return icon ? icon : LoadIcon(nullptr, IDI_APPLICATION);
+}
+
+// The face of a fixed-pitch font at hand, the preferred one first: the font mapper picks another
+// fixed-pitch face where that one is missing. The editor measures its right margin in blanks, so
+// a face with narrow blanks would draw the margin far left of its column.
+std::string FixedPitchFace(const char* preferred, int heightPx) {
+  Font font = CreatePixelFont(preferred, heightPx, false, true);
+  WindowDC screen(nullptr);
+  char face[LF_FACESIZE] = {};
+  SIZE blank{}, wide{};
+  {
+    SelectGuard sel(screen.Get(), font.Get());
+    GetTextFaceA(screen.Get(), LF_FACESIZE, face);
+    GetTextExtentPoint32A(screen.Get(), " ", 1, &blank);
+    GetTextExtentPoint32A(screen.Get(), "W", 1, &wide);
+  }
+  // (TMPF_FIXED_PITCH set would mean a variable pitch; the widths are what counts here.)
+  if (face[0] && blank.cx == wide.cx && blank.cx > 0) return face;
+  // No fixed-pitch face answers to the request: the system's fixed font is one everywhere.
+  {
+    SelectGuard sel(screen.Get(), GetStockObject(ANSI_FIXED_FONT));
+    if (GetTextFaceA(screen.Get(), LF_FACESIZE, face) && face[0]) return face;
+  }
+  return preferred;
 }
 
 // The three tree images: the whole report, a collector element, a section.
@@ -165,6 +190,12 @@ HIMAGELIST CreateTreeImages() {
   }
   DeleteDC(dc);
   return list;
+}
+
+// Ctrl+C, or Ctrl+Insert, pressed now.
+bool IsCopyKey(WORD key) {
+  return (key == 'C' || key == VK_INSERT) && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
+         GetKeyState(VK_MENU) >= 0;
 }
 
 LRESULT Sci(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return SendMessageW(h, msg, wp, lp); }
@@ -247,11 +278,17 @@ struct Tmdi_rv_Viewer::Impl {
   TFileInfo fileInfo;
 
   // Components.
-  TTabSet ts;
-  TStatusBar sb;
-  TTreeView Tree;
-  TListGrid Grid;
+  ui::TTabs ts;
+  ui::TStatus sb;
+  ui::TTree Tree;
+  ui::TGrid Grid;
   HWND Memo = nullptr;
+  // The source page of the 8-bit kind of window, with the whole text it shows for the root.
+  TRichSource rich;
+  std::string richWhole;
+  bool richShowsWhole = false;
+  HWND SourceWindow() const { return Memo ? Memo : rich.hwnd; }
+  void ShowRichSource(const char* text, size_t length, size_t caret);
   HWND Overview = nullptr;
   HWND lMachine = nullptr, lPC = nullptr, lVersion = nullptr, lDate = nullptr, OverviewIcon = nullptr;
   ImageList images;
@@ -285,6 +322,11 @@ struct Tmdi_rv_Viewer::Impl {
   int sortColumn = -1;
   bool sortAscending = true;
 
+  // The tree node whose rows the grid shows.
+  HTREEITEM shownItem = nullptr;
+  WNDPROC treeProc = nullptr;
+  static LRESULT CALLBACK TreeSubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
   int page = pgOverview;
   int treeWidth = kTreeWidth;
   bool dragging = false;
@@ -300,7 +342,7 @@ struct Tmdi_rv_Viewer::Impl {
   void FillOverview();
   void AddTreeChildren(HTREEITEM parent, pugi::xml_node element);
   void TreeChange(HTREEITEM item);
-  void GridGetText(NMLVDISPINFOW* info);
+  void GridGetText(NMHDR* hdr);
   void GridHeaderClick(int column);
   void SetMemoText(const std::string& utf8, bool whole);
   void MemoStatusChange();
@@ -309,6 +351,8 @@ struct Tmdi_rv_Viewer::Impl {
   void SetupEditorDocument();
   void DrawTab(DRAWITEMSTRUCT* di);
   void FinishSource(bool attach);
+  void CopySelection(HWND from);
+  bool FindText(const std::string& utf8, bool matchCase, bool wholeWord, bool down);
 
   LRESULT OnNotify(NMHDR* hdr, bool& handled);
 
@@ -320,7 +364,7 @@ struct Tmdi_rv_Viewer::Impl {
 };
 
 void Tmdi_rv_Viewer::Impl::CreateComponents() {
-  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE));
   guiFont = CreateGuiFont(false);
   tabFont = CreateGuiFont(true);
   machineFont = CreatePixelFont("Tahoma", 19, true);
@@ -330,49 +374,57 @@ void Tmdi_rv_Viewer::Impl::CreateComponents() {
   headerBrush.Reset(CreateSolidBrush(kHeaderColor));
   whiteBrush.Reset(CreateSolidBrush(RGB(255, 255, 255)));
 
-  sb.Create(hwnd, idStatus);
-  SendMessageW(sb.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont.Get()), FALSE);
+  sb.Create(hwnd, idStatus, guiFont.Get());
   const int widths[] = {250, 50};
   sb.SetWidths(widths, 2);
 
   ts.Create(hwnd, idTabs, TCS_BOTTOM | TCS_FOCUSNEVER | TCS_OWNERDRAWFIXED, tabFont.Get());
-  for (const wchar_t* t : kTabTexts) ts.AddTab(t);
+  for (const char* t : kTabTexts) ts.AddTab(t);
   ts.Select(0);
 
   // Overview page.
   const DWORD label = SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;
-  lMachine = CreateControl(L"STATIC", L"Machine name", label, 0, hwnd, idMachine, machineFont.Get());
-  lPC = CreateControl(L"STATIC", L"Computer type", label, 0, hwnd, idPC, boldFont.Get());
-  lVersion = CreateControl(L"STATIC", L"Report version", label, 0, hwnd, idVersion, labelFont.Get());
-  lDate = CreateControl(L"STATIC", L"Report date", label, 0, hwnd, idDate, labelFont.Get());
-  OverviewIcon = CreateControl(L"STATIC", L"", SS_ICON | SS_CENTERIMAGE, 0, hwnd, idIcon);
-  SendMessageW(OverviewIcon, STM_SETICON, reinterpret_cast<WPARAM>(ApplicationIcon(instance)), 0);
-  Overview = CreateControl(L"EDIT", L"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL |
+  lMachine = ui::CreateChild("STATIC", kLabelTexts[0], label, 0, hwnd, idMachine, machineFont.Get());
+  lPC = ui::CreateChild("STATIC", kLabelTexts[1], label, 0, hwnd, idPC, boldFont.Get());
+  lVersion = ui::CreateChild("STATIC", kLabelTexts[2], label, 0, hwnd, idVersion, labelFont.Get());
+  lDate = ui::CreateChild("STATIC", kLabelTexts[3], label, 0, hwnd, idDate, labelFont.Get());
+  OverviewIcon = ui::CreateChild("STATIC", "", SS_ICON | SS_CENTERIMAGE, 0, hwnd, idIcon);
+  ui::Send(OverviewIcon, STM_SETICON, reinterpret_cast<WPARAM>(ApplicationIcon(instance)), 0);
+  Overview = ui::CreateChild("EDIT", "", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL |
                                              WS_HSCROLL | ES_NOHIDESEL,
                            0, hwnd, idOverview, overviewFont.Get());
 
   // Translated page.
   Tree.Create(hwnd, idTree, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_TRACKSELECT | TVS_SHOWSELALWAYS,
               guiFont.Get());
+  // Collapsing a node that holds the selection moves the selection to it, on some systems with
+  // no selection notification at all: the tree's own messages are watched for that.
+  SetPropA(Tree.hwnd, "HxlViewerTree", this);
+  treeProc = reinterpret_cast<WNDPROC>(ui::SetWindowProc(Tree.hwnd, &TreeSubclassProc));
   images.Reset(CreateTreeImages());
   Tree.SetImages(images.Get());
-  Grid.Create(hwnd, idGrid, LVS_SHOWSELALWAYS | LVS_SINGLESEL,
+  Grid.Create(hwnd, idGrid, LVS_SHOWSELALWAYS,
               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP, guiFont.Get());
-  Grid.AddColumn(L"Name", 150);
-  Grid.AddColumn(L"Type", 60);
-  Grid.AddColumn(L"Value", 166);
-  Grid.AddColumn(L"Unit", 40);
+  Grid.AddColumn("Name", 150);
+  Grid.AddColumn("Type", 60);
+  Grid.AddColumn("Value", 166);
+  Grid.AddColumn("Unit", 40);
   Grid.SetRowHeight(16);
 
   // Raw page: the source editor.
-  Memo = CreateWindowExW(0, L"Scintilla", L"", WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | WS_CLIPCHILDREN, 0,
+  // The source editor is a wide-character window: on the 8-bit kind there is none.
+  if (ui::WideWindows())
+    Memo = CreateWindowExW(0, L"Scintilla", L"", WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | WS_CLIPCHILDREN, 0,
                          0, 0, 0, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idMemo)), instance, nullptr);
+  else
+    rich.Create(hwnd, idMemo, FixedPitchFace("Courier New", 13));
   if (Memo) {
     docWhole = reinterpret_cast<void*>(Sci(Memo, SCI_GETDOCPOINTER));
     Sci(Memo, SCI_ADDREFDOCUMENT, 0, reinterpret_cast<LPARAM>(docWhole));
     SetupEditorDocument();
     // View settings (kept across documents).
-    Sci(Memo, SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>("Courier New"));
+    std::string face = FixedPitchFace("Courier New", 13);
+    Sci(Memo, SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>(face.c_str()));
     Sci(Memo, SCI_STYLESETSIZE, STYLE_DEFAULT, 10);
     Sci(Memo, SCI_STYLECLEARALL);
     struct StyleColor {
@@ -424,7 +476,7 @@ void Tmdi_rv_Viewer::Impl::DrawTab(DRAWITEMSTRUCT* di) {
     SelectGuard sel(di->hDC, tabFont.Get());
     SetBkMode(di->hDC, TRANSPARENT);
     SetTextColor(di->hDC, GetSysColor(COLOR_BTNTEXT));
-    DrawTextW(di->hDC, kTabTexts[di->itemID], -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    ui::DrawLine(di->hDC, kTabTexts[di->itemID], r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
 }
 
@@ -439,7 +491,7 @@ RECT Tmdi_rv_Viewer::Impl::PageRect() const {
 void Tmdi_rv_Viewer::Impl::Layout() {
   RECT client{};
   GetClientRect(hwnd, &client);
-  SendMessageW(sb.hwnd, WM_SIZE, 0, 0);
+  ui::Send(sb.hwnd, WM_SIZE, 0, 0);
   int sbH = sb.Height();
   int tabH = ts.TabHeight();
   RECT page = PageRect();
@@ -463,7 +515,7 @@ void Tmdi_rv_Viewer::Impl::Layout() {
   int tw = std::min(std::max(treeWidth, 30), std::max(w - 60, 30));
   place(Tree.hwnd, 0, 0, tw, h);
   place(Grid.hwnd, tw + kSplitterWidth, 0, w - tw - kSplitterWidth, h);
-  place(Memo, 0, 0, w, h);
+  place(SourceWindow(), 0, 0, w, h);
   EndDeferWindowPos(dwp);
   if (Grid.hwnd) {
     RECT gr{};
@@ -484,7 +536,7 @@ void Tmdi_rv_Viewer::Impl::ShowPage(int index) {
   for (HWND c : {lMachine, lPC, lVersion, lDate, OverviewIcon, Overview}) show(c, page == pgOverview);
   show(Tree.hwnd, page == pgTranslated);
   show(Grid.hwnd, page == pgTranslated);
-  show(Memo, page == pgRaw);
+  show(SourceWindow(), page == pgRaw);
   if (ts.Selected() != page) ts.Select(page);
   InvalidateRect(hwnd, nullptr, TRUE);
   nbkPageChanged();
@@ -495,9 +547,9 @@ void Tmdi_rv_Viewer::Impl::nbkPageChanged() {
     HTREEITEM focused = Tree.Selected();
     if (focused) {
       pugi::xml_node element(reinterpret_cast<pugi::xml_node_struct*>(Tree.Param(focused)));
-      sb.SetStatusText(0, WFormat(L"Topic has %d sections", TReportDocument::TreeChildCount(element)));
+      sb.SetStatusText(0, Format("Topic has %d sections", TReportDocument::TreeChildCount(element)));
     } else {
-      sb.SetStatusText(0, L"No selected topic");
+      sb.SetStatusText(0, "No selected topic");
     }
   } else if (page == pgRaw) {
     MemoStatusChange();
@@ -513,6 +565,7 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   sourceWanted = false;
   // A window shows one report: whatever an earlier load left goes first.
   Tree.Clear();
+  shownItem = nullptr;
   rows.clear();
   order.clear();
   Grid.SetRowCount(0);
@@ -535,13 +588,15 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
     HANDLE h;
     ~Closer() { CloseHandle(h); }
   } closer{h};
-  LARGE_INTEGER size{};
+  DWORD high = 0;
+  SetLastError(NO_ERROR);
+  DWORD low = GetFileSize(h, &high);
   FILETIME written{};
-  if (!GetFileSizeEx(h, &size) || !GetFileTime(h, nullptr, nullptr, &written)) {
+  if ((low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || !GetFileTime(h, nullptr, nullptr, &written)) {
     error = "Cannot read the size of the file.";
     return false;
   }
-  fileInfo.Size = static_cast<uint64_t>(size.QuadPart);
+  fileInfo.Size = (static_cast<uint64_t>(high) << 32) | low;
   fileInfo.ModifiedText = FormatFileTime(written);
   // The whole text must fit the address space next to its parsed form and the editor's copy.
   const uint64_t limit = sizeof(void*) == 4 ? (uint64_t(256) << 20) : (uint64_t(4) << 30);
@@ -581,7 +636,7 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
       HWND target = hwnd;
       bool started = sourceThread.Start([this, text, length, target] {
         loaderStatus = loader->AddData(text, static_cast<Sci_Position>(length));
-        PostMessageW(target, kSourceLoaded, 0, 0);
+        PostMessageA(target, kSourceLoaded, 0, 0);
       });
       if (!started) loaderStatus = loader->AddData(text, static_cast<Sci_Position>(length));
     }
@@ -596,13 +651,15 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   if (!parsed) {
     // A file that is not well-formed, or not a report, shows its text, with the caret on the fault.
     TReportDocument::TLoadResult result = Document.Result();
-    sourceWanted = Memo && (result == TReportDocument::lrNotWellFormed || result == TReportDocument::lrNotReport);
+    sourceWanted = SourceWindow() &&
+                   (result == TReportDocument::lrNotWellFormed || result == TReportDocument::lrNotReport);
     if (sourceWanted) {
       size_t at = Document.ErrorOffset();
       sourceCaret = at == TReportDocument::npos ? 0 : at;
       error += result == TReportDocument::lrNotWellFormed
                    ? "\r\nThe XML Source page shows the file's text with the caret at that place."
                    : "\r\nThe XML Source page shows the file's text.";
+      if (!Memo) ShowRichSource(text, length, sourceCaret);
     }
     FinishSource(sourceWanted);
     if (sourceWanted) ShowPage(pgRaw);
@@ -610,17 +667,38 @@ bool Tmdi_rv_Viewer::Impl::Load(const std::string& path, std::string& error) {
   }
   sourceWanted = true;
   sourceCaret = 0;
+  if (!Memo) ShowRichSource(text, length, 0);
   if (!sourceThread.Joinable()) FinishSource(true);
   UpdateLineNumbers();
   FillOverview();
 
   TTreeItem root = Document.RootItem();
-  HTREEITEM rootItem = Tree.Add(TVI_ROOT, Utf8ToWide(root.Name), nkMachine,
+  HTREEITEM rootItem = Tree.Add(TVI_ROOT, root.Name, nkMachine,
                                 reinterpret_cast<LPARAM>(root.element.internal_object()), true);
   AddTreeChildren(rootItem, root.element);
   Tree.Expand(rootItem);
-  sb.SetText(1, AnsiToWide(fileName));
+  sb.SetText(1, ui::AnsiToUtf8(fileName));
   return true;
+}
+
+// The rich edit source page: the whole text, with the caret at a byte offset of it.
+void Tmdi_rv_Viewer::Impl::ShowRichSource(const char* text, size_t length, size_t caret) {
+  if (!rich.hwnd) return;
+  richWhole.assign(text, length);
+  rich.SetText(richWhole);
+  richShowsWhole = true;
+  // The offset as a line and a column of characters, as the control counts them.
+  long line = 0, column = 0;
+  for (size_t i = 0; i < caret && i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || (c == '\r' && !(i + 1 < length && text[i + 1] == '\n'))) {
+      ++line;
+      column = 0;
+    } else if (c != '\r' && (c & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  rich.GotoLineColumn(line, column);
 }
 
 // Ends the background fill of the whole-report document: waits for it, frees the text it read
@@ -660,8 +738,7 @@ void Tmdi_rv_Viewer::Impl::FinishSource(bool attach) {
 
 void Tmdi_rv_Viewer::Impl::ShowLoadError(const std::string& error) {
   // The message is ASCII apart from the file name, which is in the system's code page.
-  std::wstring text = L"The report could not be loaded.\r\n\r\n" + AnsiToWide(error);
-  SetWindowTextW(Overview, text.c_str());
+  ui::SetText(Overview, "The report could not be loaded.\r\n\r\n" + ui::AnsiToUtf8(error));
 }
 
 // Notes stand at the top of the overview page and in the status bar until the page changes.
@@ -671,30 +748,30 @@ void Tmdi_rv_Viewer::Impl::AddNote(const std::string& note) {
   notes += note;
   std::string line = notes;
   for (size_t at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at)) line.replace(at, 2, "  ");
-  sb.SetStatusText(0, AnsiToWide(line));
+  sb.SetStatusText(0, ui::AnsiToUtf8(line));
 }
 
 void Tmdi_rv_Viewer::Impl::FillOverview() {
   TOverview ov = Document.BuildOverview(fileInfo);
-  SetWindowTextW(lPC, Utf8ToWide(ov.lPC).c_str());
-  SetWindowTextW(lMachine, Utf8ToWide(ov.lMachine).c_str());
-  SetWindowTextW(lVersion, Utf8ToWide(ov.lVersion).c_str());
-  SetWindowTextW(lDate, Utf8ToWide(ov.lDate).c_str());
+  ui::SetText(lPC, ov.lPC);
+  ui::SetText(lMachine, ov.lMachine);
+  ui::SetText(lVersion, ov.lVersion);
+  ui::SetText(lDate, ov.lDate);
   std::string all;
   if (!notes.empty()) all = notes + "\r\n\r\n";
   for (size_t i = 0; i < ov.lines.size(); ++i) {
     if (i) all += "\r\n";
     all += ov.lines[i];
   }
-  SetWindowTextW(Overview, Utf8ToWide(all).c_str());
+  ui::SetText(Overview, all);
 }
 
 void Tmdi_rv_Viewer::Impl::AddTreeChildren(HTREEITEM parent, pugi::xml_node element) {
-  SendMessageW(Tree.hwnd, WM_SETREDRAW, FALSE, 0);
+  ui::Send(Tree.hwnd, WM_SETREDRAW, FALSE, 0);
   for (const TTreeItem& child : Document.TreeChildren(element))
-    Tree.Add(parent, Utf8ToWide(child.Name), child.Kind, reinterpret_cast<LPARAM>(child.element.internal_object()),
+    Tree.Add(parent, child.Name, child.Kind, reinterpret_cast<LPARAM>(child.element.internal_object()),
              TReportDocument::HasTreeChildren(child.element));
-  SendMessageW(Tree.hwnd, WM_SETREDRAW, TRUE, 0);
+  ui::Send(Tree.hwnd, WM_SETREDRAW, TRUE, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -702,8 +779,9 @@ void Tmdi_rv_Viewer::Impl::AddTreeChildren(HTREEITEM parent, pugi::xml_node elem
 
 void Tmdi_rv_Viewer::Impl::TreeChange(HTREEITEM item) {
   if (!item || !Document.Loaded()) return;
+  shownItem = item;
   pugi::xml_node element(reinterpret_cast<pugi::xml_node_struct*>(Tree.Param(item)));
-  sb.SetStatusText(0, WFormat(L"Topic has %d sections", TReportDocument::TreeChildCount(element)));
+  sb.SetStatusText(0, Format("Topic has %d sections", TReportDocument::TreeChildCount(element)));
   sortColumn = -1;
   sortAscending = true;
   Grid.SetSortGlyph(-1, 0);
@@ -720,7 +798,38 @@ void Tmdi_rv_Viewer::Impl::TreeChange(HTREEITEM item) {
     SetMemoText(TReportDocument::Markup(element), false);
 }
 
+LRESULT CALLBACK Tmdi_rv_Viewer::Impl::TreeSubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = static_cast<Impl*>(GetPropA(h, "HxlViewerTree"));
+  if (!self || !self->treeProc) return DefWindowProcA(h, msg, wp, lp);
+  WNDPROC proc = self->treeProc;
+  if (msg == WM_NCDESTROY) {
+    ui::SetWindowProc(h, proc);
+    RemovePropA(h, "HxlViewerTree");
+    self->treeProc = nullptr;
+  }
+  LRESULT r = ui::CallProc(proc, h, msg, wp, lp);
+  switch (msg) {
+    case TVM_EXPAND:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+      if (self->shownItem) {
+        HTREEITEM selected = self->Tree.Selected();
+        if (selected && selected != self->shownItem) self->TreeChange(selected);
+      }
+      break;
+  }
+  return r;
+}
+
 void Tmdi_rv_Viewer::Impl::SetMemoText(const std::string& utf8, bool whole) {
+  if (!Memo && rich.hwnd) {
+    if (!whole || !richShowsWhole) rich.SetText(whole ? richWhole : utf8);
+    richShowsWhole = whole;
+    MemoStatusChange();
+    return;
+  }
   if (!Memo) return;
   if (whole) {
     if (!showingWhole) {
@@ -763,7 +872,15 @@ void Tmdi_rv_Viewer::Impl::UpdateLineNumbers() {
 }
 
 void Tmdi_rv_Viewer::Impl::MemoStatusChange() {
-  if (page != pgRaw || !Memo) return;
+  if (page != pgRaw) return;
+  if (!Memo && rich.hwnd) {
+    TCaretStatus c = rich.Caret();
+    sb.SetStatusText(0, Format("Line: %d:  Col: %d  Char: %d  Lines: %d  Selected: %d", static_cast<int>(c.line + 1),
+                               static_cast<int>(c.column + 1), static_cast<int>(c.code), static_cast<int>(c.lines),
+                               static_cast<int>(c.selected)));
+    return;
+  }
+  if (!Memo) return;
   auto pos = Sci(Memo, SCI_GETCURRENTPOS);
   auto line = Sci(Memo, SCI_LINEFROMPOSITION, static_cast<WPARAM>(pos));
   // Columns count characters, as the load messages do.
@@ -780,7 +897,7 @@ void Tmdi_rv_Viewer::Impl::MemoStatusChange() {
     if (n == 1) {
       code = bytes[0];
     } else {
-      std::wstring w = Utf8ToWide(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+      std::wstring w = Utf8ToUtf16(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
       if (w.size() == 1) code = w[0];
       else if (w.size() == 2) code = 0x10000 + ((w[0] - 0xD800u) << 10) + (w[1] - 0xDC00u);
     }
@@ -789,19 +906,16 @@ void Tmdi_rv_Viewer::Impl::MemoStatusChange() {
   auto selStart = Sci(Memo, SCI_GETSELECTIONSTART);
   auto selEnd = Sci(Memo, SCI_GETSELECTIONEND);
   auto selected = Sci(Memo, SCI_COUNTCHARACTERS, static_cast<WPARAM>(selStart), selEnd);
-  sb.SetStatusText(0, WFormat(L"Line: %d:  Col: %d  Char: %d  Lines: %d  Selected: %d", static_cast<int>(line + 1),
+  sb.SetStatusText(0, Format("Line: %d:  Col: %d  Char: %d  Lines: %d  Selected: %d", static_cast<int>(line + 1),
                               static_cast<int>(column + 1), static_cast<int>(code), static_cast<int>(lines),
                               static_cast<int>(selected)));
 }
 
-void Tmdi_rv_Viewer::Impl::GridGetText(NMLVDISPINFOW* info) {
-  if (!(info->item.mask & LVIF_TEXT)) return;
-  auto row = static_cast<size_t>(info->item.iItem);
-  if (row >= order.size()) {
-    CopyToBuffer(L"", info->item.pszText, info->item.cchTextMax);
-    return;
-  }
-  CopyToBuffer(Utf8ToWide(GridText(rows[order[row]], info->item.iSubItem)), info->item.pszText, info->item.cchTextMax);
+// LVN_GETDISPINFO of either kind: the row and column are in the same place in both.
+void Tmdi_rv_Viewer::Impl::GridGetText(NMHDR* hdr) {
+  const LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(hdr)->item;
+  auto row = static_cast<size_t>(item.iItem);
+  ui::AnswerListText(hdr, row < order.size() ? GridText(rows[order[row]], item.iSubItem) : std::string());
 }
 
 void Tmdi_rv_Viewer::Impl::GridHeaderClick(int column) {
@@ -814,17 +928,48 @@ void Tmdi_rv_Viewer::Impl::GridHeaderClick(int column) {
   }
   // The user's locale decides the order (letter case counts); texts are compared as words, so
   // numbers sort as texts.
-  std::vector<std::wstring> wide(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) wide[i] = Utf8ToWide(GridText(rows[i], column));
+  std::vector<std::string> texts(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) texts[i] = GridText(rows[i], column);
   order.resize(rows.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    int c = CompareStringW(LOCALE_USER_DEFAULT, 0, wide[a].c_str(), static_cast<int>(wide[a].size()), wide[b].c_str(),
-                           static_cast<int>(wide[b].size()));
-    return sortAscending ? c == CSTR_LESS_THAN : c == CSTR_GREATER_THAN;
-  });
+  ui::SortByText(texts, sortAscending, order);
   Grid.SetSortGlyph(column, sortAscending ? 1 : -1);
   Grid.SetRowCount(rows.size());
+}
+
+// Ctrl+C in the tree copies the selected node's caption, in the grid the selected rows.
+void Tmdi_rv_Viewer::Impl::CopySelection(HWND from) {
+  std::wstring text;
+  if (from == Tree.hwnd) {
+    if (HTREEITEM item = Tree.Selected()) text = Utf8ToUtf16(Tree.Text(item));
+  } else if (from == Grid.hwnd) {
+    text = SelectedRowsText(Grid.hwnd);
+  }
+  if (!text.empty()) PutClipboardText(hwnd, text);
+}
+
+// Searches the source editor from the selection on (downwards from its end, upwards from its
+// start) to the end of the text, without wrapping; a match becomes the selection.
+bool Tmdi_rv_Viewer::Impl::FindText(const std::string& utf8, bool matchCase, bool wholeWord, bool down) {
+  if (!Memo && rich.hwnd) {
+    bool found = rich.Find(utf8, matchCase, wholeWord, down);
+    if (found) MemoStatusChange();
+    return found;
+  }
+  if (!Memo || utf8.empty()) return false;
+  auto selStart = Sci(Memo, SCI_GETSELECTIONSTART);
+  auto selEnd = Sci(Memo, SCI_GETSELECTIONEND);
+  auto length = Sci(Memo, SCI_GETLENGTH);
+  Sci(Memo, SCI_SETSEARCHFLAGS, (matchCase ? SCFIND_MATCHCASE : 0) | (wholeWord ? SCFIND_WHOLEWORD : 0));
+  // A backward search runs from the target's start down to its end.
+  Sci(Memo, SCI_SETTARGETRANGE, static_cast<WPARAM>(down ? selEnd : selStart), down ? length : 0);
+  auto at = Sci(Memo, SCI_SEARCHINTARGET, utf8.size(), reinterpret_cast<LPARAM>(utf8.data()));
+  if (at < 0) return false;
+  auto end = Sci(Memo, SCI_GETTARGETEND);
+  Sci(Memo, SCI_SETSEL, static_cast<WPARAM>(at), end);
+  Sci(Memo, SCI_SCROLLCARET);
+  MemoStatusChange();
+  return true;
 }
 
 LRESULT Tmdi_rv_Viewer::Impl::OnNotify(NMHDR* hdr, bool& handled) {
@@ -834,22 +979,31 @@ LRESULT Tmdi_rv_Viewer::Impl::OnNotify(NMHDR* hdr, bool& handled) {
       if (hdr->code == TCN_SELCHANGE) ShowPage(ts.Selected());
       return 0;
     case idTree:
-      if (hdr->code == TVN_ITEMEXPANDINGW) {
-        auto* nm = reinterpret_cast<NMTREEVIEWW*>(hdr);
+      // The notifications of both kinds carry the items' handles and LPARAMs in the same places.
+      if (hdr->code == TVN_ITEMEXPANDINGW || hdr->code == TVN_ITEMEXPANDINGA) {
+        auto* nm = reinterpret_cast<NMTREEVIEWA*>(hdr);
         if ((nm->action & TVE_EXPAND) && !Tree.FirstChild(nm->itemNew.hItem)) {
           pugi::xml_node element(reinterpret_cast<pugi::xml_node_struct*>(nm->itemNew.lParam));
           AddTreeChildren(nm->itemNew.hItem, element);
         }
         return FALSE;
       }
-      if (hdr->code == TVN_SELCHANGEDW) {
-        TreeChange(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.hItem);
+      if (hdr->code == TVN_KEYDOWN) {
+        if (IsCopyKey(reinterpret_cast<NMTVKEYDOWN*>(hdr)->wVKey)) CopySelection(Tree.hwnd);
+        return 0;
+      }
+      if (hdr->code == TVN_SELCHANGEDW || hdr->code == TVN_SELCHANGEDA) {
+        TreeChange(reinterpret_cast<NMTREEVIEWA*>(hdr)->itemNew.hItem);
         return 0;
       }
       break;
     case idGrid:
-      if (hdr->code == LVN_GETDISPINFOW) {
-        GridGetText(reinterpret_cast<NMLVDISPINFOW*>(hdr));
+      if (hdr->code == LVN_GETDISPINFOW || hdr->code == LVN_GETDISPINFOA) {
+        GridGetText(hdr);
+        return 0;
+      }
+      if (hdr->code == LVN_KEYDOWN) {
+        if (IsCopyKey(reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey)) CopySelection(Grid.hwnd);
         return 0;
       }
       if (hdr->code == LVN_COLUMNCLICK) {
@@ -858,7 +1012,11 @@ LRESULT Tmdi_rv_Viewer::Impl::OnNotify(NMHDR* hdr, bool& handled) {
       }
       break;
     case idMemo:
-      if (hdr->code == SCN_UPDATEUI) {
+      if (!Memo && hdr->code == EN_SELCHANGE) {
+        MemoStatusChange();
+        return 0;
+      }
+      if (Memo && hdr->code == SCN_UPDATEUI) {
         auto* scn = reinterpret_cast<SCNotification*>(hdr);
         if (scn->updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) MemoStatusChange();
         return 0;
@@ -877,7 +1035,8 @@ Tmdi_rv_Viewer::~Tmdi_rv_Viewer() = default;
 
 bool Tmdi_rv_Viewer::RegisterClasses(HINSTANCE instance) {
   InitCommonControlClasses();
-  static bool scintilla = Scintilla_RegisterClasses(instance) != 0;
+  // The source editor's classes are wide-character ones (none on the 8-bit kind of window).
+  static bool scintilla = !ui::WideWindows() || Scintilla_RegisterClasses(instance) != 0;
   return scintilla &&
          RegisterWindowClass(instance, kClassName, ApplicationIcon(instance), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 }
@@ -912,6 +1071,27 @@ bool Tmdi_rv_Viewer::LoadReport(const std::string& fileName, std::string& error)
   return ok;
 }
 
+bool Tmdi_rv_Viewer::FindNext(const std::string& text, bool matchCase, bool wholeWord, bool down) {
+  Impl& m = *impl_;
+  if (m.page != pgRaw) m.ShowPage(pgRaw);
+  m.FinishSource(true);
+  return m.FindText(ui::AnsiToUtf8(text), matchCase, wholeWord, down);
+}
+
+bool Tmdi_rv_Viewer::Reload(std::string& error) {
+  Impl& m = *impl_;
+  int page = m.page;
+  // The whole text goes back into the editor; the header waits for the new values.
+  m.SetMemoText(std::string(), true);
+  HWND labels[] = {m.lMachine, m.lPC, m.lVersion, m.lDate};
+  for (size_t i = 0; i < 4; ++i) ui::SetText(labels[i], kLabelTexts[i]);
+  ui::SetText(m.Overview, "");
+  std::string path = m.fileName;
+  bool ok = LoadReport(path, error);
+  if (ok) m.ShowPage(page);
+  return ok;
+}
+
 const std::string& Tmdi_rv_Viewer::FileName() const { return impl_->fileName; }
 
 void Tmdi_rv_Viewer::WaitForSource() { impl_->FinishSource(true); }
@@ -928,8 +1108,8 @@ LRESULT Tmdi_rv_Viewer::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       m.Layout();
       break;
     case WM_NOTIFYFORMAT:
-      // The controls are wide ones: ask them for the W notifications.
-      if (lp == NF_QUERY) return NFR_UNICODE;
+      // The controls are of the window's kind: they send the notifications of that kind.
+      if (lp == NF_QUERY) return ui::WideWindows() ? NFR_UNICODE : NFR_ANSI;
       break;
     case WM_DRAWITEM: {
       auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
@@ -1018,7 +1198,7 @@ LRESULT Tmdi_rv_Viewer::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_SETFOCUS: {
-      HWND target = m.page == pgTranslated ? m.Tree.hwnd : m.page == pgRaw ? m.Memo : m.Overview;
+      HWND target = m.page == pgTranslated ? m.Tree.hwnd : m.page == pgRaw ? m.SourceWindow() : m.Overview;
       if (target) SetFocus(target);
       break;
     }

@@ -47,6 +47,16 @@ class Tmdi_rv_Viewer : public hxl::gui::TMDIChildForm {
 
   const std::string& FileName() const;
 
+  // Reads the same file again, as it is now, keeping the page that is shown (a file that no
+  // longer loads shows what LoadReport shows then). As LoadReport otherwise.
+  bool Reload(std::string& error);
+
+  // Finds `text` (in the system's code page) on the XML Source page, which is shown: downwards
+  // from the end of the selection or upwards from its start, to the end of the text without
+  // wrapping around. The match becomes the selection. False when there is none; the selection
+  // stays then.
+  bool FindNext(const std::string& text, bool matchCase, bool wholeWord, bool down);
+
   // The XML source of a large report is handed to the editor in the background after LoadReport
   // returns (the window is usable meanwhile); this waits until the editor holds it.
   void WaitForSource();

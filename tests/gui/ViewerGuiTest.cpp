@@ -652,7 +652,7 @@ TEST_F(ViewerGui, EleventhFileDropsTheOldestRecentEntry) {
   EXPECT_TRUE(v.Close());
 }
 
-TEST_F(ViewerGui, RecentEntriesOpenAndWarnWhenTheFileIsGone) {
+TEST_F(ViewerGui, RecentEntriesOpenAndAGoneOneWarnsAndLeavesTheList) {
   std::string kept = temp_.Write("kept.xml", ReportText("KEPT", "CPU"));
   std::string gone = temp_.Path() + "\\gone.xml";
   SeedRecentEntries({gone, kept});
@@ -666,13 +666,14 @@ TEST_F(ViewerGui, RecentEntriesOpenAndWarnWhenTheFileIsGone) {
   EXPECT_EQ(text, "File does not exists.");
   EXPECT_EQ(v.TabCount(), 0);
 
-  v.PostCommand(cmdRecentFirst + 1);  // kept.xml
+  // The entry that only warns is gone from the list; kept.xml is its first entry now.
+  ASSERT_TRUE(WaitUntil([&] { return RecentEntries().size() == 1; }));
+  v.PostCommand(cmdRecentFirst);  // kept.xml
   ASSERT_TRUE(WaitUntil([&] { return v.TabCount() == 1; }));
   EXPECT_EQ(v.Tab(0).caption, "kept.xml");
   auto recent = RecentEntries();
-  ASSERT_EQ(recent.size(), 2u);
+  ASSERT_EQ(recent.size(), 1u);
   EXPECT_EQ(Lower(recent[0]), Lower(kept));
-  EXPECT_EQ(Lower(recent[1]), Lower(gone));
   EXPECT_TRUE(v.Close());
 }
 
@@ -857,6 +858,105 @@ TEST_F(ViewerGui, TabBarFollowsTheWindowsAndItsPopupCommandsActOnTheHitTab) {
   ASSERT_TRUE(WaitUntil([&] { return IsIconic(one) && IsIconic(three); }));
   v.Command(cmdCloseAll);
   ASSERT_TRUE(WaitUntil([&] { return v.TabCount() == 0 && v.Children().empty(); }));
+  EXPECT_TRUE(v.Close());
+}
+
+// The popup of the tab bar opens on its empty part too (with "<none>", whose commands do
+// nothing), and choosing the selected tab of a minimized window restores it.
+TEST_F(ViewerGui, EmptyBarGivesThePopupAndTheSelectedTabRestoresItsWindow) {
+  temp_.Write("one.xml", ReportText("ONE", "CPU"));
+  temp_.Write("two.xml", ReportText("TWO", "CPU"));
+  Viewer v;
+  ASSERT_TRUE(v.Start("one.xml two.xml", temp_.Path()));
+  ASSERT_TRUE(WaitUntil([&] { return v.TabCount() == 2; }));
+  HWND one = v.Tab(0).window, two = v.Tab(1).window;
+
+  RECT bar{};
+  GetClientRect(v.Tabs(), &bar);
+  POINT empty{bar.right - 5, (bar.top + bar.bottom) / 2};
+  PostMessageA(v.Tabs(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(empty.x, empty.y));
+  PostMessageA(v.Tabs(), WM_RBUTTONUP, 0, MAKELPARAM(empty.x, empty.y));
+  ASSERT_TRUE(WaitUntil([&] { return !TopLevelWindows(v.Pid(), "#32768").empty(); }));
+  std::vector<HWND> menus = TopLevelWindows(v.Pid(), "#32768");
+  HMENU shown = reinterpret_cast<HMENU>(SendMessageA(menus.front(), MN_GETHMENU, 0, 0));
+  char first[64] = {};
+  if (shown) GetMenuStringA(shown, 0, first, sizeof first, MF_BYPOSITION);
+  // (Menus of another process can be read on Windows; under Wine the text comes back empty.)
+  if (first[0]) EXPECT_STREQ(first, "<none>");
+  Screenshot("viewer-tab-popup-empty-bar");
+  PostMessageA(v.Frame(), WM_CANCELMODE, 0, 0);
+  for (HWND menu : menus) PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(WaitUntil([&] { return TopLevelWindows(v.Pid(), "#32768").empty(); }));
+  v.Command(cmdMinimize);  // no tab was hit
+  Pause(300);
+  EXPECT_FALSE(IsIconic(one) || IsIconic(two));
+
+  // Minimize All leaves one tab selected, its window minimized: choosing that tab restores it.
+  v.Command(cmdMinimizeAll);
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(one) && IsIconic(two); }));
+  int selected = v.TabIndex();
+  ASSERT_GE(selected, 0);
+  HWND chosen = v.Tab(selected).window;
+  v.Click(v.Tabs(), v.TabCenter(v.Tabs(), selected));
+  EXPECT_TRUE(WaitUntil([&] { return !IsIconic(chosen) && v.ActiveChild() == chosen; }));
+  EXPECT_TRUE(v.Close());
+}
+
+// File > Close and Reload act on the active report; Find (Ctrl+F) searches its XML Source page
+// and Find Next (F3) goes on from the match.
+TEST_F(ViewerGui, CloseReloadAndFindActOnTheActiveReport) {
+  std::string path = temp_.Write("find.xml", ReportText("FINDBOX", "Pentium Pentium"));
+  temp_.Write("other.xml", ReportText("OTHER", "CPU"));
+  Viewer v;
+  ASSERT_TRUE(v.Start("other.xml find.xml", temp_.Path()));
+  ASSERT_TRUE(WaitUntil([&] { return v.TabCount() == 2; }));
+  HWND report = v.Tab(1).window;
+  ASSERT_EQ(v.ActiveChild(), report);
+  std::string text = ReportText("FINDBOX", "Pentium Pentium");
+  size_t first = text.find("Pentium"), second = text.find("Pentium", first + 1);
+
+  v.PostCommand(cmdFind);
+  HWND find = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (HWND h : TopLevelWindows(v.Pid(), "#32770"))
+      if (TextOf(h) == "Find") find = h;
+    return find != nullptr;
+  }));
+  HWND what = GetDlgItem(find, 0x480);  // the dialog's "Find what" box
+  ASSERT_NE(what, nullptr);
+  SendMessageA(what, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Pentium"));
+  SendMessageA(find, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(find, IDOK)));
+  HWND editor = FindDescendant(report, "Scintilla");
+  auto selectionStart = [&] { return static_cast<size_t>(SendMessageA(editor, SCI_GETSELECTIONSTART, 0, 0)); };
+  EXPECT_TRUE(WaitUntil([&] { return selectionStart() == first; })) << selectionStart();
+  EXPECT_TRUE(IsWindowVisible(editor));
+  Screenshot("viewer-find");
+  PostMessageA(find, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(find, IDCANCEL)));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(find); }));
+  v.Command(cmdFindNext);
+  EXPECT_TRUE(WaitUntil([&] { return selectionStart() == second; })) << selectionStart();
+  v.PostCommand(cmdFindNext);  // no third one
+  std::string caption, message;
+  ASSERT_TRUE(v.MessageBoxShown(caption, message));
+  EXPECT_EQ(message, "Cannot find \"Pentium\".");
+  EXPECT_EQ(selectionStart(), second);
+
+  // Reload reads the file as it is now.
+  temp_.Write("find.xml", ReportText("RELOADED", "CPU"));
+  v.Command(cmdReload);
+  HWND tree = FindDescendant(report, "SysTreeView32");
+  EXPECT_TRUE(WaitUntil([&] {
+    auto roots = v.TreeItems(tree, nullptr);
+    return roots.size() == 1 && roots[0].text == "RELOADED";
+  }));
+  EXPECT_EQ(v.TabCount(), 2);
+
+  // Close: the active report goes, with its tab.
+  v.Command(cmdCloseReport);
+  ASSERT_TRUE(WaitUntil([&] { return v.TabCount() == 1; }));
+  EXPECT_FALSE(IsWindow(report));
+  EXPECT_EQ(v.Tab(0).caption, "other.xml");
+  EXPECT_EQ(Lower(RecentEntries().front()), Lower(path));
   EXPECT_TRUE(v.Close());
 }
 

@@ -3,6 +3,7 @@
 // status bar, overview, and files that are not reports.
 #include <windows.h>
 #include <commctrl.h>
+#include <richedit.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "Scintilla.h"
 #include "TestHost.h"
 #include "Viewer.h"
+#include "WindowText.h"
 
 namespace {
 
@@ -63,6 +65,19 @@ std::wstring WindowText(HWND h) {
   GetWindowTextW(h, &text[0], n + 1);
   text.resize(static_cast<size_t>(n));
   return text;
+}
+
+// Text as the controls show it: as it is in wide-character windows, in the system's code page
+// (what it lacks replaced) in 8-bit ones.
+std::wstring Shown(const std::wstring& text) {
+  if (hxl::viewer::ui::WideWindows()) return text;
+  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string a(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &a[0], n, nullptr, nullptr);
+  int m = MultiByteToWideChar(CP_ACP, 0, a.data(), static_cast<int>(a.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(m > 0 ? m : 0), L'\0');
+  if (m > 0) MultiByteToWideChar(CP_ACP, 0, a.data(), static_cast<int>(a.size()), &w[0], m);
+  return w;
 }
 
 std::wstring Utf8(const std::string& s) {
@@ -178,12 +193,88 @@ class ViewerWindow : public ::testing::Test {
     host->Pump();
   }
 
+  // The source page is the source editor on the NT family, the system's rich edit control where
+  // the windows are of the 8-bit kind (run with HXL_VIEWER_ANSI_WINDOWS=1).
+  bool RichSource() const {
+    char name[64] = {};
+    GetClassNameA(Memo(), name, sizeof name);
+    return lstrcmpA(name, "Scintilla") != 0;
+  }
+
   std::string MemoText() const {
+    if (RichSource()) {
+      int n = GetWindowTextLengthA(Memo());
+      std::string ansi(static_cast<size_t>(n) + 1, '\0');
+      GetWindowTextA(Memo(), &ansi[0], n + 1);
+      ansi.resize(strlen(ansi.c_str()));
+      return FromAnsi(ansi);
+    }
     auto length = SendMessageW(Memo(), SCI_GETLENGTH, 0, 0);
     std::string text(static_cast<size_t>(length) + 1, '\0');
     SendMessageW(Memo(), SCI_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(&text[0]));
     text.resize(static_cast<size_t>(length));
     return text;
+  }
+
+  // UTF-8 text as the source page shows it: on the rich edit page in the system's code page (what
+  // it lacks replaced), every line ending one CR LF.
+  std::string AsShown(const std::string& utf8) const {
+    if (!RichSource()) return utf8;
+    std::string text = FromAnsi(ToAnsi(utf8)), out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' || text[i] == '\n') {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out += "\r\n";
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  }
+  // A byte offset of UTF-8 text as a position on the source page (the rich edit control counts
+  // characters, a line ending as one).
+  size_t Position(const std::string& utf8, size_t offset) const {
+    if (!RichSource()) return offset;
+    size_t n = 0;
+    for (size_t i = 0; i < offset && i < utf8.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(utf8[i]);
+      if ((c & 0xC0) == 0x80 || (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')) continue;
+      ++n;
+    }
+    return n;
+  }
+  std::pair<size_t, size_t> Selection() const {
+    if (RichSource()) {
+      CHARRANGE r{};
+      SendMessageA(Memo(), EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+      return {static_cast<size_t>(r.cpMin), static_cast<size_t>(r.cpMax)};
+    }
+    return {static_cast<size_t>(SendMessageW(Memo(), SCI_GETSELECTIONSTART, 0, 0)),
+            static_cast<size_t>(SendMessageW(Memo(), SCI_GETSELECTIONEND, 0, 0))};
+  }
+  void SetSelection(size_t from, size_t to) const {
+    if (RichSource()) {
+      CHARRANGE r{static_cast<LONG>(from), static_cast<LONG>(to)};
+      SendMessageA(Memo(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    } else {
+      SendMessageW(Memo(), SCI_SETSEL, from, static_cast<LPARAM>(to));
+    }
+  }
+  static std::string ToAnsi(const std::string& utf8) {
+    std::wstring w = Utf8(utf8);
+    int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string a(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &a[0], n, nullptr, nullptr);
+    return a;
+  }
+  static std::string FromAnsi(const std::string& ansi) {
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &w[0], n);
+    int m = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(m > 0 ? m : 0), '\0');
+    if (m > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &out[0], m, nullptr, nullptr);
+    return out;
   }
 };
 
@@ -221,13 +312,13 @@ TEST_F(ViewerWindow, ReportTextShowsRightInEveryDeclaredEncoding) {
     Open(path);
     ASSERT_TRUE(loaded) << error;
     HTREEITEM root = TreeView_GetRoot(Tree());
-    EXPECT_EQ(ItemText(root), std::wstring(L"PC-") + c.text);
-    EXPECT_EQ(WindowText(Item(idPC)), c.text);
+    EXPECT_EQ(ItemText(root), Shown(std::wstring(L"PC-") + c.text));
+    EXPECT_EQ(WindowText(Item(idPC)), Shown(c.text));
     Select(Child(root, L"Machine"));
     ASSERT_EQ(RowCount(), 1);
-    EXPECT_EQ(Cell(0, 2), c.text);
+    EXPECT_EQ(Cell(0, 2), Shown(c.text));
     Select(root);
-    EXPECT_NE(Utf8(MemoText()).find(std::wstring(L"\"PC-") + c.text + L"\""), std::wstring::npos);
+    EXPECT_NE(Utf8(MemoText()).find(Shown(std::wstring(L"\"PC-") + c.text + L"\"")), std::wstring::npos);
     TearDown();
     window = nullptr;
   }
@@ -276,7 +367,7 @@ TEST_F(ViewerWindow, TreeGridAndSourceOfAWriterReport) {
   EXPECT_EQ(Cell(3, 3), L"B");
   EXPECT_EQ(Status(0), L"Topic has 7 sections");
   std::string whole = MemoText();
-  EXPECT_EQ(whole.size(), bytes.size() + 6);  // six umlauts, two bytes each in UTF-8
+  if (!RichSource()) EXPECT_EQ(whole.size(), bytes.size() + 6);  // six umlauts, two bytes each in UTF-8
   EXPECT_EQ(whole.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\"", 0), 0u);
 
   // Overview header and summary.
@@ -303,13 +394,21 @@ TEST_F(ViewerWindow, StatusBarFollowsThePages) {
   EXPECT_EQ(Status(0), L"Line: 1:  Col: 1  Char: 60  Lines: 7  Selected: 0");
   // The gutter numbers lines as the status bar does, from 1 (Scintilla's own line numbers), and is
   // wide enough for the last one.
-  EXPECT_EQ(SendMessageW(Memo(), SCI_GETMARGINTYPEN, 0, 0), SC_MARGIN_NUMBER);
-  EXPECT_GE(SendMessageW(Memo(), SCI_GETMARGINWIDTHN, 0, 0),
-            SendMessageW(Memo(), SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<LPARAM>("7")));
-  SendMessageW(Memo(), SCI_SETSEL, 2, 7);  // "xml v" on the first line; the caret before "e"
+  if (!RichSource()) {
+    EXPECT_EQ(SendMessageW(Memo(), SCI_GETMARGINTYPEN, 0, 0), SC_MARGIN_NUMBER);
+    EXPECT_GE(SendMessageW(Memo(), SCI_GETMARGINWIDTHN, 0, 0),
+              SendMessageW(Memo(), SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<LPARAM>("7")));
+  }
+  SetSelection(2, 7);  // "xml v" on the first line; the caret before "e"
   host->Pump();
   EXPECT_EQ(Status(0), L"Line: 1:  Col: 8  Char: 101  Lines: 7  Selected: 5");
-  SendMessageW(Memo(), SCI_GOTOLINE, 6, 0);  // the empty last line: no character at the caret
+  // The empty last line: no character at the caret.
+  if (RichSource()) {
+    auto last = static_cast<size_t>(SendMessageA(Memo(), EM_LINEINDEX, 6, 0));
+    SetSelection(last, last);
+  } else {
+    SendMessageW(Memo(), SCI_GOTOLINE, 6, 0);
+  }
   host->Pump();
   EXPECT_EQ(Status(0), L"Line: 7:  Col: 1  Char: 0  Lines: 7  Selected: 0");
   // The overview page leaves the text as it was.
@@ -398,12 +497,13 @@ TEST_F(ViewerWindow, FilesThatAreNotReportsGiveAMessageAndShowTheirText) {
     EXPECT_EQ(WindowText(Item(idMachine)), L"Machine name");
     EXPECT_EQ(WindowText(Item(idPC)), L"Computer type");
     if (c.shown) {
-      EXPECT_EQ(MemoText(), c.bytes);
+      // (The rich edit page ends its text at a zero byte.)
+      if (!RichSource() || c.bytes.find('\0') == std::string::npos) EXPECT_EQ(MemoText(), AsShown(c.bytes));
       EXPECT_TRUE(IsWindowVisible(Memo()));
       EXPECT_EQ(SendMessageW(Item(idTabs), TCM_GETCURSEL, 0, 0), 2);
       EXPECT_EQ(Status(0).rfind(c.at, 0), 0u) << Status(0);
     } else {
-      EXPECT_EQ(SendMessageW(Memo(), SCI_GETLENGTH, 0, 0), 0);
+      EXPECT_EQ(MemoText(), "");
     }
     EXPECT_EQ(ReadAll(path), c.bytes);
     TearDown();
@@ -436,8 +536,10 @@ TEST_F(ViewerWindow, FaultPositionAgreesInMessageStatusBarAndGutter) {
     EXPECT_FALSE(loaded);
     EXPECT_NE(error.find(c.where), std::string::npos) << error;
     EXPECT_EQ(Status(0), c.status);
-    EXPECT_EQ(SendMessageW(Memo(), SCI_GETMARGINTYPEN, 0, 0), SC_MARGIN_NUMBER);  // Scintilla counts from 1
-    EXPECT_GT(SendMessageW(Memo(), SCI_GETMARGINWIDTHN, 0, 0), 0);
+    if (!RichSource()) {
+      EXPECT_EQ(SendMessageW(Memo(), SCI_GETMARGINTYPEN, 0, 0), SC_MARGIN_NUMBER);  // Scintilla counts from 1
+      EXPECT_GT(SendMessageW(Memo(), SCI_GETMARGINWIDTHN, 0, 0), 0);
+    }
     TearDown();
     window = nullptr;
   }
@@ -470,7 +572,7 @@ TEST_F(ViewerWindow, DeclaredEncodingsBeyondTheWritersNames) {
       MultiByteToWideChar(CP_ACP, 0, c.bytes, -1, buffer, 64);
       expected = buffer;
     }
-    EXPECT_EQ(WindowText(Item(idPC)), expected);
+    EXPECT_EQ(WindowText(Item(idPC)), Shown(expected));
     std::wstring overview = WindowText(Item(idOverview));
     std::wstring name(c.name, c.name + std::strlen(c.name));
     EXPECT_EQ(overview.find(name) != std::wstring::npos, c.note) << overview;
@@ -489,19 +591,19 @@ TEST_F(ViewerWindow, DeclaredEncodingsBeyondTheWritersNames) {
   Open(WriteTemp("ebcdic.xml", ebcdic));
   ASSERT_TRUE(loaded) << error;
   EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), L"EBCDIC");
-  EXPECT_EQ(WindowText(Item(idPC)), L"Caf\u00E9");
+  EXPECT_EQ(WindowText(Item(idPC)), Shown(L"Caf\u00E9"));
 }
 
 TEST_F(ViewerWindow, UnicodeFilesAndByteOrderMarks) {
   std::string utf8 = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><classes machine=\"\xC3\xA9t\xC3\xA9\"/>";
   Open(WriteTemp("utf8.xml", utf8));
   ASSERT_TRUE(loaded) << error;
-  EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), L"\u00E9t\u00E9");
+  EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), Shown(L"\u00E9t\u00E9"));
   TearDown();
   std::wstring w = L"\uFEFF<classes machine=\"\u65E5\"/>";
   Open(WriteTemp("utf16.xml", std::string(reinterpret_cast<const char*>(w.data()), w.size() * 2)));
   ASSERT_TRUE(loaded) << error;
-  EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), L"\u65E5");
+  EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), Shown(L"\u65E5"));
   TearDown();
 
   // A writer's report saved as UTF-16 without a byte-order mark, in both byte orders.
@@ -521,8 +623,8 @@ TEST_F(ViewerWindow, UnicodeFilesAndByteOrderMarks) {
     Open(WriteTemp("utf16-no-mark.xml", bytes));
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(ItemText(TreeView_GetRoot(Tree())), L"NOMARK");
-    EXPECT_EQ(WindowText(Item(idPC)), L"Caf\u00E9 \u20AC");
-    EXPECT_EQ(Utf8(MemoText()), wide);
+    EXPECT_EQ(WindowText(Item(idPC)), Shown(L"Caf\u00E9 \u20AC"));
+    EXPECT_EQ(Utf8(MemoText()), Utf8(AsShown(hxl::viewer::ui::Utf16ToUtf8(wide))));
     TearDown();
     window = nullptr;
   }
@@ -535,6 +637,7 @@ TEST_F(ViewerWindow, SourceFillsInTheBackground) {
   std::string path = WriteTemp("big.xml", text);
   window = host->Open(path, error, loaded, false);
   ASSERT_TRUE(loaded) << error;
+  if (RichSource()) GTEST_SKIP() << "the rich edit page is filled during the load, not in the background";
   HTREEITEM root = TreeView_GetRoot(Tree());
   Select(Child(root, L"CPU"));
   EXPECT_EQ(MemoText().rfind("<CPU", 0), 0u);
@@ -542,7 +645,7 @@ TEST_F(ViewerWindow, SourceFillsInTheBackground) {
   host->Pump();
   EXPECT_EQ(MemoText().rfind("<CPU", 0), 0u);  // the selected element's markup stays
   Select(root);
-  EXPECT_EQ(MemoText(), text);
+  EXPECT_EQ(MemoText(), AsShown(text));
   EXPECT_EQ(SendMessageW(Memo(), SCI_GETLEXER, 0, 0), 5);  // SCLEX_XML: coloured
   EXPECT_EQ(SendMessageW(Memo(), SCI_GETREADONLY, 0, 0), 1);
   TearDown();
@@ -555,4 +658,222 @@ TEST_F(ViewerWindow, SourceFillsInTheBackground) {
   }
   window = nullptr;
   EXPECT_EQ(ReadAll(path), text);
+}
+
+namespace {
+
+// A report with a collector, a section inside it, and rows to sort, copy and find.
+std::string BrowsingReport() {
+  return Report(0x0409, "BROWSE", {"<Display classname=\"TDisplay\">", Data("Adapter", "string", "Radeon\tX300"),
+                                   Data("Memory", "integer", "128", "MB"), Data("Driver", "string", "ati2dvag"),
+                                   "<section name=\"Modes\">", Data("Mode", "string", "1024x768"), "</section>",
+                                   "</Display>", "<!-- adapter notes: Radeon radeon -->"});
+}
+
+// Presses Ctrl+C in a list or tree of the window, as its control reports the key.
+void PressCopy(HWND window, HWND control, int id, bool tree) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  BYTE saved = keys[VK_CONTROL];
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  if (tree) {
+    NMTVKEYDOWN nm{};
+    nm.hdr = {control, static_cast<UINT_PTR>(id), static_cast<UINT>(TVN_KEYDOWN)};
+    nm.wVKey = 'C';
+    SendMessageW(window, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&nm));
+  } else {
+    NMLVKEYDOWN nm{};
+    nm.hdr = {control, static_cast<UINT_PTR>(id), static_cast<UINT>(LVN_KEYDOWN)};
+    nm.wVKey = 'C';
+    SendMessageW(window, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&nm));
+  }
+  keys[VK_CONTROL] = saved;
+  SetKeyboardState(keys);
+}
+
+// The clipboard's text in one of its forms (CF_TEXT: char, CF_UNICODETEXT: wchar_t).
+template <typename Char>
+std::basic_string<Char> ClipboardText(UINT format) {
+  std::basic_string<Char> text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(format))
+    if (auto* p = static_cast<const Char*>(GlobalLock(h))) {
+      text = p;
+      GlobalUnlock(h);
+    }
+  CloseClipboard();
+  return text;
+}
+std::wstring ClipboardWide() { return ClipboardText<wchar_t>(CF_UNICODETEXT); }
+std::string ClipboardAnsi() { return ClipboardText<char>(CF_TEXT); }
+
+}  // namespace
+
+// Collapsing the node that holds the selected one moves the selection up: grid, status bar and
+// source follow it, whether the user clicks the node's button or the node is collapsed for them.
+TEST_F(ViewerWindow, CollapsingASelectedNodesParentShowsTheParent) {
+  Open(WriteTemp("collapse.xml", BrowsingReport()));
+  ASSERT_TRUE(loaded) << error;
+  HTREEITEM root = TreeView_GetRoot(Tree());
+  HTREEITEM display = Child(root, L"Display");
+  ShowPage(1);
+  struct Case {
+    const char* how;
+    bool click;
+  } const cases[] = {{"button click", true}, {"collapse message", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Select(Child(display, L"Modes"));
+    ASSERT_EQ(Column(0), std::vector<std::wstring>{L"Mode"});
+    if (c.click) {
+      // The node's button: the leftmost point of its row that hits the button.
+      RECT text{};
+      *reinterpret_cast<HTREEITEM*>(&text) = display;
+      SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text));
+      int y = (text.top + text.bottom) / 2, x = -1;
+      for (int at = 0; at < text.left && x < 0; ++at) {
+        TVHITTESTINFO hit{};
+        hit.pt = POINT{at, y};
+        SendMessageW(Tree(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.flags & TVHT_ONITEMBUTTON) x = at;
+      }
+      ASSERT_GE(x, 0) << "no button found";
+      SendMessageW(Tree(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 2, y));
+      SendMessageW(Tree(), WM_LBUTTONUP, 0, MAKELPARAM(x + 2, y));
+    } else {
+      SendMessageW(Tree(), TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(display));
+    }
+    host->Pump();
+    ASSERT_EQ(TreeView_GetSelection(Tree()), display);
+    EXPECT_EQ(Status(0), L"Topic has 1 sections");
+    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"Adapter", L"Memory", L"Driver"}));
+    EXPECT_EQ(MemoText().rfind("<Display", 0), 0u);
+    TreeView_Expand(Tree(), display, TVE_EXPAND);
+  }
+}
+
+// The source page's right margin stands at column 130 of its text: the editor measures it in
+// blanks, so the face must be one whose blanks are as wide as its letters.
+TEST_F(ViewerWindow, SourceMarginStandsAtColumn130) {
+  Open(WriteTemp("margin.xml", BrowsingReport()));
+  ASSERT_TRUE(loaded) << error;
+  if (RichSource()) GTEST_SKIP() << "the rich edit page draws no right margin";
+  EXPECT_EQ(SendMessageW(Memo(), SCI_GETEDGEMODE, 0, 0), EDGE_LINE);
+  EXPECT_EQ(SendMessageW(Memo(), SCI_GETEDGECOLUMN, 0, 0), 130);
+  std::string blanks(130, ' '), letters(130, 'W'), dots(130, '.');
+  auto width = [&](const std::string& text) {
+    return SendMessageW(Memo(), SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<LPARAM>(text.c_str()));
+  };
+  EXPECT_GT(width(blanks), 0);
+  EXPECT_EQ(width(letters), width(blanks));
+  EXPECT_EQ(width(dots), width(blanks));
+}
+
+// Ctrl+C copies the selected grid rows as tab-separated lines (columns as the header shows them,
+// tabs inside a value made blanks), or the selected tree node's caption.
+TEST_F(ViewerWindow, CopyPutsSelectedRowsOnTheClipboardAsTabSeparatedText) {
+  Open(WriteTemp("copy.xml", BrowsingReport()));
+  ASSERT_TRUE(loaded) << error;
+  HTREEITEM display = Child(TreeView_GetRoot(Tree()), L"Display");
+  Select(display);
+  ASSERT_EQ(RowCount(), 3);
+  auto selectRows = [&](std::initializer_list<int> which) {
+    ListView_SetItemState(Grid(), -1, 0, LVIS_SELECTED);
+    for (int r : which) ListView_SetItemState(Grid(), r, LVIS_SELECTED, LVIS_SELECTED);
+  };
+  selectRows({0, 2});
+  PressCopy(window->Handle(), Grid(), idGrid, false);
+  EXPECT_EQ(ClipboardWide(), L"Adapter\tstring\tRadeon X300\t\r\nDriver\tstring\tati2dvag\t");
+  EXPECT_EQ(ClipboardAnsi(), "Adapter\tstring\tRadeon X300\t\r\nDriver\tstring\tati2dvag\t");
+  // Sorted rows are copied in the order shown.
+  ClickHeader(2);
+  selectRows({0, 1, 2});
+  PressCopy(window->Handle(), Grid(), idGrid, false);
+  EXPECT_EQ(ClipboardWide(), L"Memory\tinteger\t128\tMB\r\nDriver\tstring\tati2dvag\t\r\nAdapter\tstring\tRadeon X300\t");
+  PressCopy(window->Handle(), Tree(), idTree, true);
+  EXPECT_EQ(ClipboardWide(), L"Display");
+}
+
+// Find on the XML Source page: down from the selection, up from it, whole words, letter case;
+// no wrapping, and a miss leaves the selection where it was.
+TEST_F(ViewerWindow, FindSelectsMatchesOnTheSourcePage) {
+  Open(WriteTemp("find.xml", BrowsingReport()));
+  ASSERT_TRUE(loaded) << error;
+  std::string text = MemoText();
+  size_t first = text.find("Radeon"), second = text.find("Radeon", first + 1), lower = text.find("radeon");
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_NE(lower, std::string::npos);
+  auto selection = [&] { return Selection(); };
+  struct Step {
+    const char* what;
+    bool matchCase, wholeWord, down, found;
+    size_t start;
+  } const steps[] = {
+      {"Radeon", true, false, true, true, first},  {"Radeon", true, false, true, true, second},
+      {"Radeon", true, false, true, false, second}, {"Radeon", true, false, false, true, first},
+      {"radeon", false, false, true, true, second}, {"radeon", true, false, true, true, lower},
+      {"X30", false, true, false, false, lower},    {"X300", false, true, false, true, text.find("X300")},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.what) + (s.down ? " down" : " up"));
+    EXPECT_EQ(window->FindNext(s.what, s.matchCase, s.wholeWord, s.down), s.found);
+    EXPECT_EQ(selection().first, Position(text, s.start));
+    if (s.found) EXPECT_EQ(selection().second, Position(text, s.start + strlen(s.what)));
+  }
+  EXPECT_EQ(SendMessageW(Item(idTabs), TCM_GETCURSEL, 0, 0), 2);  // the page is shown
+  EXPECT_EQ(Status(0).rfind(L"Line: ", 0), 0u);
+}
+
+// Reload reads the file as it is now and keeps the page the user is on.
+TEST_F(ViewerWindow, ReloadReadsTheFileAgainOnTheSamePage) {
+  std::string path = WriteTemp("reload.xml", BrowsingReport());
+  Open(path);
+  ASSERT_TRUE(loaded) << error;
+  ShowPage(1);
+  Select(Child(Child(TreeView_GetRoot(Tree()), L"Display"), L"Modes"));
+  WriteTemp("reload.xml", Report(0x0409, "CHANGED", {"<CPU classname=\"TCPU\">", Data("Count", "integer", "4"), "</CPU>"}));
+  ASSERT_TRUE(window->Reload(error)) << error;
+  window->WaitForSource();  // the editor's text, and the file let go
+  host->Pump();
+  EXPECT_EQ(SendMessageW(Item(idTabs), TCM_GETCURSEL, 0, 0), 1);
+  HTREEITEM root = TreeView_GetRoot(Tree());
+  EXPECT_EQ(ItemText(root), L"CHANGED");
+  EXPECT_EQ(ChildTexts(root), std::vector<std::wstring>{L"CPU"});
+  EXPECT_EQ(RowCount(), 0);  // the old rows are gone with their node
+  EXPECT_EQ(WindowText(Item(idMachine)).rfind(L"CHANGED", 0), 0u);
+  EXPECT_NE(MemoText().find("CHANGED"), std::string::npos);
+  // A file that went away: the message, and the window stays.
+  DeleteFileA(path.c_str());
+  EXPECT_FALSE(window->Reload(error));
+  EXPECT_NE(error.find("Cannot open the file"), std::string::npos) << error;
+}
+
+// Where the program answers as the 95 family (the per-program version the 98 pass sets), or the
+// 8-bit kind is forced, the report window's controls are 8-bit ones and the XML Source page is
+// the rich edit control, read-only, coloured for a small text.
+TEST_F(ViewerWindow, WindowKindFollowsTheSystem) {
+  Open(WriteTemp("kind.xml", BrowsingReport()));
+  ASSERT_TRUE(loaded) << error;
+  const char* expected = std::getenv("HXL_EXPECT_WINDOW_KIND");
+  if (expected && std::string(expected) == "ansi") EXPECT_FALSE(hxl::viewer::ui::WideWindows());
+  // (Wine's common controls are wide-character windows whichever function created them: their
+  // notifications are what tells the kinds apart.)
+  LRESULT format = SendMessageA(Tree(), WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(window->Handle()), NF_REQUERY);
+  EXPECT_EQ(format, hxl::viewer::ui::WideWindows() ? NFR_UNICODE : NFR_ANSI);
+  EXPECT_EQ(RichSource(), !hxl::viewer::ui::WideWindows());
+  if (!RichSource()) return;
+  EXPECT_NE(GetWindowLongA(Memo(), GWL_STYLE) & ES_READONLY, 0);
+  // Colours: an element name in the markup colour, a comment grey.
+  std::string text = MemoText();
+  auto colourAt = [&](size_t offset) {
+    SetSelection(Position(text, offset), Position(text, offset) + 1);
+    CHARFORMATA format{};
+    format.cbSize = sizeof format;
+    SendMessageA(Memo(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    return format.crTextColor;
+  };
+  EXPECT_EQ(colourAt(text.find("Display")), RGB(0, 0, 128));
+  EXPECT_EQ(colourAt(text.find("adapter notes")), RGB(128, 128, 128));
+  EXPECT_EQ(colourAt(text.find("TDisplay")), RGB(0, 0, 255));
 }
