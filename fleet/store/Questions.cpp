@@ -25,9 +25,14 @@ std::string LikePattern(const std::string& text, bool contains) {
   return p;
 }
 
-void Fill(TStatement& q, TTable& t) {
+// The rows of a statement, `limit` at most (0: all): one more row than that marks the table cut.
+void Fill(TStatement& q, TTable& t, size_t limit = 0) {
   bool first = true;
   while (q.Step()) {
+    if (limit && t.rows.size() == limit) {
+      t.cut = true;
+      break;
+    }
     if (first && t.columns.empty())
       for (int c = 0; c < q.Columns(); ++c) t.columns.push_back(q.ColumnName(c));
     first = false;
@@ -40,7 +45,7 @@ void Fill(TStatement& q, TTable& t) {
 
 }  // namespace
 
-TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now) {
+TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now, size_t limit) {
   // The report each machine is judged by: its last collected by `at`; now, its last, whose values
   // the machine's row keeps (no join).
   std::string sql;
@@ -127,6 +132,10 @@ TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now) {
     binds.push_back({'t', IsoTime((at ? at : now) - static_cast<time_t>(f.notSeenDays) * 86400)});
   }
   sql += " ORDER BY lower(" + rName + "), m.id";
+  if (limit) {  // one row more than shown tells that the table is cut
+    sql += " LIMIT ?";
+    binds.push_back({'i', std::to_string(limit + 1)});
+  }
   auto q = store.Db().Prepare(sql);
   int i = 0;
   for (const auto& b : binds) {
@@ -137,7 +146,7 @@ TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now) {
   }
   TTable t;
   t.columns = {"id", "name", "collected", "os", "cpu", "memory_mb"};
-  Fill(*q, t);
+  Fill(*q, t, limit);
   return t;
 }
 
@@ -185,7 +194,7 @@ TTable ShowMachine(TStore& store, int64_t machine) {
   return t;
 }
 
-TTable Changes(TStore& store, time_t since, const std::string& area, int64_t machine) {
+TTable Changes(TStore& store, time_t since, const std::string& area, int64_t machine, size_t limit) {
   std::string sql =
       "SELECT c.collected AS collected, m.id AS machine_id, m.name AS machine, c.area AS area, c.name AS item,"
       " c.kind AS change, c.field AS field, c.old_value AS old, c.new_value AS new FROM change_log c"
@@ -193,14 +202,16 @@ TTable Changes(TStore& store, time_t since, const std::string& area, int64_t mac
   if (!area.empty()) sql += " AND c.area = ?";
   if (machine) sql += " AND c.machine_id = ?";
   sql += " ORDER BY c.collected, c.id";
+  if (limit) sql += " LIMIT ?";
   auto q = store.Db().Prepare(sql);
   int i = 1;
   q->BindText(i++, IsoTime(since));
   if (!area.empty()) q->BindText(i++, area);
   if (machine) q->BindInt(i++, machine);
+  if (limit) q->BindInt(i++, static_cast<int64_t>(limit + 1));
   TTable t;
   t.columns = {"collected", "machine_id", "machine", "area", "item", "change", "field", "old", "new"};
-  Fill(*q, t);
+  Fill(*q, t, limit);
   return t;
 }
 

@@ -1,9 +1,11 @@
 #include "Store.h"
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -60,19 +62,21 @@ std::map<std::string, std::string> FieldsOf(const std::string& text) {
   return fields;
 }
 
+// Stored reports are zstd frames (they carry their size). Stores written before hold zlib
+// streams after an 8-byte little-endian size; both are read.
 std::string Compress(const std::string& bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string out(8 + size, '\0');
-  const uint64_t n = bytes.size();
-  for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
-  if (compress2(reinterpret_cast<Bytef*>(&out[8]), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                static_cast<uLong>(bytes.size()), 1) != Z_OK)
-    throw TDbError("cannot compress a report");
-  out.resize(8 + size);
+  // One context for the whole run: making one per report costs more than compressing it.
+  static thread_local std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> cctx(ZSTD_createCCtx(), &ZSTD_freeCCtx);
+  std::string out(ZSTD_compressBound(bytes.size()), '\0');
+  const size_t n = cctx ? ZSTD_compressCCtx(cctx.get(), &out[0], out.size(), bytes.data(), bytes.size(), 1) : 0;
+  if (!cctx || ZSTD_isError(n)) throw TDbError("cannot compress a report");
+  out.resize(n);
   return out;
 }
 
-bool Decompress(const std::string& bytes, std::string& out) {
+namespace {
+
+bool DecompressZlib(const std::string& bytes, std::string& out) {
   if (bytes.size() < 8) return false;
   uint64_t n = 0;
   for (int i = 7; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
@@ -82,6 +86,18 @@ bool Decompress(const std::string& bytes, std::string& out) {
   const int rc = uncompress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(bytes.data() + 8),
                             static_cast<uLong>(bytes.size() - 8));
   return rc == Z_OK && size == n;
+}
+
+}  // namespace
+
+bool Decompress(const std::string& bytes, std::string& out) {
+  static const unsigned char kZstdMagic[4] = {0x28, 0xB5, 0x2F, 0xFD};
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), kZstdMagic, 4) != 0) return DecompressZlib(bytes, out);
+  const unsigned long long n = ZSTD_getFrameContentSize(bytes.data(), bytes.size());
+  if (n == ZSTD_CONTENTSIZE_UNKNOWN || n == ZSTD_CONTENTSIZE_ERROR || n > (1ull << 31)) return false;
+  out.assign(static_cast<size_t>(n), '\0');
+  const size_t got = ZSTD_decompress(n ? &out[0] : nullptr, out.size(), bytes.data(), bytes.size());
+  return !ZSTD_isError(got) && got == n;
 }
 
 namespace {
@@ -258,37 +274,58 @@ void TStore::UpdateSummary(int64_t machine) {
   updateSummary_->Run();
 }
 
+TReadReport ReadReport(const std::string& bytes, const std::string& fileName, time_t fileTime) {
+  TReadReport r;
+  r.hash = Sha256Hex(bytes);
+  r.fileName = fileName;
+  r.size = bytes.size();
+  if (!TimeFromFileName(fileName, r.collectedAt)) r.collectedAt = fileTime;
+  r.readable = ReadSnapshot(bytes, r.snapshot, r.reason);
+  if (r.readable) r.stored = Compress(bytes);
+  return r;
+}
+
+bool TStore::FindDuplicate(const std::string& hash, TImportResult& result) {
+  if (!hashExists_) hashExists_ = db_->Prepare("SELECT machine_id, id FROM report WHERE hash = ?");
+  hashExists_->BindText(1, hash);
+  const bool found = hashExists_->Step();
+  if (found) {
+    result.kind = ikDuplicate;
+    result.machine = hashExists_->Int(0);
+    result.report = hashExists_->Int(1);
+  }
+  hashExists_->Reset();
+  return found;
+}
+
+bool TStore::HasReport(const std::string& hash) {
+  TImportResult ignored;
+  return FindDuplicate(hash, ignored);
+}
+
 TImportResult TStore::Import(const std::string& bytes, const std::string& fileName, time_t fileTime) {
   TImportResult result;
-  const std::string hash = Sha256Hex(bytes);
-  if (!hashExists_) hashExists_ = db_->Prepare("SELECT machine_id, id FROM report WHERE hash = ?");
-  auto duplicate = [&]() {
-    hashExists_->BindText(1, hash);
-    const bool found = hashExists_->Step();
-    if (found) {
-      result.kind = ikDuplicate;
-      result.machine = hashExists_->Int(0);
-      result.report = hashExists_->Int(1);
-    }
-    hashExists_->Reset();
-    return found;
-  };
-  if (duplicate()) return result;
-  TSnapshot s;
-  if (!ReadSnapshot(bytes, s, result.reason)) {
+  if (FindDuplicate(Sha256Hex(bytes), result)) return result;  // known: not read again
+  return Import(ReadReport(bytes, fileName, fileTime));
+}
+
+TImportResult TStore::Import(const TReadReport& rr) {
+  TImportResult result;
+  if (FindDuplicate(rr.hash, result)) return result;
+  if (!rr.readable) {
     result.kind = ikUnreadable;
+    result.reason = rr.reason;
     return result;
   }
-  time_t collectedAt = 0;
-  if (!TimeFromFileName(fileName, collectedAt)) collectedAt = fileTime;
-  const std::string collected = IsoTime(collectedAt);
+  const TSnapshot& s = rr.snapshot;
+  const std::string& hash = rr.hash;
+  const std::string collected = IsoTime(rr.collectedAt);
   const std::string now = IsoTime(time(nullptr));
-  const std::string raw = Compress(bytes);
   const TJunkSet& junk = LoadJunk();
   const std::vector<TIdentityKey> keys = UsableIdentity(s.identity, junk);
 
   TTransaction tx(*db_);
-  if (duplicate()) return result;  // another importer loaded it meanwhile
+  if (FindDuplicate(hash, result)) return result;  // another importer loaded it meanwhile
   if (!lookupIdentity_) {
     lookupIdentity_ = db_->Prepare(
         "SELECT i.machine_id FROM machine_identity i JOIN machine m ON m.id = i.machine_id"
@@ -345,7 +382,7 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
   insertReport_->BindInt(2, machine);
   insertReport_->BindText(3, collected);
   insertReport_->BindText(4, now);
-  insertReport_->BindText(5, fileName);
+  insertReport_->BindText(5, rr.fileName);
   insertReport_->BindText(6, s.machineName);
   insertReport_->BindText(7, s.os);
   insertReport_->BindText(8, s.cpu);
@@ -355,12 +392,12 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
     insertReport_->BindNull(9);
   insertReport_->BindText(10, match.ambiguous ? match.rule + " (ambiguous)" : match.rule);
   insertReport_->BindText(11, match.value);
-  insertReport_->BindInt(12, static_cast<int64_t>(bytes.size()));
+  insertReport_->BindInt(12, static_cast<int64_t>(rr.size));
   insertReport_->Step();
   const int64_t report = insertReport_->Int(0);
   insertReport_->Reset();
   insertRaw_->BindInt(1, report);
-  insertRaw_->BindBlob(2, raw);
+  insertRaw_->BindBlob(2, rr.stored);
   insertRaw_->Run();
   const std::string reportText = std::to_string(report);
   for (const auto& a : s.areas) {
@@ -403,7 +440,21 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
     changes = static_cast<size_t>(q->Int(0));
   } else {
     changes = Apply(machine, report, collected, s).changes;
-    UpdateSummary(machine);
+    // The latest report: the machine's summary is this one's.
+    if (!setSummary_)
+      setSummary_ = db_->Prepare(
+          "UPDATE machine SET last_report = ?, last_collected = ?, name = ?, os = ?, cpu = ?, memory_mb = ? WHERE id = ?");
+    setSummary_->BindInt(1, report);
+    setSummary_->BindText(2, collected);
+    setSummary_->BindText(3, s.machineName);
+    setSummary_->BindText(4, s.os);
+    setSummary_->BindText(5, s.cpu);
+    if (s.memoryMB >= 0)
+      setSummary_->BindInt(6, s.memoryMB);
+    else
+      setSummary_->BindNull(6);
+    setSummary_->BindInt(7, machine);
+    setSummary_->Run();
   }
   tx.Commit();
   result.kind = first ? ikNew : changes ? ikChanged : ikUnchanged;

@@ -2,6 +2,7 @@
 // store itself on SQLite, over the project's real reports (tests/fixtures/fleet, tests/fixtures/viewer).
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -409,4 +410,30 @@ TEST_F(FleetStore, MachinesAreToldApartAndFollowed) {
 TEST(FleetStoreText, FieldsSurviveTheirStoredForm) {
   const std::map<std::string, std::string> f = {{"a\tb", "x\ny\\z"}, {"Empty", ""}, {"Uninstall", "C:\\x.exe -r\r"}};
   EXPECT_EQ(FieldsOf(FieldsText(f)), f);
+}
+
+TEST(FleetStoreText, StoredReportsComeBackInEveryStoredForm) {
+  const std::string report = Fixture("fleet/wine-xp.xml");
+  ASSERT_FALSE(report.empty());
+  std::string out;
+  // As stored now.
+  const std::string packed = Compress(report);
+  EXPECT_LT(packed.size(), report.size() / 3);
+  ASSERT_TRUE(Decompress(packed, out));
+  EXPECT_EQ(out, report);
+  ASSERT_TRUE(Decompress(Compress(""), out));
+  EXPECT_EQ(out, "");
+  // As stores made before kept them: the size in 8 bytes, little-endian, then a zlib stream.
+  uLongf size = compressBound(static_cast<uLong>(report.size()));
+  std::string legacy(8 + size, '\0');
+  for (int i = 0; i < 8; ++i) legacy[static_cast<size_t>(i)] = static_cast<char>((uint64_t{report.size()} >> (8 * i)) & 0xFF);
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(&legacy[8]), &size, reinterpret_cast<const Bytef*>(report.data()),
+                      static_cast<uLong>(report.size()), 1), Z_OK);
+  legacy.resize(8 + size);
+  ASSERT_TRUE(Decompress(legacy, out));
+  EXPECT_EQ(out, report);
+  // Damaged: cut short, or not a stored report at all.
+  for (const std::string& bad : {packed.substr(0, packed.size() / 2), legacy.substr(0, legacy.size() / 2),
+                                 std::string("\x28\xB5\x2F\xFD", 4), std::string("garbage bytes")})
+    EXPECT_FALSE(Decompress(bad, out)) << bad.size();
 }

@@ -81,6 +81,19 @@ hf export --format json machines | python3 -c 'import json,sys; d=json.load(sys.
   fail "export json"
 [ "$(hf export --format csv changes | head -1 | tr -d '\r')" = "collected,machine_id,machine,area,item,change,field,old,new" ] ||
   fail "export csv header"
+# Long answers: a terminal table stops at the limit and says so; csv and json hold every row unless
+# a limit is asked for, which standard error then tells; the rows shown are the first in order.
+out=$(hf --limit 5 machines)
+grep -q '^(the first 5 rows; more match' <<<"$out" && [ "$(grep -c '^[0-9]' <<<"$out")" = 5 ] ||
+  fail "machines --limit 5 said: $out"
+grep -q '^(30 rows)$' <<<"$(hf machines)" || fail "machines lists not 30 rows in a table"
+grep -q '^(30 rows)$' <<<"$(hf --limit 30 machines)" || fail "a limit the rows fit in is told as a cut"
+[ "$(hf --format csv --limit 5 changes 2>/dev/null | tail -n +2)" = "$(hf --format csv changes | tail -n +2 | head -5)" ] ||
+  fail "changes --limit 5 are not the first five changes"
+grep -q 'only the first 3 rows' <<<"$(hf export --format csv --limit 3 find --os Windows 2>&1 >/dev/null)" ||
+  fail "a cut export is not told"
+[ "$(hf export --format json find --os Windows | python3 -c 'import json,sys; print(len(json.load(sys.stdin)))')" = 30 ] ||
+  fail "export json is cut"
 if hf sql "DELETE FROM machine" >/dev/null 2>&1; then fail "sql wrote to the store"; fi
 [ "$(q 'SELECT count(*) FROM machine')" = 30 ] || fail "sql changed the store"
 if hf show NO-SUCH-PC >/dev/null 2>&1; then fail "show of an unknown machine succeeded"; fi
