@@ -352,7 +352,16 @@ int main(int argc, char** argv) {
 
   auto* identity = app.add_subcommand("identity", "identity review");
   identity->require_subcommand(1);
-  identity->add_subcommand("conflicts", "reports whose identity matched several machines, or was told apart");
+  bool settledToo = false;
+  auto* conflicts =
+      identity->add_subcommand("conflicts", "reports whose identity matched several machines, or was told apart");
+  conflicts->add_flag("--all", settledToo, "the settled ones too, and how (merged N, kept apart N)");
+  std::vector<int64_t> conflictIds;
+  auto* keepApart = identity->add_subcommand(
+      "keep-apart", "settle conflicts without a merge: the machines are distinct (undo: identity reopen)");
+  keepApart->add_option("CONFLICT", conflictIds, "conflict numbers (identity conflicts)")->required();
+  auto* reopen = identity->add_subcommand("reopen", "undo keep-apart: the conflict is open again");
+  reopen->add_option("CONFLICT", conflictIds, "conflict numbers")->required();
   std::vector<std::string> junkArgs;
   auto* junk = identity->add_subcommand("junk", "the values that identify no machine: list, or add KIND VALUE [WHY]");
   junk->add_option("ARGS", junkArgs, "nothing to list; add uuid|serial|mac|mac-prefix|name VALUE [WHY]");
@@ -373,17 +382,25 @@ int main(int argc, char** argv) {
   TFormat format = fmTable;
   ParseFormat(formatText, format);
   const size_t limit = limitRows >= 0 ? static_cast<size_t>(limitRows) : format == fmTable ? 1000 : 0;
+  // Wall time, and the processor time of this process (all its threads, user and system), which
+  // tells on a busy machine what the command itself cost.
   struct TTimer {
     bool on;
-    timespec start;
-    explicit TTimer(bool enabled) : on(enabled) { clock_gettime(CLOCK_MONOTONIC, &start); }
+    timespec start, cpuStart;
+    explicit TTimer(bool enabled) : on(enabled) {
+      clock_gettime(CLOCK_MONOTONIC, &start);
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+    }
+    static double Ms(const timespec& a, const timespec& b) {
+      return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+    }
     ~TTimer() {
       if (!on) return;
-      timespec end;
+      timespec end, cpuEnd;
       clock_gettime(CLOCK_MONOTONIC, &end);
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
       std::fflush(stdout);
-      std::fprintf(stderr, "time: %.1f ms\n",
-                   (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
+      std::fprintf(stderr, "time: %.1f ms, cpu %.1f ms\n", Ms(start, end), Ms(cpuStart, cpuEnd));
     }
   } timer(timeIt);
   try {
@@ -441,8 +458,21 @@ int main(int argc, char** argv) {
       }
       return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0 ? 0 : 1;
     } else if (app.got_subcommand(identity)) {
-      if (identity->got_subcommand("conflicts")) {
-        table = Conflicts(store);
+      if (identity->got_subcommand(conflicts)) {
+        table = Conflicts(store, settledToo);
+      } else if (identity->got_subcommand(keepApart)) {
+        for (int64_t c : conflictIds) {
+          const int64_t d = store.KeepApart(c);
+          std::printf("conflict %lld kept apart (decision %lld; undo: hxlfleet identity reopen %lld)\n",
+                      static_cast<long long>(c), static_cast<long long>(d), static_cast<long long>(c));
+        }
+        return 0;
+      } else if (identity->got_subcommand(reopen)) {
+        for (int64_t c : conflictIds) {
+          store.Reopen(c);
+          std::printf("conflict %lld is open again\n", static_cast<long long>(c));
+        }
+        return 0;
       } else if (identity->got_subcommand(junk)) {
         if (junkArgs.empty()) {
           table = ReadOnlySql(store.Db(), "SELECT kind, value, why FROM junk ORDER BY kind, value");

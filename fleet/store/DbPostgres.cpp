@@ -2,6 +2,7 @@
 // several machines load one report at a time each and never create a machine twice.
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -41,12 +42,14 @@ void Check(PGconn* conn, PGresult* r, const std::string& what) {
   throw TDbError("PostgreSQL: " + msg);
 }
 
-// '?' placeholders to $1, $2, ... (outside quoted text).
+// '?' placeholders to $1, $2, ..., and '?N' (a value used twice) to $N, outside quoted text.
 std::string Numbered(const std::string& sql, int& count) {
   std::string out;
   char quote = 0;
   count = 0;
-  for (char c : sql) {
+  int next = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
     if (quote) {
       if (c == quote) quote = 0;
       out += c;
@@ -54,7 +57,12 @@ std::string Numbered(const std::string& sql, int& count) {
       quote = c;
       out += c;
     } else if (c == '?') {
-      out += "$" + std::to_string(++count);
+      int n = 0;
+      while (i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])) && n < 1000)
+        n = n * 10 + (sql[++i] - '0');
+      if (!n) n = ++next;
+      if (n > count) count = n;
+      out += "$" + std::to_string(n);
     } else {
       out += c;
     }

@@ -233,13 +233,15 @@ TTable DiffReports(TStore& store, int64_t fromReport, int64_t toReport) {
   return t;
 }
 
-TTable Conflicts(TStore& store) {
-  auto q = store.Db().Prepare(
+TTable Conflicts(TStore& store, bool settled) {
+  auto q = store.Db().Prepare(std::string(
       "SELECT c.id AS id, r.collected AS collected, r.file_name AS file, c.machine_id AS kept_with, c.rule AS rule,"
-      " c.candidates AS candidates, c.reason AS reason FROM conflict c JOIN report r ON r.id = c.report_id"
-      " WHERE c.resolved IS NULL ORDER BY c.id");
+      " c.candidates AS candidates, c.reason AS reason") + (settled ? ", c.resolved AS settled" : "") +
+      " FROM conflict c JOIN report r ON r.id = c.report_id" + (settled ? "" : " WHERE c.resolved IS NULL") +
+      " ORDER BY c.id");
   TTable t;
   t.columns = {"id", "collected", "file", "kept_with", "rule", "candidates", "reason"};
+  if (settled) t.columns.push_back("settled");
   Fill(*q, t);
   return t;
 }

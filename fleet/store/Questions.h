@@ -30,7 +30,8 @@ TTable ShowMachine(TStore& store, int64_t machine);
 TTable Changes(TStore& store, time_t since, const std::string& area, int64_t machine, size_t limit = 0);
 // Differences between two reports of one machine (areas both hold).
 TTable DiffReports(TStore& store, int64_t fromReport, int64_t toReport);
-TTable Conflicts(TStore& store);
+// Open conflicts; with `settled`, those settled too, with how (merged N, kept apart N).
+TTable Conflicts(TStore& store, bool settled = false);
 // One statement of the user's, on a read-only connection.
 TTable ReadOnlySql(TDatabase& db, const std::string& sql);
 // Consistency of the store: one row per problem found.

@@ -46,6 +46,12 @@ const char* const kSchemaV1[] = {
     "CREATE TABLE merge_report (merge_id {BIG} NOT NULL, report_id {BIG} NOT NULL)",
 };
 
+// Version 2: decisions on conflicts other than a merge (two machines kept apart), each undoable.
+const char* const kSchemaV2[] = {
+    "CREATE TABLE identity_decision (id {ID}, conflict_id {BIG} NOT NULL, action TEXT NOT NULL, at TEXT NOT NULL,"
+    " undone TEXT)",
+};
+
 bool HasVersionTable(TDatabase& db) {
   auto q = db.Prepare(db.IsPostgres() ? "SELECT count(*) FROM information_schema.tables WHERE table_name = ?"
                                         " AND table_schema = current_schema()"
@@ -84,7 +90,16 @@ void EnsureSchema(TDatabase& db) {
     v->Run();
     version = 1;
   }
-  // Migrations from one version to the next go here, each in this transaction.
+  // Migrations from one version to the next, each in this transaction.
+  auto step = [&](int to, const char* const* sql, size_t count) {
+    if (version >= to) return;
+    for (size_t i = 0; i < count; ++i) db.Exec(Dialect(sql[i], db.IsPostgres()));
+    auto v = db.Prepare("INSERT INTO schema_version (version) VALUES (?)");
+    v->BindInt(1, to);
+    v->Run();
+    version = to;
+  };
+  step(2, kSchemaV2, sizeof kSchemaV2 / sizeof kSchemaV2[0]);
   tx.Commit();
 }
 

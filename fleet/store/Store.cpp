@@ -155,8 +155,10 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
     setDigest_ = db_->Prepare(
         "INSERT INTO area_state (machine_id, area, digest) VALUES (?, ?, ?)"
         " ON CONFLICT (machine_id, area) DO UPDATE SET digest = excluded.digest");
+    // Every item still held in an area the report holds was seen in it (one statement for all areas).
     touchArea_ = db_->Prepare(
-        "UPDATE item SET last_report = ? WHERE machine_id = ? AND area = ? AND removed_report IS NULL");
+        "UPDATE item SET last_report = ?1 WHERE machine_id = ?2 AND removed_report IS NULL AND last_report <> ?1"
+        " AND area IN (SELECT area FROM report_area WHERE report_id = ?1 AND state = 'present')");
     currentItems_ = db_->Prepare(
         "SELECT id, item_key, name, fields FROM item WHERE machine_id = ? AND area = ? AND removed_report IS NULL");
     items_ = std::make_unique<TBulkInsert>(
@@ -180,13 +182,7 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
     const std::string& area = a.first;
     const std::string digest = AreaDigest(s.items, area);
     auto known = digests.find(area);
-    if (known != digests.end() && known->second == digest) {
-      touchArea_->BindInt(1, report);
-      touchArea_->BindInt(2, machine);
-      touchArea_->BindText(3, area);
-      touchArea_->Run();
-      continue;
-    }
+    if (known != digests.end() && known->second == digest) continue;
     // The first time an area is seen on a machine is its baseline: items, no changes. Items of an
     // area are only ever written with its digest, so without one there are none to read.
     const bool silent = known == digests.end();
@@ -248,18 +244,15 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         changeItem_->Run();
       }
     }
-    if (!silent) {  // new items carry this report already
-      touchArea_->BindInt(1, report);
-      touchArea_->BindInt(2, machine);
-      touchArea_->BindText(3, area);
-      touchArea_->Run();
-    }
     setDigest_->BindInt(1, machine);
     setDigest_->BindText(2, area);
     setDigest_->BindText(3, digest);
     setDigest_->Run();
   }
   items_->Flush();  // the new items of every area in one statement
+  touchArea_->BindInt(1, report);
+  touchArea_->BindInt(2, machine);
+  touchArea_->Run();
   return counts;
 }
 
@@ -422,13 +415,27 @@ TImportResult TStore::Import(const TReadReport& rr) {
     }
     std::string candidates;
     for (int64_t c : match.candidates) candidates += (candidates.empty() ? "" : ",") + std::to_string(c);
+    // The same candidates by the same rule that a user kept apart before: settled by that decision.
+    std::string settled;
+    if (match.ambiguous) {
+      auto d = db_->Prepare(
+          "SELECT d.id FROM identity_decision d JOIN conflict c ON c.id = d.conflict_id WHERE d.action = 'keep-apart'"
+          " AND d.undone IS NULL AND c.rule = ? AND c.candidates = ? ORDER BY d.id DESC LIMIT 1");
+      d->BindText(1, match.rule);
+      d->BindText(2, candidates);
+      if (d->Step()) settled = "kept apart " + d->Text(0);
+    }
     auto q = db_->Prepare(
-        "INSERT INTO conflict (report_id, machine_id, rule, candidates, reason) VALUES (?, ?, ?, ?, ?)");
+        "INSERT INTO conflict (report_id, machine_id, rule, candidates, reason, resolved) VALUES (?, ?, ?, ?, ?, ?)");
     q->BindInt(1, report);
     q->BindInt(2, machine);
     q->BindText(3, match.rule);
     q->BindText(4, candidates);
     q->BindText(5, match.reason);
+    if (settled.empty())
+      q->BindNull(6);
+    else
+      q->BindText(6, settled);
     q->Run();
   }
   size_t changes = 0;
@@ -571,6 +578,10 @@ void TStore::Split(int64_t mergeId) {
   done->BindText(1, IsoTime(time(nullptr)));
   done->BindInt(2, mergeId);
   done->Run();
+  // The conflicts the merge settled are open again.
+  auto reopen = db_->Prepare("UPDATE conflict SET resolved = NULL WHERE resolved = ?");
+  reopen->BindText(1, "merged " + std::to_string(mergeId));
+  reopen->Run();
   Rebuild(merged);
   Rebuild(kept);
   tx.Commit();
@@ -580,6 +591,46 @@ int64_t TStore::LastMergeInto(int64_t machine) {
   auto q = db_->Prepare("SELECT max(id) FROM merge_log WHERE kept_id = ? AND undone IS NULL");
   q->BindInt(1, machine);
   return q->Step() && !q->IsNull(0) ? q->Int(0) : 0;
+}
+
+int64_t TStore::KeepApart(int64_t conflict) {
+  TTransaction tx(*db_);
+  auto open = db_->Prepare("SELECT count(*) FROM conflict WHERE id = ? AND resolved IS NULL");
+  open->BindInt(1, conflict);
+  if (!(open->Step() && open->Int(0))) throw TDbError("no open conflict " + std::to_string(conflict));
+  auto log = db_->Prepare(
+      "INSERT INTO identity_decision (conflict_id, action, at) VALUES (?, 'keep-apart', ?) RETURNING id");
+  log->BindInt(1, conflict);
+  log->BindText(2, IsoTime(time(nullptr)));
+  log->Step();
+  const int64_t id = log->Int(0);
+  log->Reset();
+  auto mark = db_->Prepare("UPDATE conflict SET resolved = ? WHERE id = ?");
+  mark->BindText(1, "kept apart " + std::to_string(id));
+  mark->BindInt(2, conflict);
+  mark->Run();
+  tx.Commit();
+  return id;
+}
+
+void TStore::Reopen(int64_t conflict) {
+  TTransaction tx(*db_);
+  auto q = db_->Prepare(
+      "SELECT d.id FROM identity_decision d JOIN conflict c ON c.id = d.conflict_id WHERE c.id = ?"
+      " AND d.undone IS NULL AND c.resolved = 'kept apart ' || d.id");
+  q->BindInt(1, conflict);
+  if (!q->Step()) throw TDbError("conflict " + std::to_string(conflict) + " was not kept apart (a merge is undone by split)");
+  const int64_t decision = q->Int(0);
+  q->Reset();
+  auto undo = db_->Prepare("UPDATE identity_decision SET undone = ? WHERE id = ?");
+  undo->BindText(1, IsoTime(time(nullptr)));
+  undo->BindInt(2, decision);
+  undo->Run();
+  // The conflict, and those of later reports that the decision settled, are open again.
+  auto reopen = db_->Prepare("UPDATE conflict SET resolved = NULL WHERE resolved = ?");
+  reopen->BindText(1, "kept apart " + std::to_string(decision));
+  reopen->Run();
+  tx.Commit();
 }
 
 }  // namespace hxl::fleet

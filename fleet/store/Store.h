@@ -73,6 +73,11 @@ class TStore {
   void Split(int64_t mergeId);
   // The last merge into a machine that is not undone, 0 when none.
   int64_t LastMergeInto(int64_t machine);
+  // A conflict settled without a merge: the report's machine and the candidates are machines of
+  // their own. Recorded (the decision's number is returned) and undone by Reopen. Later reports
+  // that match the same candidates by the same rule are listed as settled by this decision.
+  int64_t KeepApart(int64_t conflict);
+  void Reopen(int64_t conflict);
 
   // Recomputes a machine's items and change log from its stored reports in collection order.
   void Rebuild(int64_t machine);

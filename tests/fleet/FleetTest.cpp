@@ -391,10 +391,12 @@ TEST_F(FleetStore, MachinesAreToldApartAndFollowed) {
   ASSERT_EQ(conflicts.rows.size(), 1u);
   EXPECT_EQ(conflicts.rows[0][5], std::to_string(c.machine));
   EXPECT_NE(conflicts.rows[0][6].find("another uuid"), std::string::npos) << conflicts.rows[0][6];
-  // Merging them resolves it; the merge and its split are reversible.
+  // Merging them resolves it; the merge and its split are reversible, and the split opens the
+  // conflict again.
   const int64_t mergeNew = store_->Merge(e.machine, c.machine);
   EXPECT_TRUE(Conflicts(*store_).rows.empty());
   store_->Split(mergeNew);
+  EXPECT_EQ(Conflicts(*store_).rows.size(), 1u);
   // Merge and split are reversible.
   const int64_t merge = store_->Merge(a.machine, b.machine);
   EXPECT_EQ(FindMachines(*store_, TFilters(), 0, 0).rows.size(), 3u);
@@ -405,6 +407,50 @@ TEST_F(FleetStore, MachinesAreToldApartAndFollowed) {
   std::string raw;
   ASSERT_TRUE(Decompress(store_->RawReport(c.report), raw));
   EXPECT_EQ(raw, base_);
+}
+
+TEST_F(FleetStore, ConflictsAreKeptApartReversibly) {
+  // Two machines named LAB-C with their own firmware UUIDs, then reports of that name without a
+  // UUID or serial: the name matches both.
+  auto report = [&](const std::string& uuid, const std::vector<std::string>& programs) {
+    std::string r = Replace(base_, "machine=\"PC-1\"", "machine=\"LAB-C\"");
+    r = Replace(r, "CZC214446Z", "To Be Filled By O.E.M.");
+    return WithSoftware(Replace(r, "30D3F1747F5D11E1BBDA5F0D3DBC082E", uuid), programs);
+  };
+  const auto x = store_->Import(report("11111111222233334444555555555555", {}), "LAB-C_20260105-080000.xml", 0);
+  const auto y = store_->Import(report("66666666777788889999AAAAAAAAAAAA", {}), "LAB-C_20260105-090000.xml", 0);
+  ASSERT_EQ(y.kind, ikNew);
+  ASSERT_NE(x.machine, y.machine);
+  const std::string noUuid = "03000200040005000006000700080009";
+  const auto z = store_->Import(report(noUuid, {"Tool 1.0"}), "LAB-C_20260106-080000.xml", 0);
+  EXPECT_TRUE(z.conflict);
+  TTable open = Conflicts(*store_);
+  ASSERT_EQ(open.rows.size(), 2u);  // y told apart from x, and z matching both
+  const int64_t told = std::stoll(open.rows[0][0]), ambiguous = std::stoll(open.rows[1][0]);
+  EXPECT_EQ(open.rows[1][5], std::to_string(x.machine) + "," + std::to_string(y.machine));
+  // Kept apart: settled and recorded; the machines stay as they are.
+  const int64_t d1 = store_->KeepApart(told), d2 = store_->KeepApart(ambiguous);
+  EXPECT_NE(d1, d2);
+  EXPECT_TRUE(Conflicts(*store_).rows.empty());
+  TTable all = Conflicts(*store_, true);
+  ASSERT_EQ(all.rows.size(), 2u);
+  EXPECT_EQ(all.rows[1].back(), "kept apart " + std::to_string(d2));
+  EXPECT_EQ(FindMachines(*store_, TFilters(), 0, 0).rows.size(), 2u);
+  EXPECT_THROW(store_->KeepApart(told), TDbError);  // settled already
+  // A later report matching the same machines by the same rule is settled by that decision.
+  const auto w = store_->Import(report(noUuid, {"Tool 1.1"}), "LAB-C_20260107-080000.xml", 0);
+  EXPECT_TRUE(w.conflict);
+  all = Conflicts(*store_, true);
+  ASSERT_EQ(all.rows.size(), 3u);
+  EXPECT_EQ(all.rows[2].back(), "kept apart " + std::to_string(d2));
+  EXPECT_TRUE(Conflicts(*store_).rows.empty());
+  // Undone: the conflict and those its decision settled are open again; the other stays settled.
+  store_->Reopen(ambiguous);
+  open = Conflicts(*store_);
+  ASSERT_EQ(open.rows.size(), 2u);
+  EXPECT_EQ(open.rows[0][0], std::to_string(ambiguous));
+  EXPECT_THROW(store_->Reopen(ambiguous), TDbError);
+  EXPECT_TRUE(Check(*store_).rows.empty());
 }
 
 TEST(FleetStoreText, FieldsSurviveTheirStoredForm) {

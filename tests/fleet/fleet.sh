@@ -111,6 +111,23 @@ hf identity split PC-00002 >/dev/null
 [ "$(hf --format csv machines | tail -n +2 | wc -l)" = 30 ] || fail "after a split: not 30 machines"
 hf check >/dev/null || fail "check after a split: $(hf check)"
 if hf identity split "$merge" >/dev/null 2>&1; then fail "a merge was undone twice"; fi
+# Another machine under PC-00001's name (its own UUID and serial): a machine of its own, listed for
+# review; kept apart, recorded, and open again when that is undone.
+mkdir -p "$work/twin"
+sed -e 's/<data name="UUID" type="string">[0-9A-F]*</<data name="UUID" type="string">0123456789ABCDEF0123456789ABCDEF</' \
+  -e '0,/<data name="Serial" type="string">[^<]*</s//<data name="Serial" type="string">TWIN-0001</' \
+  "$(ls "$work/fleet"/PC-00001_* | tail -1)" >"$work/twin/PC-00001_20260201-080000.xml"
+grep -q '^new 1,' <<<"$(hf import "$work/twin")" || fail "the twin is not a machine of its own"
+conflict=$(hf --format csv identity conflicts | tr -d '\r' | grep 'twin' | cut -d, -f1)
+[ -n "$conflict" ] || fail "the twin is not listed for review: $(hf identity conflicts)"
+grep -q "^conflict $conflict kept apart (decision [0-9]*;" <<<"$(hf identity keep-apart "$conflict")" || fail "keep-apart"
+[ -z "$(hf --format csv identity conflicts | tail -n +2)" ] || fail "a conflict kept apart is still open"
+grep -q ",kept apart [0-9]*$" <<<"$(hf --format csv identity conflicts --all | tr -d '\r')" || fail "the decision is not listed"
+if hf identity keep-apart "$conflict" >/dev/null 2>&1; then fail "a conflict was kept apart twice"; fi
+hf identity reopen "$conflict" >/dev/null || fail "reopen"
+[ "$(hf --format csv identity conflicts | tail -n +2 | cut -d, -f1)" = "$conflict" ] || fail "reopen: not open again"
+[ "$(hf --format csv machines | tail -n +2 | wc -l)" = 31 ] || fail "keep-apart and reopen changed the machines"
+hf check >/dev/null || fail "check after keep-apart: $(hf check)"
 # A serial a new batch of boards shares, added to the junk table by hand: no longer an identity.
 hf identity junk add serial "$(q "SELECT value FROM machine_identity WHERE kind = 'serial' LIMIT 1")" "batch of boards" >/dev/null
 grep -q 'batch of boards' <<<"$(hf identity junk)" || fail "identity junk does not list the value added"
