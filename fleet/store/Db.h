@@ -37,6 +37,10 @@ class TStatement {
   virtual std::string Blob(int column) = 0;
   // Runs to the end (for statements without rows); returns the rows changed.
   virtual int64_t Run() = 0;
+  // A write whose outcome nothing waits for: run now, or sent on and finished before the next
+  // statement whose rows are read, the next command or the commit, where a failure of it throws.
+  // The values are taken at once; the statement can be bound again straight away.
+  virtual void RunDeferred() { Run(); }
 };
 
 class TDatabase {

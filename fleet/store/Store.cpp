@@ -144,7 +144,7 @@ void TStore::AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys)
     addIdentity_->BindInt(1, machine);
     addIdentity_->BindText(2, k.kind);
     addIdentity_->BindText(3, k.value);
-    addIdentity_->Run();
+    addIdentity_->RunDeferred();
   }
 }
 
@@ -211,7 +211,7 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
       if (c.kind == "removed") {
         removeItem_->BindInt(1, report);
         removeItem_->BindInt(2, stored[c.key].id);
-        removeItem_->Run();
+        removeItem_->RunDeferred();
       } else if (c.kind == "changed") {
         changedKeys.insert(c.key);
       }
@@ -226,7 +226,7 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         insertChange_->BindText(8, c.field);
         insertChange_->BindText(9, c.oldValue);
         insertChange_->BindText(10, c.newValue);
-        insertChange_->Run();
+        insertChange_->RunDeferred();
         ++counts.changes;
       }
     }
@@ -241,18 +241,18 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         changeItem_->BindText(2, it.name);
         changeItem_->BindText(3, Lower(it.name));
         changeItem_->BindInt(4, st->second.id);
-        changeItem_->Run();
+        changeItem_->RunDeferred();
       }
     }
     setDigest_->BindInt(1, machine);
     setDigest_->BindText(2, area);
     setDigest_->BindText(3, digest);
-    setDigest_->Run();
+    setDigest_->RunDeferred();
   }
   items_->Flush();  // the new items of every area in one statement
   touchArea_->BindInt(1, report);
   touchArea_->BindInt(2, machine);
-  touchArea_->Run();
+  touchArea_->RunDeferred();
   return counts;
 }
 
@@ -391,7 +391,7 @@ TImportResult TStore::Import(const TReadReport& rr) {
   insertReport_->Reset();
   insertRaw_->BindInt(1, report);
   insertRaw_->BindBlob(2, rr.stored);
-  insertRaw_->Run();
+  insertRaw_->RunDeferred();
   const std::string reportText = std::to_string(report);
   for (const auto& a : s.areas) {
     const std::string state = StateName(a.second);
@@ -461,7 +461,7 @@ TImportResult TStore::Import(const TReadReport& rr) {
     else
       setSummary_->BindNull(6);
     setSummary_->BindInt(7, machine);
-    setSummary_->Run();
+    setSummary_->RunDeferred();
   }
   tx.Commit();
   result.kind = first ? ikNew : changes ? ikChanged : ikUnchanged;
