@@ -46,10 +46,21 @@ const char* const kSchemaV1[] = {
     "CREATE TABLE merge_report (merge_id {BIG} NOT NULL, report_id {BIG} NOT NULL)",
 };
 
-// Version 2: decisions on conflicts other than a merge (two machines kept apart), each undoable.
+// Version 2: decisions on conflicts other than a merge (two machines kept apart), each undoable;
+// the last report that held an area kept on the area's row, so that an item's row is written when
+// it is added, changed or removed, not for every report. item.last_report is exact for removed
+// items and the report of the last change for held ones; item_seen gives every item's last report.
 const char* const kSchemaV2[] = {
     "CREATE TABLE identity_decision (id {ID}, conflict_id {BIG} NOT NULL, action TEXT NOT NULL, at TEXT NOT NULL,"
     " undone TEXT)",
+    "ALTER TABLE area_state ADD COLUMN last_report {BIG}",
+    "UPDATE area_state SET last_report = (SELECT r.id FROM report r JOIN report_area a ON a.report_id = r.id"
+    " WHERE r.machine_id = area_state.machine_id AND a.area = area_state.area AND a.state = 'present'"
+    " ORDER BY r.collected DESC, r.id DESC LIMIT 1)",
+    "CREATE VIEW item_seen AS SELECT i.id, i.machine_id, i.area, i.item_key, i.name, i.fields, i.first_report,"
+    " CASE WHEN i.removed_report IS NULL THEN coalesce(s.last_report, i.last_report) ELSE i.last_report END"
+    " AS last_report, i.removed_report FROM item i LEFT JOIN area_state s ON s.machine_id = i.machine_id"
+    " AND s.area = i.area",
 };
 
 bool HasVersionTable(TDatabase& db) {

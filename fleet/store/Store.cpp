@@ -151,13 +151,14 @@ void TStore::AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys)
 TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std::string& collected, const TSnapshot& s) {
   TAppliedCounts counts;
   if (!areaDigest_) {
-    areaDigest_ = db_->Prepare("SELECT area, digest FROM area_state WHERE machine_id = ?");
+    areaDigest_ = db_->Prepare("SELECT area, digest, last_report FROM area_state WHERE machine_id = ?");
     setDigest_ = db_->Prepare(
         "INSERT INTO area_state (machine_id, area, digest) VALUES (?, ?, ?)"
         " ON CONFLICT (machine_id, area) DO UPDATE SET digest = excluded.digest");
-    // Every item still held in an area the report holds was seen in it (one statement for all areas).
+    // Every item still held in an area the report holds was seen in it: the area's row says so
+    // (the items' rows are not rewritten for each report; the view item_seen joins the two).
     touchArea_ = db_->Prepare(
-        "UPDATE item SET last_report = ?1 WHERE machine_id = ?2 AND removed_report IS NULL AND last_report <> ?1"
+        "UPDATE area_state SET last_report = ?1 WHERE machine_id = ?2"
         " AND area IN (SELECT area FROM report_area WHERE report_id = ?1 AND state = 'present')");
     currentItems_ = db_->Prepare(
         "SELECT id, item_key, name, fields FROM item WHERE machine_id = ? AND area = ? AND removed_report IS NULL");
@@ -166,15 +167,20 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         std::vector<std::string>{"machine_id", "area", "item_key", "name", "name_lc", "fields", "first_report",
                                  "last_report"},
         "itttttii");
-    removeItem_ = db_->Prepare("UPDATE item SET removed_report = ? WHERE id = ?");
-    changeItem_ = db_->Prepare("UPDATE item SET fields = ?, name = ?, name_lc = ? WHERE id = ?");
+    // A removed item was last seen in the area's last report before this one.
+    removeItem_ = db_->Prepare("UPDATE item SET removed_report = ?, last_report = coalesce(?, last_report) WHERE id = ?");
+    changeItem_ = db_->Prepare("UPDATE item SET fields = ?, name = ?, name_lc = ?, last_report = ? WHERE id = ?");
     insertChange_ = db_->Prepare(
         "INSERT INTO change_log (machine_id, report_id, collected, area, item_key, name, kind, field, old_value,"
         " new_value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   }
   std::map<std::string, std::string> digests;
   areaDigest_->BindInt(1, machine);
-  while (areaDigest_->Step()) digests[areaDigest_->Text(0)] = areaDigest_->Text(1);
+  std::map<std::string, int64_t> lastSeen;  // area -> the last report that held it
+  while (areaDigest_->Step()) {
+    digests[areaDigest_->Text(0)] = areaDigest_->Text(1);
+    if (!areaDigest_->IsNull(2)) lastSeen[areaDigest_->Text(0)] = areaDigest_->Int(2);
+  }
   areaDigest_->Reset();
 
   for (const auto& a : s.areas) {
@@ -210,7 +216,11 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
     for (const TChange& c : changes) {
       if (c.kind == "removed") {
         removeItem_->BindInt(1, report);
-        removeItem_->BindInt(2, stored[c.key].id);
+        if (lastSeen.count(area))
+          removeItem_->BindInt(2, lastSeen[area]);
+        else
+          removeItem_->BindNull(2);
+        removeItem_->BindInt(3, stored[c.key].id);
         removeItem_->RunDeferred();
       } else if (c.kind == "changed") {
         changedKeys.insert(c.key);
@@ -240,7 +250,8 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         changeItem_->BindText(1, FieldsText(it.fields));
         changeItem_->BindText(2, it.name);
         changeItem_->BindText(3, Lower(it.name));
-        changeItem_->BindInt(4, st->second.id);
+        changeItem_->BindInt(4, report);
+        changeItem_->BindInt(5, st->second.id);
         changeItem_->RunDeferred();
       }
     }

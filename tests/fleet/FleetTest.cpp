@@ -352,6 +352,20 @@ TEST_F(FleetStore, HistoryOfOneMachine) {
   f.memoryBelowMB = 1;
   EXPECT_EQ(FindMachines(*store_, f, 0, 0).rows.size(), 0u);
   EXPECT_TRUE(Check(*store_).rows.empty());
+
+  // Each item's first and last snapshot: the last that held its area, not one that lacked it.
+  EXPECT_EQ(Load(WithSoftware(base_, {"WinZip 9.0"}), "20260209-080000").kind, ikChanged);
+  const TTable spans = ReadOnlySql(
+      store_->Db(),
+      "SELECT s.area, s.name, f.collected, l.collected, x.collected FROM item_seen s JOIN report f ON f.id ="
+      " s.first_report JOIN report l ON l.id = s.last_report LEFT JOIN report x ON x.id = s.removed_report"
+      " WHERE s.area IN ('software', 'os') ORDER BY 1, 2");
+  const std::vector<std::vector<std::string>> expected = {
+      {"os", "os", "2026-01-05T08:00:00Z", "2026-02-09T08:00:00Z", ""},
+      {"software", "Adobe Reader", "2026-01-05T08:00:00Z", "2026-01-19T08:00:00Z", "2026-02-09T08:00:00Z"},
+      {"software", "WinZip", "2026-01-05T08:00:00Z", "2026-02-09T08:00:00Z", ""},
+  };
+  EXPECT_EQ(spans.rows, expected);
 }
 
 TEST_F(FleetStore, MachinesAreToldApartAndFollowed) {
