@@ -64,7 +64,8 @@ class TDatabase {
 // `readOnly`).
 std::unique_ptr<TDatabase> OpenDatabase(const std::string& location, bool readOnly);
 
-// The schema's dialect words: {ID} the auto-numbered key, {BLOB} bytes, {BIG} 64-bit integers.
+// The schema's dialect words: {ID} the auto-numbered key, {BLOB} bytes, {BIG} 64-bit integers,
+// {REAL} 8-byte floating point.
 std::string Dialect(const std::string& sql, bool postgres);
 
 // Rows for one table, inserted together: on PostgreSQL one statement over arrays (one round trip

@@ -393,6 +393,7 @@ std::string Dialect(const std::string& sql, bool postgres) {
       {"{ID}", "INTEGER PRIMARY KEY", "BIGSERIAL PRIMARY KEY"},
       {"{BLOB}", "BLOB", "BYTEA"},
       {"{BIG}", "INTEGER", "BIGINT"},
+      {"{REAL}", "REAL", "DOUBLE PRECISION"},
   };
   std::string out = sql;
   for (const auto& w : kWords) {

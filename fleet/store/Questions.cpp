@@ -76,8 +76,8 @@ TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now, siz
     return std::string(" AND i.name_lc LIKE ? ESCAPE '\\'");
   };
   auto heldAt = [&](const std::string& name) {
-    if (!at)  // now: the items not removed
-      return "m.id IN (SELECT i.machine_id FROM item i WHERE i.area = 'software'" + nameTest(name) +
+    if (!at)  // now: the items not removed. '+' keeps the machines read in name order (a limit stops early)
+      return "+m.id IN (SELECT i.machine_id FROM item i WHERE i.area = 'software'" + nameTest(name) +
              " AND i.removed_report IS NULL)";
     return "EXISTS (SELECT 1 FROM item i JOIN report fr ON fr.id = i.first_report LEFT JOIN report xr"
            " ON xr.id = i.removed_report WHERE i.machine_id = m.id AND i.area = 'software'" +
@@ -107,12 +107,16 @@ TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now, siz
     bindName(h);
   }
   // Readings by their value index: the reports with a volume below the limit.
+  // Now: the lowest free space the machine's row keeps.
   if (f.freeBelowBytes >= 0) {
-    sql += " AND " + rId + " IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreeSpace' AND v.value < ?)";
+    sql += at ? " AND " + rId + " IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreeSpace' AND v.value < ?)"
+              : std::string(" AND m.free_bytes_min < ?");
     binds.push_back({'r', std::to_string(f.freeBelowBytes)});
   }
   if (f.freeBelowPercent >= 0) {
-    sql += " AND " + rId + " IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreePercent' AND v.value < ?)";
+    sql += at ? " AND " + rId +
+                    " IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreePercent' AND v.value < ?)"
+              : std::string(" AND m.free_percent_min < ?");
     binds.push_back({'r', std::to_string(f.freeBelowPercent)});
   }
   if (!f.os.empty()) {
@@ -279,6 +283,11 @@ TTable Check(TStore& store) {
        " HAVING count(*) > 1"},
       {"change of a missing report",
        "SELECT c.id FROM change_log c LEFT JOIN report r ON r.id = c.report_id WHERE r.id IS NULL"},
+      {"machine whose lowest free space is not its last report's",
+       "SELECT m.id FROM machine m WHERE m.merged_into IS NULL AND (m.free_bytes_min IS DISTINCT FROM (SELECT"
+       " min(v.value) FROM measurement v WHERE v.report_id = m.last_report AND v.name = 'FreeSpace') OR"
+       " m.free_percent_min IS DISTINCT FROM (SELECT min(v.value) FROM measurement v WHERE v.report_id ="
+       " m.last_report AND v.name = 'FreePercent'))"},
       {"machine with items but no area state",
        "SELECT DISTINCT i.machine_id FROM item i WHERE NOT EXISTS (SELECT 1 FROM area_state s WHERE"
        " s.machine_id = i.machine_id AND s.area = i.area)"},

@@ -47,7 +47,7 @@ const char* const kSchemaV1[] = {
 };
 
 // Version 2: decisions on conflicts other than a merge (two machines kept apart), each undoable;
-// the last report that held an area kept on the area's row, so that an item's row is written when
+// the last report that held an area kept on the area's row, the lowest free space on the machine's, so that an item's row is written when
 // it is added, changed or removed, not for every report. item.last_report is exact for removed
 // items and the report of the last change for held ones; item_seen gives every item's last report.
 const char* const kSchemaV2[] = {
@@ -57,6 +57,15 @@ const char* const kSchemaV2[] = {
     "UPDATE area_state SET last_report = (SELECT r.id FROM report r JOIN report_area a ON a.report_id = r.id"
     " WHERE r.machine_id = area_state.machine_id AND a.area = area_state.area AND a.state = 'present'"
     " ORDER BY r.collected DESC, r.id DESC LIMIT 1)",
+    // The lowest free space of a fixed volume in the machine's last report, beside its memory: the
+    // question "free space below" answered from the machine's row.
+    "ALTER TABLE machine ADD COLUMN free_bytes_min {REAL}",
+    "ALTER TABLE machine ADD COLUMN free_percent_min {REAL}",
+    // Readings in 8 bytes on PostgreSQL too, where REAL has 4 (free space in bytes lost digits).
+    "{PG}ALTER TABLE measurement ALTER COLUMN value TYPE DOUBLE PRECISION",
+    "UPDATE machine SET free_bytes_min = (SELECT min(v.value) FROM measurement v WHERE v.report_id ="
+    " machine.last_report AND v.name = 'FreeSpace'), free_percent_min = (SELECT min(v.value) FROM measurement v"
+    " WHERE v.report_id = machine.last_report AND v.name = 'FreePercent')",
     "CREATE VIEW item_seen AS SELECT i.id, i.machine_id, i.area, i.item_key, i.name, i.fields, i.first_report,"
     " CASE WHEN i.removed_report IS NULL THEN coalesce(s.last_report, i.last_report) ELSE i.last_report END"
     " AS last_report, i.removed_report FROM item i LEFT JOIN area_state s ON s.machine_id = i.machine_id"
@@ -104,7 +113,14 @@ void EnsureSchema(TDatabase& db) {
   // Migrations from one version to the next, each in this transaction.
   auto step = [&](int to, const char* const* sql, size_t count) {
     if (version >= to) return;
-    for (size_t i = 0; i < count; ++i) db.Exec(Dialect(sql[i], db.IsPostgres()));
+    for (size_t i = 0; i < count; ++i) {
+      std::string text = sql[i];
+      if (text.rfind("{PG}", 0) == 0) {  // a statement for PostgreSQL alone
+        if (!db.IsPostgres()) continue;
+        text.erase(0, 4);
+      }
+      db.Exec(Dialect(text, db.IsPostgres()));
+    }
     auto v = db.Prepare("INSERT INTO schema_version (version) VALUES (?)");
     v->BindInt(1, to);
     v->Run();

@@ -271,8 +271,10 @@ void TStore::UpdateSummary(int64_t machine) {
   if (!updateSummary_)
     updateSummary_ = db_->Prepare(
       "UPDATE machine SET last_report = r.id, last_collected = r.collected, name = r.machine_name, os = r.os,"
-      " cpu = r.cpu, memory_mb = r.memory_mb FROM (SELECT id, collected, machine_name, os, cpu, memory_mb FROM report"
-      " WHERE machine_id = ? ORDER BY collected DESC, id DESC LIMIT 1) AS r WHERE machine.id = ?");
+      " cpu = r.cpu, memory_mb = r.memory_mb, free_bytes_min = (SELECT min(v.value) FROM measurement v WHERE"
+      " v.report_id = r.id AND v.name = 'FreeSpace'), free_percent_min = (SELECT min(v.value) FROM measurement v"
+      " WHERE v.report_id = r.id AND v.name = 'FreePercent') FROM (SELECT id, collected, machine_name, os, cpu,"
+      " memory_mb FROM report WHERE machine_id = ? ORDER BY collected DESC, id DESC LIMIT 1) AS r WHERE machine.id = ?");
   updateSummary_->BindInt(1, machine);
   updateSummary_->BindInt(2, machine);
   updateSummary_->Run();
@@ -461,7 +463,8 @@ TImportResult TStore::Import(const TReadReport& rr) {
     // The latest report: the machine's summary is this one's.
     if (!setSummary_)
       setSummary_ = db_->Prepare(
-          "UPDATE machine SET last_report = ?, last_collected = ?, name = ?, os = ?, cpu = ?, memory_mb = ? WHERE id = ?");
+          "UPDATE machine SET last_report = ?, last_collected = ?, name = ?, os = ?, cpu = ?, memory_mb = ?,"
+          " free_bytes_min = ?, free_percent_min = ? WHERE id = ?");
     setSummary_->BindInt(1, report);
     setSummary_->BindText(2, collected);
     setSummary_->BindText(3, s.machineName);
@@ -471,7 +474,19 @@ TImportResult TStore::Import(const TReadReport& rr) {
       setSummary_->BindInt(6, s.memoryMB);
     else
       setSummary_->BindNull(6);
-    setSummary_->BindInt(7, machine);
+    // The lowest free space of the fixed volumes (the readings hold those alone).
+    double lowest[2] = {-1, -1};
+    for (const TMeasurement& m : s.measurements) {
+      const int k = m.name == "FreeSpace" ? 0 : m.name == "FreePercent" ? 1 : -1;
+      if (k >= 0 && (lowest[k] < 0 || m.value < lowest[k])) lowest[k] = m.value;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (lowest[k] >= 0)
+        setSummary_->BindReal(7 + k, lowest[k]);
+      else
+        setSummary_->BindNull(7 + k);
+    }
+    setSummary_->BindInt(9, machine);
     setSummary_->RunDeferred();
   }
   tx.Commit();

@@ -62,6 +62,15 @@ lacks=$(hf --format csv find --lacks 'Mozilla Firefox' | tail -n +2 | wc -l)
 [ $((has + lacks)) = $total ] && [ "$has" -gt 0 ] || fail "has ($has) and lacks ($lacks) Firefox"
 [ "$(hf --format csv find --not-seen 0 | tail -n +2 | wc -l)" = $total ] || fail "find --not-seen 0"
 [ "$(hf --format csv find --not-seen 100000 | tail -n +2 | wc -l)" = 0 ] || fail "find --not-seen 100000"
+# Free space is kept to the byte (ten digits), now and at a point in time.
+latest=$(ls "$work/fleet"/PC-00001_* | tail -1)
+free=$(sed -n 's/.*<data name="FreeSpace" type="integer" unit="B">\([0-9]*\)<.*/\1/p' "$latest" | head -1)
+[ "${#free}" -ge 10 ] || fail "the fixed volume's free space of $latest has fewer than ten digits: $free"
+for question in find "asof 2030-01-01"; do
+  [ "$(hf --format csv $question --name PC-00001 --free-below "${free}B" | tail -n +2 | wc -l)" = 0 ] &&
+    [ "$(hf --format csv $question --name PC-00001 --free-below "$((free + 1))B" | tail -n +2 | wc -l)" = 1 ] ||
+    fail "$question --free-below: $free bytes free are not kept to the byte"
+done
 # The first snapshots were collected from 5 January: on the 4th no machine was known.
 [ "$(hf --format csv asof 2026-01-04 | tail -n +2 | wc -l)" = 0 ] || fail "asof before the first report"
 [ "$(hf --format csv asof 2026-01-09 | tail -n +2 | wc -l)" = $total ] || fail "asof after the first reports"
