@@ -54,9 +54,8 @@ const char* const kSchemaV2[] = {
     "CREATE TABLE identity_decision (id {ID}, conflict_id {BIG} NOT NULL, action TEXT NOT NULL, at TEXT NOT NULL,"
     " undone TEXT)",
     "ALTER TABLE area_state ADD COLUMN last_report {BIG}",
-    "UPDATE area_state SET last_report = (SELECT r.id FROM report r JOIN report_area a ON a.report_id = r.id"
-    " WHERE r.machine_id = area_state.machine_id AND a.area = area_state.area AND a.state = 'present'"
-    " ORDER BY r.collected DESC, r.id DESC LIMIT 1)",
+    // Left empty by the migration: until a machine's next report, its held items' own last_report
+    // (kept up to date by version 1) is the one (item_seen and removals fall back to it).
     // The lowest free space of a fixed volume in the machine's last report, beside its memory: the
     // question "free space below" answered from the machine's row.
     "ALTER TABLE machine ADD COLUMN free_bytes_min {REAL}",
@@ -110,7 +109,9 @@ void EnsureSchema(TDatabase& db) {
     v->Run();
     version = 1;
   }
-  // Migrations from one version to the next, each in this transaction.
+  // Migrations from one version to the next, each in this transaction. They read every machine's
+  // rows: a page cache that holds the indexes.
+  if (version > 0 && !db.IsPostgres()) db.Exec("PRAGMA cache_size=-262144");
   auto step = [&](int to, const char* const* sql, size_t count) {
     if (version >= to) return;
     for (size_t i = 0; i < count; ++i) {
