@@ -285,9 +285,9 @@ TTable Check(TStore& store) {
        "SELECT c.id FROM change_log c LEFT JOIN report r ON r.id = c.report_id WHERE r.id IS NULL"},
       {"machine whose lowest free space is not its last report's",
        "SELECT m.id FROM machine m WHERE m.merged_into IS NULL AND (m.free_bytes_min IS DISTINCT FROM (SELECT"
-       " min(v.value) FROM measurement v WHERE v.report_id = m.last_report AND v.name = 'FreeSpace') OR"
+       " min(v.value) FROM measurement v WHERE v.report_id = m.last_report AND v.name || '' = 'FreeSpace') OR"
        " m.free_percent_min IS DISTINCT FROM (SELECT min(v.value) FROM measurement v WHERE v.report_id ="
-       " m.last_report AND v.name = 'FreePercent'))"},
+       " m.last_report AND v.name || '' = 'FreePercent'))"},
       {"machine with items but no area state",
        "SELECT DISTINCT i.machine_id FROM item i WHERE NOT EXISTS (SELECT 1 FROM area_state s WHERE"
        " s.machine_id = i.machine_id AND s.area = i.area)"},

@@ -57,14 +57,15 @@ const char* const kSchemaV2[] = {
     // Left empty by the migration: until a machine's next report, its held items' own last_report
     // (kept up to date by version 1) is the one (item_seen and removals fall back to it).
     // The lowest free space of a fixed volume in the machine's last report, beside its memory: the
-    // question "free space below" answered from the machine's row.
+    // question "free space below" answered from the machine's row. (`name || ''`: the report's readings
+    // by their report index; a bare name picks the value index and walks every report's readings.)
     "ALTER TABLE machine ADD COLUMN free_bytes_min {REAL}",
     "ALTER TABLE machine ADD COLUMN free_percent_min {REAL}",
     // Readings in 8 bytes on PostgreSQL too, where REAL has 4 (free space in bytes lost digits).
     "{PG}ALTER TABLE measurement ALTER COLUMN value TYPE DOUBLE PRECISION",
     "UPDATE machine SET free_bytes_min = (SELECT min(v.value) FROM measurement v WHERE v.report_id ="
-    " machine.last_report AND v.name = 'FreeSpace'), free_percent_min = (SELECT min(v.value) FROM measurement v"
-    " WHERE v.report_id = machine.last_report AND v.name = 'FreePercent')",
+    " machine.last_report AND v.name || '' = 'FreeSpace'), free_percent_min = (SELECT min(v.value) FROM measurement v"
+    " WHERE v.report_id = machine.last_report AND v.name || '' = 'FreePercent')",
     "CREATE VIEW item_seen AS SELECT i.id, i.machine_id, i.area, i.item_key, i.name, i.fields, i.first_report,"
     " CASE WHEN i.removed_report IS NULL THEN coalesce(s.last_report, i.last_report) ELSE i.last_report END"
     " AS last_report, i.removed_report FROM item i LEFT JOIN area_state s ON s.machine_id = i.machine_id"

@@ -272,8 +272,8 @@ void TStore::UpdateSummary(int64_t machine) {
     updateSummary_ = db_->Prepare(
       "UPDATE machine SET last_report = r.id, last_collected = r.collected, name = r.machine_name, os = r.os,"
       " cpu = r.cpu, memory_mb = r.memory_mb, free_bytes_min = (SELECT min(v.value) FROM measurement v WHERE"
-      " v.report_id = r.id AND v.name = 'FreeSpace'), free_percent_min = (SELECT min(v.value) FROM measurement v"
-      " WHERE v.report_id = r.id AND v.name = 'FreePercent') FROM (SELECT id, collected, machine_name, os, cpu,"
+      " v.report_id = r.id AND v.name || '' = 'FreeSpace'), free_percent_min = (SELECT min(v.value) FROM measurement v"
+      " WHERE v.report_id = r.id AND v.name || '' = 'FreePercent') FROM (SELECT id, collected, machine_name, os, cpu,"
       " memory_mb FROM report WHERE machine_id = ? ORDER BY collected DESC, id DESC LIMIT 1) AS r WHERE machine.id = ?");
   updateSummary_->BindInt(1, machine);
   updateSummary_->BindInt(2, machine);
