@@ -2,7 +2,7 @@
 # sanitizers, the program, and its whole-program tests against SQLite and PostgreSQL.
 set(HXL_FLEET_DIR ${CMAKE_SOURCE_DIR}/fleet)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(HXL_FLEET_LIBS REQUIRED IMPORTED_TARGET sqlite3 libpq zlib nettle)
+pkg_check_modules(HXL_FLEET_LIBS REQUIRED IMPORTED_TARGET sqlite3 libpq zlib libzstd nettle)
 
 add_library(hxl_fleet_model STATIC
   ${HXL_FLEET_DIR}/model/FleetReport.cpp ${HXL_FLEET_DIR}/model/CodePages.cpp ${HXL_FLEET_DIR}/model/Identity.cpp
@@ -16,9 +16,9 @@ add_library(hxl_fleet_store STATIC
 target_include_directories(hxl_fleet_store PUBLIC ${HXL_FLEET_DIR}/store)
 target_link_libraries(hxl_fleet_store PUBLIC hxl_fleet_model)
 
-add_executable(hxlfleet ${HXL_FLEET_DIR}/cli/main.cpp ${HXL_FLEET_DIR}/cli/Output.cpp)
+add_executable(hxlfleet ${HXL_FLEET_DIR}/cli/main.cpp ${HXL_FLEET_DIR}/cli/Output.cpp ${HXL_FLEET_DIR}/cli/ReadAhead.cpp)
 target_include_directories(hxlfleet PRIVATE ${HXL_FLEET_DIR}/cli)
-target_link_libraries(hxlfleet PRIVATE hxl_fleet_store)
+target_link_libraries(hxlfleet PRIVATE hxl_fleet_store pthread)
 
 if(NOT HXL_FUZZ)
   file(GLOB HXL_FLEET_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fleet/*.cpp)

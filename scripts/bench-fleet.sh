@@ -26,19 +26,26 @@ if [ "$pg" = 1 ]; then
   hxl_pg_start "$work/pg"
 fi
 
-now() { date +%s.%N; }
-rate() { awk -v n="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%.0f", n / (b - a) }'; }
-median_ms() { # command...: median of five runs of the time the command reports (store opened to
-  # answer written, the table written to /dev/null), in ms
-  local i times=()
-  for i in 1 2 3 4 5; do
-    times+=("$("$@" --time 2>&1 >/dev/null | sed -n 's/^time: \([0-9.]*\) ms$/\1/p')")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
+# Every figure comes with the processor time the command used (user + system, all its threads;
+# for PostgreSQL the client's only): the machine is shared, and wall times move with its load.
+timed() { # command...: its wall and processor seconds, "wall cpu"
+  local TIMEFORMAT='%R %U %S' t
+  t=$( { time "$@" >/dev/null 2>&1; } 2>&1 | tail -1)
+  awk '{ printf "%s %.3f", $1, $2 + $3 }' <<<"$t"
 }
+rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }'; }
+median_ms() { # command...: median of five runs of the time the command reports (store opened to
+  # answer written, the table written to /dev/null): "wall/cpu" in ms
+  local i lines=()
+  for i in 1 2 3 4 5; do
+    lines+=("$("$@" --time 2>&1 >/dev/null | sed -n 's/^time: \([0-9.]*\) ms, cpu \([0-9.]*\) ms$/\1 \2/p')")
+  done
+  printf '%s\n' "${lines[@]}" | sort -n | sed -n 3p | awk '{ printf "%.0f/%.0f", $1, $2 }'
+}
+load() { cut -d' ' -f1 /proc/loadavg; }
 
-printf '%-10s %-8s %10s %10s %10s %10s %12s %9s %9s %9s %9s %9s\n' store machines "new/s" "later/s" "unchgd/s" "dup/s" \
-  "KB/machine" "mem<256" has-prog "free<10%" "chg 30d" diff
+printf '%-10s %-8s %5s %12s %12s %12s %12s %8s %9s %9s %9s %9s %9s\n' store machines load "new/s" "later/s" \
+  "unchgd/s" "dup/s" "KB/mach" "mem<256" has-prog "free<10%" "chg 30d" diff
 for n in "${sizes[@]}"; do
   gen=$work/fleet-$n
   python3 "$root/tests/fleet/genfleet.py" "$gen" --machines "$n" --snapshots 3 --split --static-from 2 \
@@ -53,11 +60,10 @@ for n in "${sizes[@]}"; do
       db=$(hxl_pg_newdb "bench$n")
     fi
     rates=()
+    l0=$(load)
     for k in 0 1 2 2; do  # the last: the same files again (duplicates)
-      t0=$(now)
-      "$fleet" --db "$db" import --quiet "$gen/$k" >/dev/null
-      t1=$(now)
-      rates+=("$(rate "$n" "$t0" "$t1")")
+      read -r wall cpu <<<"$(timed "$fleet" --db "$db" import --quiet "$gen/$k")"
+      rates+=("$(rate "$n" "$wall")($(rate "$n" "$cpu"))")
     done
     if [ "$store" = sqlite ]; then
       bytes=$(stat -c %s "$db")
@@ -71,10 +77,12 @@ for n in "${sizes[@]}"; do
     q3=$(median_ms "$fleet" --db "$db" find --free-below 10%)
     q4=$(median_ms "$fleet" --db "$db" changes --since "$since")
     q5=$(median_ms "$fleet" --db "$db" diff PC-00001)
-    printf '%-10s %-8s %10s %10s %10s %10s %12.1f %9s %9s %9s %9s %9s\n' "$store" "$n" "${rates[0]}" "${rates[1]}" \
-      "${rates[2]}" "${rates[3]}" "$(awk -v b="$bytes" -v n="$n" 'BEGIN { print b / n / 1024 }')" "$q1" "$q2" "$q3" "$q4" "$q5"
+    printf '%-10s %-8s %5s %12s %12s %12s %12s %8.1f %9s %9s %9s %9s %9s\n' "$store" "$n" "$l0" "${rates[0]}" \
+      "${rates[1]}" "${rates[2]}" "${rates[3]}" "$(awk -v b="$bytes" -v n="$n" 'BEGIN { print b / n / 1024 }')" \
+      "$q1" "$q2" "$q3" "$q4" "$q5"
   done
   rm -rf "$gen"
 done
-echo "(rates: reports per second over the whole import command; questions: ms from the store opened to the"
-echo " table written, median of 5 runs)"
+echo "(load: the machine's load average as the store's imports began; rates: reports per second over the whole"
+echo " import command, by wall time (by the importer's processor time); questions: wall/processor ms from the"
+echo " store opened to the table written (a terminal table: the first 1000 rows), median of 5 runs)"

@@ -3,8 +3,8 @@
 # viewer and the tests compile (pugixml, Scintilla + Lexilla). Idempotent: quick when nothing is missing.
 # llvm, lld, zip, unzip, libxml2-utils: the packages (scripts/package.sh: llvm-dlltool makes the
 # import library in Microsoft's format) and their test (lld-link, llvm-nm, xmllint).
-# hxlfleet: SQLite, libpq and the PostgreSQL server its tests start, CLI11, zlib (stored reports),
-# nettle (content hashes); python3 builds the test and benchmark fleets.
+# hxlfleet: SQLite, libpq and the PostgreSQL server its tests start, CLI11, zstd (stored reports;
+# zlib reads those of older stores), nettle (content hashes); python3 builds the test and benchmark fleets.
 # fonts-wine: Wine's own fonts (Marlett draws the caption buttons, Tahoma the dialogs); without
 # them screenshots show window frames unlike a real desktop.
 set -euo pipefail
@@ -18,7 +18,7 @@ packages=(
   dpkg-dev libpugixml-dev googletest
   xz-utils file
   llvm lld zip unzip libxml2-utils
-  libsqlite3-dev libpq-dev postgresql libcli11-dev zlib1g-dev nettle-dev python3 pkgconf
+  libsqlite3-dev libpq-dev postgresql libcli11-dev zlib1g-dev libzstd-dev nettle-dev python3 pkgconf
 )
 
 missing=()

@@ -59,6 +59,9 @@ bool ParseFormat(const std::string& text, TFormat& format) {
 }
 
 void WriteTable(const TTable& t, TFormat format, FILE* out) {
+  if (t.cut && format != fmTable)
+    std::fprintf(stderr, "hxlfleet: only the first %zu rows written; more match (--limit 0 writes them all)\n",
+                 t.rows.size());
   switch (format) {
     case fmCsv:
       for (size_t c = 0; c < t.columns.size(); ++c) std::fprintf(out, "%s%s", c ? "," : "", Csv(t.columns[c]).c_str());
@@ -122,7 +125,10 @@ void WriteTable(const TTable& t, TFormat format, FILE* out) {
       line(rule);
       for (const auto& row : t.rows) line(row);
       std::fwrite(text.data(), 1, text.size(), out);
-      std::fprintf(out, "(%zu row%s)\n", t.rows.size(), t.rows.size() == 1 ? "" : "s");
+      if (t.cut)
+        std::fprintf(out, "(the first %zu rows; more match: --limit 0 lists them all)\n", t.rows.size());
+      else
+        std::fprintf(out, "(%zu row%s)\n", t.rows.size(), t.rows.size() == 1 ? "" : "s");
       break;
     }
   }

@@ -14,11 +14,13 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "CollectTime.h"
 #include "Output.h"
 #include "Identity.h"
 #include "Questions.h"
+#include "ReadAhead.h"
 #include "Store.h"
 
 namespace fs = std::filesystem;
@@ -119,11 +121,15 @@ bool MoveDone(const std::string& path, const std::string& dir, std::string& erro
 // Loads the files in batches: one transaction per second of work (at most 500 reports), so that
 // commits do not dominate. A store failure rolls back the open batch; every file of it is then
 // reported as not kept, and a rerun loads it (the files already committed are duplicates then).
-int Import(TStore& store, const std::vector<std::string>& paths, const std::string& moveDone, bool quiet) {
+int Import(TStore& store, const std::string& dbLocation, const std::vector<std::string>& paths,
+           const std::string& moveDone, bool quiet) {
   if (!moveDone.empty() && !fs::is_directory(moveDone)) {
     std::fprintf(stderr, "hxlfleet: --move-done: %s is not a folder\n", moveDone.c_str());
     return 2;
   }
+  // The importer reads the indexes of every machine it loads: a page cache that holds them (a
+  // question reads few pages, and starts faster with the small default).
+  if (!store.Db().IsPostgres()) store.Db().Exec("PRAGMA cache_size=-65536");
   constexpr size_t kBatchReports = 500;
   constexpr double kBatchSeconds = 1.0;
   std::vector<TFile> files = Gather(paths);
@@ -150,17 +156,60 @@ int Import(TStore& store, const std::vector<std::string>& paths, const std::stri
     pending.clear();
     batchStart = seconds();
   };
+  // Reading threads, each with a connection of its own that tells the files already stored (not
+  // decoded again). Without one a thread decodes every file; the store tells duplicates anyway.
+  std::vector<TReadAhead::TKnown> known;
+  const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  for (unsigned t = 0; t < threads; ++t) {
+    std::shared_ptr<TDatabase> db;
+    std::shared_ptr<TStatement> q;
+    try {
+      db = OpenDatabase(dbLocation, true);
+      q = db->Prepare("SELECT 1 FROM report WHERE hash = ?");
+    } catch (const TDbError&) {
+      known.emplace_back();
+      continue;
+    }
+    known.emplace_back([db, q](const std::string& hash) {
+      try {
+        q->BindText(1, hash);
+        const bool found = q->Step();
+        q->Reset();
+        return found;
+      } catch (const TDbError&) {
+        q->Reset();
+        return false;
+      }
+    });
+  }
+  TReadAhead ahead(
+      files.size(),
+      [&files](size_t i, std::string& bytes, std::string& error, std::string& name, time_t& fileTime) {
+        error = files[i].error;
+        name = files[i].path;
+        fileTime = files[i].modified;
+        return error.empty() && ReadWhole(files[i].path, bytes, error);
+      },
+      known, 64);
   try {
-    for (const TFile& f : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      const TFile& f = files[i];
       if (bar) DrawProgress(stderr, done, files.size(), f.path);
-      std::string bytes, error = f.error;
+      TAheadResult read = ahead.Take(i);
       TImportResult r;
-      if (error.empty() && ReadWhole(f.path, bytes, error)) {
+      if (read.readOk) {
         if (!store.Db().InTransaction()) store.Db().BeginWrite();
-        r = store.Import(bytes, f.path, f.modified);
+        if (read.known && !store.HasReport(read.report.hash)) {  // gone meanwhile: read it now
+          std::string bytes, error;
+          if (ReadWhole(f.path, bytes, error))
+            read.report = ReadReport(bytes, f.path, f.modified);
+          else
+            read.report.reason = error;
+        }
+        r = store.Import(read.report);
       } else {
         r.kind = ikUnreadable;
-        r.reason = error;
+        r.reason = read.error;
       }
       if (r.kind == ikUnreadable) {
         ++counts[ikUnreadable];
@@ -241,9 +290,10 @@ int main(int argc, char** argv) {
   // "export --format F QUESTION ..." is the question with its output format.
   std::vector<std::string> args(argv + 1, argv + argc);
   auto ex = args.begin();  // the command: the first word that is no global option or its value
-  while (ex != args.end() && (*ex == "--db" || *ex == "--format" || *ex == "--time" || ex->rfind("--db=", 0) == 0 ||
-                              ex->rfind("--format=", 0) == 0))
-    ex += (*ex == "--db" || *ex == "--format") && ex + 1 != args.end() ? 2 : 1;
+  auto takesValue = [](const std::string& a) { return a == "--db" || a == "--format" || a == "--limit"; };
+  while (ex != args.end() && (takesValue(*ex) || *ex == "--time" || ex->rfind("--db=", 0) == 0 ||
+                              ex->rfind("--format=", 0) == 0 || ex->rfind("--limit=", 0) == 0))
+    ex += takesValue(*ex) && ex + 1 != args.end() ? 2 : 1;
   if (ex != args.end() && *ex == "export") {
     args.erase(ex);
     if (std::find(args.begin(), args.end(), "--format") == args.end() &&
@@ -260,6 +310,10 @@ int main(int argc, char** argv) {
   bool timeIt = false;
   app.add_flag("--time", timeIt, "print the time the command took (store opened to answer written) on standard error");
   app.add_option("--format", formatText, "table (default), csv or json")->check(CLI::IsMember({"table", "csv", "json"}));
+  // A terminal table stops at a thousand rows (and says so); csv and json hold every row.
+  int64_t limitRows = -1;
+  app.add_option("--limit", limitRows, "at most this many rows of machines, find, asof and changes (0: all; default"
+                                       " 1000 in a table, all in csv and json)")->check(CLI::NonNegativeNumber);
 
   std::vector<std::string> paths;
   std::string moveDone;
@@ -301,7 +355,16 @@ int main(int argc, char** argv) {
 
   auto* identity = app.add_subcommand("identity", "identity review");
   identity->require_subcommand(1);
-  identity->add_subcommand("conflicts", "reports whose identity matched several machines, or was told apart");
+  bool settledToo = false;
+  auto* conflicts =
+      identity->add_subcommand("conflicts", "reports whose identity matched several machines, or was told apart");
+  conflicts->add_flag("--all", settledToo, "the settled ones too, and how (merged N, kept apart N)");
+  std::vector<int64_t> conflictIds;
+  auto* keepApart = identity->add_subcommand(
+      "keep-apart", "settle conflicts without a merge: the machines are distinct (undo: identity reopen)");
+  keepApart->add_option("CONFLICT", conflictIds, "conflict numbers (identity conflicts)")->required();
+  auto* reopen = identity->add_subcommand("reopen", "undo keep-apart: the conflict is open again");
+  reopen->add_option("CONFLICT", conflictIds, "conflict numbers")->required();
   std::vector<std::string> junkArgs;
   auto* junk = identity->add_subcommand("junk", "the values that identify no machine: list, or add KIND VALUE [WHY]");
   junk->add_option("ARGS", junkArgs, "nothing to list; add uuid|serial|mac|mac-prefix|name VALUE [WHY]");
@@ -321,37 +384,46 @@ int main(int argc, char** argv) {
   }
   TFormat format = fmTable;
   ParseFormat(formatText, format);
+  const size_t limit = limitRows >= 0 ? static_cast<size_t>(limitRows) : format == fmTable ? 1000 : 0;
+  // Wall time, and the processor time of this process (all its threads, user and system), which
+  // tells on a busy machine what the command itself cost.
   struct TTimer {
     bool on;
-    timespec start;
-    explicit TTimer(bool enabled) : on(enabled) { clock_gettime(CLOCK_MONOTONIC, &start); }
+    timespec start, cpuStart;
+    explicit TTimer(bool enabled) : on(enabled) {
+      clock_gettime(CLOCK_MONOTONIC, &start);
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+    }
+    static double Ms(const timespec& a, const timespec& b) {
+      return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+    }
     ~TTimer() {
       if (!on) return;
-      timespec end;
+      timespec end, cpuEnd;
       clock_gettime(CLOCK_MONOTONIC, &end);
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
       std::fflush(stdout);
-      std::fprintf(stderr, "time: %.1f ms\n",
-                   (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
+      std::fprintf(stderr, "time: %.1f ms, cpu %.1f ms\n", Ms(start, end), Ms(cpuStart, cpuEnd));
     }
   } timer(timeIt);
   try {
     if (!freeText.empty()) FreeLimit(freeText, filters);
     const bool readOnly = app.got_subcommand("sql");
     TStore store(OpenDatabase(dbLocation, false));
-    if (app.got_subcommand(import)) return Import(store, paths, moveDone, quiet);
+    if (app.got_subcommand(import)) return Import(store, dbLocation, paths, moveDone, quiet);
     TTable table;
     const time_t now = time(nullptr);
     if (app.got_subcommand("machines")) {
-      table = FindMachines(store, TFilters(), 0, now);
+      table = FindMachines(store, TFilters(), 0, now, limit);
     } else if (app.got_subcommand(show)) {
       table = ShowMachine(store, Machine(store, machineText));
     } else if (app.got_subcommand(find)) {
-      table = FindMachines(store, filters, 0, now);
+      table = FindMachines(store, filters, 0, now, limit);
     } else if (app.got_subcommand(asof)) {
-      table = FindMachines(store, filters, UserTime(atText, "DATE"), now);
+      table = FindMachines(store, filters, UserTime(atText, "DATE"), now, limit);
     } else if (app.got_subcommand(changes)) {
       table = Changes(store, sinceText.empty() ? 0 : UserTime(sinceText, "--since"), areaText,
-                      machineText.empty() ? 0 : Machine(store, machineText));
+                      machineText.empty() ? 0 : Machine(store, machineText), limit);
     } else if (app.got_subcommand(diff)) {
       const int64_t m = Machine(store, machineText);
       const int64_t to = store.ReportAt(m, toText.empty() ? 0 : UserTime(toText, "--to"));
@@ -389,8 +461,21 @@ int main(int argc, char** argv) {
       }
       return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0 ? 0 : 1;
     } else if (app.got_subcommand(identity)) {
-      if (identity->got_subcommand("conflicts")) {
-        table = Conflicts(store);
+      if (identity->got_subcommand(conflicts)) {
+        table = Conflicts(store, settledToo);
+      } else if (identity->got_subcommand(keepApart)) {
+        for (int64_t c : conflictIds) {
+          const int64_t d = store.KeepApart(c);
+          std::printf("conflict %lld kept apart (decision %lld; undo: hxlfleet identity reopen %lld)\n",
+                      static_cast<long long>(c), static_cast<long long>(d), static_cast<long long>(c));
+        }
+        return 0;
+      } else if (identity->got_subcommand(reopen)) {
+        for (int64_t c : conflictIds) {
+          store.Reopen(c);
+          std::printf("conflict %lld is open again\n", static_cast<long long>(c));
+        }
+        return 0;
       } else if (identity->got_subcommand(junk)) {
         if (junkArgs.empty()) {
           table = ReadOnlySql(store.Db(), "SELECT kind, value, why FROM junk ORDER BY kind, value");

@@ -37,6 +37,10 @@ class TStatement {
   virtual std::string Blob(int column) = 0;
   // Runs to the end (for statements without rows); returns the rows changed.
   virtual int64_t Run() = 0;
+  // A write whose outcome nothing waits for: run now, or sent on and finished before the next
+  // statement whose rows are read, the next command or the commit, where a failure of it throws.
+  // The values are taken at once; the statement can be bound again straight away.
+  virtual void RunDeferred() { Run(); }
 };
 
 class TDatabase {
@@ -60,7 +64,8 @@ class TDatabase {
 // `readOnly`).
 std::unique_ptr<TDatabase> OpenDatabase(const std::string& location, bool readOnly);
 
-// The schema's dialect words: {ID} the auto-numbered key, {BLOB} bytes, {BIG} 64-bit integers.
+// The schema's dialect words: {ID} the auto-numbered key, {BLOB} bytes, {BIG} 64-bit integers,
+// {REAL} 8-byte floating point.
 std::string Dialect(const std::string& sql, bool postgres);
 
 // Rows for one table, inserted together: on PostgreSQL one statement over arrays (one round trip

@@ -2,6 +2,7 @@
 // several machines load one report at a time each and never create a machine twice.
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -41,12 +42,14 @@ void Check(PGconn* conn, PGresult* r, const std::string& what) {
   throw TDbError("PostgreSQL: " + msg);
 }
 
-// '?' placeholders to $1, $2, ... (outside quoted text).
+// '?' placeholders to $1, $2, ..., and '?N' (a value used twice) to $N, outside quoted text.
 std::string Numbered(const std::string& sql, int& count) {
   std::string out;
   char quote = 0;
   count = 0;
-  for (char c : sql) {
+  int next = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
     if (quote) {
       if (c == quote) quote = 0;
       out += c;
@@ -54,7 +57,12 @@ std::string Numbered(const std::string& sql, int& count) {
       quote = c;
       out += c;
     } else if (c == '?') {
-      out += "$" + std::to_string(++count);
+      int n = 0;
+      while (i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])) && n < 1000)
+        n = n * 10 + (sql[++i] - '0');
+      if (!n) n = ++next;
+      if (n > count) count = n;
+      out += "$" + std::to_string(n);
     } else {
       out += c;
     }
@@ -62,9 +70,82 @@ std::string Numbered(const std::string& sql, int& count) {
   return out;
 }
 
+// Writes sent without waiting (libpq's pipeline mode): a report's inserts and updates go to the
+// server together, one round trip instead of one each. Anything that waits for an answer first
+// collects theirs, and a failure among them throws there.
+class TPipeline {
+ public:
+  explicit TPipeline(PGconn*& conn) : conn_(conn) {}
+  void Send(const char* name, int count, const char* const* values, const int* lengths, const int* formats) {
+    if (!pending_ && !PQenterPipelineMode(conn_)) Fail(conn_, "pipeline");
+    if (!PQsendQueryPrepared(conn_, name, count, values, lengths, formats, 0)) {
+      ++pending_;
+      Finish();
+      Fail(conn_, "query");
+    }
+    ++pending_;
+  }
+  // Collects the answers of what was sent; the first failure among them throws.
+  void Finish() {
+    if (!pending_) return;
+    std::string failure;
+    bool lost = false;
+    if (!PQpipelineSync(conn_)) {
+      lost = PQstatus(conn_) == CONNECTION_BAD;
+      failure = PQerrorMessage(conn_);
+    } else {
+      // Each query: its results, then a null; then the sync's result.
+      for (int left = pending_; left >= 0;) {
+        PGresult* r = PQgetResult(conn_);
+        if (!r) {
+          if (PQstatus(conn_) == CONNECTION_BAD) {
+            lost = true;
+            if (failure.empty()) failure = PQerrorMessage(conn_);
+            break;
+          }
+          --left;
+          continue;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_PIPELINE_SYNC) {
+          PQclear(r);
+          break;
+        }
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_ABORTED && failure.empty())
+          failure = PQresultErrorMessage(r);
+        PQclear(r);
+      }
+    }
+    pending_ = 0;
+    PQexitPipelineMode(conn_);
+    if (lost || PQstatus(conn_) == CONNECTION_BAD) {
+      while (!failure.empty() && (failure.back() == '\n' || failure.back() == ' ')) failure.pop_back();
+      throw TDbError("the PostgreSQL server closed the connection (" + failure + ")", true);
+    }
+    if (!failure.empty()) {
+      while (!failure.empty() && (failure.back() == '\n' || failure.back() == ' ')) failure.pop_back();
+      throw TDbError("PostgreSQL: " + failure);
+    }
+  }
+  bool Pending() const { return pending_ > 0; }
+  // Drops what was sent (a rollback follows); never throws.
+  void Abandon() {
+    try {
+      Finish();
+    } catch (const TDbError&) {
+    }
+  }
+
+ private:
+  PGconn*& conn_;
+  int pending_ = 0;
+};
+
 class TPgStatement : public TStatement {
  public:
-  TPgStatement(PGconn* conn, const std::string& sql, int serial) : conn_(conn), name_("s" + std::to_string(serial)) {
+  TPgStatement(PGconn* conn, TPipeline& pipeline, const std::string& sql, int serial)
+      : conn_(conn), pipeline_(pipeline), name_("s" + std::to_string(serial)) {
+    pipeline_.Finish();
     int count = 0;
     const std::string text = Numbered(sql, count);
     params_.resize(static_cast<size_t>(count));
@@ -75,7 +156,8 @@ class TPgStatement : public TStatement {
     PQclear(r);
   }
   ~TPgStatement() override {
-    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    // Writes still under way are left to whoever waits next (their failure must not get lost).
+    if (!pipeline_.Pending() && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
       PGresult* r = PQexec(conn_, ("DEALLOCATE " + name_).c_str());
       PQclear(r);
     }
@@ -94,12 +176,10 @@ class TPgStatement : public TStatement {
   void BindBlob(int i, const std::string& v) override { Set(i, v, 1); }
   bool Step() override {
     if (!ran_) {
+      pipeline_.Finish();
       std::vector<const char*> values;
       std::vector<int> lengths;
-      for (const auto& p : params_) {
-        values.push_back(p ? p->data() : nullptr);
-        lengths.push_back(p ? static_cast<int>(p->size()) : 0);
-      }
+      Values(values, lengths);
       PGresult* r = PQexecPrepared(conn_, name_.c_str(), static_cast<int>(params_.size()), values.data(),
                                    lengths.data(), binary_.data(), 0);
       if (!r) Fail(conn_, "query");
@@ -132,6 +212,13 @@ class TPgStatement : public TStatement {
     PQfreemem(p);
     return out;
   }
+  void RunDeferred() override {
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    Values(values, lengths);
+    pipeline_.Send(name_.c_str(), static_cast<int>(params_.size()), values.data(), lengths.data(), binary_.data());
+    Reset();
+  }
   int64_t Run() override {
     Step();
     const char* n = PQcmdTuples(result_.r);
@@ -141,6 +228,12 @@ class TPgStatement : public TStatement {
   }
 
  private:
+  void Values(std::vector<const char*>& values, std::vector<int>& lengths) {
+    for (const auto& p : params_) {
+      values.push_back(p ? p->data() : nullptr);
+      lengths.push_back(p ? static_cast<int>(p->size()) : 0);
+    }
+  }
   std::optional<std::string>& At(int i) {
     if (i < 1 || static_cast<size_t>(i) > params_.size()) throw TDbError("PostgreSQL: no parameter " + std::to_string(i));
     return params_[static_cast<size_t>(i - 1)];
@@ -150,6 +243,7 @@ class TPgStatement : public TStatement {
     binary_[static_cast<size_t>(i - 1)] = binary;
   }
   PGconn* conn_;
+  TPipeline& pipeline_;
   std::string name_;
   std::vector<std::optional<std::string>> params_;
   std::vector<int> binary_;
@@ -174,12 +268,16 @@ class TPostgres : public TDatabase {
     Exec("SET client_min_messages=warning");
     Exec("SET client_encoding='UTF8'");
   }
-  ~TPostgres() override { PQfinish(conn_); }
+  ~TPostgres() override {
+    pipeline_.Abandon();
+    PQfinish(conn_);
+  }
   bool IsPostgres() const override { return true; }
   std::unique_ptr<TStatement> Prepare(const std::string& sql) override {
-    return std::make_unique<TPgStatement>(conn_, sql, ++serial_);
+    return std::make_unique<TPgStatement>(conn_, pipeline_, sql, ++serial_);
   }
   void Exec(const std::string& sql) override {
+    pipeline_.Finish();
     PGresult* r = PQexec(conn_, sql.c_str());
     if (!r) Fail(conn_, "command");
     Check(conn_, r, "command");
@@ -189,11 +287,24 @@ class TPostgres : public TDatabase {
     Exec("BEGIN");
     Exec("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
   }
-  void Commit() override { Exec("COMMIT"); }
+  void Commit() override {
+    pipeline_.Finish();
+    PGresult* r = PQexec(conn_, "COMMIT");
+    if (!r) Fail(conn_, "commit");
+    Check(conn_, r, "commit");
+    // A transaction that failed on the server ends in a rollback that COMMIT reports as done.
+    const std::string tag = PQcmdStatus(r);
+    PQclear(r);
+    if (tag != "COMMIT") throw TDbError("PostgreSQL: the transaction was rolled back, not committed");
+  }
   void Rollback() override {
+    pipeline_.Abandon();
     if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
   }
-  bool InTransaction() override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+  bool InTransaction() override {
+    pipeline_.Finish();
+    return PQtransactionStatus(conn_) != PQTRANS_IDLE;
+  }
   void MakeReadOnly() override { Exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"); }
   std::string Describe() const override {
     return std::string("PostgreSQL store ") + PQdb(conn_) + " on " + (PQhost(conn_) ? PQhost(conn_) : "");
@@ -201,6 +312,7 @@ class TPostgres : public TDatabase {
 
  private:
   PGconn* conn_ = nullptr;
+  TPipeline pipeline_{conn_};
   int serial_ = 0;
 };
 
@@ -269,7 +381,7 @@ void TBulkInsert::Flush() {
     arrays_[c].clear();
   }
   rows_ = 0;
-  stmt_->Run();
+  stmt_->RunDeferred();
 }
 
 std::string Dialect(const std::string& sql, bool postgres) {
@@ -281,6 +393,7 @@ std::string Dialect(const std::string& sql, bool postgres) {
       {"{ID}", "INTEGER PRIMARY KEY", "BIGSERIAL PRIMARY KEY"},
       {"{BLOB}", "BLOB", "BYTEA"},
       {"{BIG}", "INTEGER", "BIGINT"},
+      {"{REAL}", "REAL", "DOUBLE PRECISION"},
   };
   std::string out = sql;
   for (const auto& w : kWords) {

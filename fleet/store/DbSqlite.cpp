@@ -95,8 +95,6 @@ class TSqlite : public TDatabase {
       Exec("PRAGMA synchronous=NORMAL");
     }
     Exec("PRAGMA foreign_keys=ON");
-    // The questions join every machine with its report: enough page cache to read each page once.
-    Exec("PRAGMA cache_size=-65536");
   }
   ~TSqlite() override { sqlite3_close_v2(db_); }
   bool IsPostgres() const override { return false; }

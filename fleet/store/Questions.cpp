@@ -25,9 +25,14 @@ std::string LikePattern(const std::string& text, bool contains) {
   return p;
 }
 
-void Fill(TStatement& q, TTable& t) {
+// The rows of a statement, `limit` at most (0: all): one more row than that marks the table cut.
+void Fill(TStatement& q, TTable& t, size_t limit = 0) {
   bool first = true;
   while (q.Step()) {
+    if (limit && t.rows.size() == limit) {
+      t.cut = true;
+      break;
+    }
     if (first && t.columns.empty())
       for (int c = 0; c < q.Columns(); ++c) t.columns.push_back(q.ColumnName(c));
     first = false;
@@ -40,7 +45,7 @@ void Fill(TStatement& q, TTable& t) {
 
 }  // namespace
 
-TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now) {
+TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now, size_t limit) {
   // The report each machine is judged by: its last collected by `at`; now, its last, whose values
   // the machine's row keeps (no join).
   std::string sql;
@@ -71,8 +76,8 @@ TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now) {
     return std::string(" AND i.name_lc LIKE ? ESCAPE '\\'");
   };
   auto heldAt = [&](const std::string& name) {
-    if (!at)  // now: the items not removed
-      return "m.id IN (SELECT i.machine_id FROM item i WHERE i.area = 'software'" + nameTest(name) +
+    if (!at)  // now: the items not removed. '+' keeps the machines read in name order (a limit stops early)
+      return "+m.id IN (SELECT i.machine_id FROM item i WHERE i.area = 'software'" + nameTest(name) +
              " AND i.removed_report IS NULL)";
     return "EXISTS (SELECT 1 FROM item i JOIN report fr ON fr.id = i.first_report LEFT JOIN report xr"
            " ON xr.id = i.removed_report WHERE i.machine_id = m.id AND i.area = 'software'" +
@@ -102,12 +107,16 @@ TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now) {
     bindName(h);
   }
   // Readings by their value index: the reports with a volume below the limit.
+  // Now: the lowest free space the machine's row keeps.
   if (f.freeBelowBytes >= 0) {
-    sql += " AND " + rId + " IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreeSpace' AND v.value < ?)";
+    sql += at ? " AND " + rId + " IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreeSpace' AND v.value < ?)"
+              : std::string(" AND m.free_bytes_min < ?");
     binds.push_back({'r', std::to_string(f.freeBelowBytes)});
   }
   if (f.freeBelowPercent >= 0) {
-    sql += " AND " + rId + " IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreePercent' AND v.value < ?)";
+    sql += at ? " AND " + rId +
+                    " IN (SELECT v.report_id FROM measurement v WHERE v.name = 'FreePercent' AND v.value < ?)"
+              : std::string(" AND m.free_percent_min < ?");
     binds.push_back({'r', std::to_string(f.freeBelowPercent)});
   }
   if (!f.os.empty()) {
@@ -127,6 +136,10 @@ TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now) {
     binds.push_back({'t', IsoTime((at ? at : now) - static_cast<time_t>(f.notSeenDays) * 86400)});
   }
   sql += " ORDER BY lower(" + rName + "), m.id";
+  if (limit) {  // one row more than shown tells that the table is cut
+    sql += " LIMIT ?";
+    binds.push_back({'i', std::to_string(limit + 1)});
+  }
   auto q = store.Db().Prepare(sql);
   int i = 0;
   for (const auto& b : binds) {
@@ -137,7 +150,7 @@ TTable FindMachines(TStore& store, const TFilters& f, time_t at, time_t now) {
   }
   TTable t;
   t.columns = {"id", "name", "collected", "os", "cpu", "memory_mb"};
-  Fill(*q, t);
+  Fill(*q, t, limit);
   return t;
 }
 
@@ -185,7 +198,7 @@ TTable ShowMachine(TStore& store, int64_t machine) {
   return t;
 }
 
-TTable Changes(TStore& store, time_t since, const std::string& area, int64_t machine) {
+TTable Changes(TStore& store, time_t since, const std::string& area, int64_t machine, size_t limit) {
   std::string sql =
       "SELECT c.collected AS collected, m.id AS machine_id, m.name AS machine, c.area AS area, c.name AS item,"
       " c.kind AS change, c.field AS field, c.old_value AS old, c.new_value AS new FROM change_log c"
@@ -193,14 +206,16 @@ TTable Changes(TStore& store, time_t since, const std::string& area, int64_t mac
   if (!area.empty()) sql += " AND c.area = ?";
   if (machine) sql += " AND c.machine_id = ?";
   sql += " ORDER BY c.collected, c.id";
+  if (limit) sql += " LIMIT ?";
   auto q = store.Db().Prepare(sql);
   int i = 1;
   q->BindText(i++, IsoTime(since));
   if (!area.empty()) q->BindText(i++, area);
   if (machine) q->BindInt(i++, machine);
+  if (limit) q->BindInt(i++, static_cast<int64_t>(limit + 1));
   TTable t;
   t.columns = {"collected", "machine_id", "machine", "area", "item", "change", "field", "old", "new"};
-  Fill(*q, t);
+  Fill(*q, t, limit);
   return t;
 }
 
@@ -222,13 +237,15 @@ TTable DiffReports(TStore& store, int64_t fromReport, int64_t toReport) {
   return t;
 }
 
-TTable Conflicts(TStore& store) {
-  auto q = store.Db().Prepare(
+TTable Conflicts(TStore& store, bool settled) {
+  auto q = store.Db().Prepare(std::string(
       "SELECT c.id AS id, r.collected AS collected, r.file_name AS file, c.machine_id AS kept_with, c.rule AS rule,"
-      " c.candidates AS candidates, c.reason AS reason FROM conflict c JOIN report r ON r.id = c.report_id"
-      " WHERE c.resolved IS NULL ORDER BY c.id");
+      " c.candidates AS candidates, c.reason AS reason") + (settled ? ", c.resolved AS settled" : "") +
+      " FROM conflict c JOIN report r ON r.id = c.report_id" + (settled ? "" : " WHERE c.resolved IS NULL") +
+      " ORDER BY c.id");
   TTable t;
   t.columns = {"id", "collected", "file", "kept_with", "rule", "candidates", "reason"};
+  if (settled) t.columns.push_back("settled");
   Fill(*q, t);
   return t;
 }
@@ -266,6 +283,11 @@ TTable Check(TStore& store) {
        " HAVING count(*) > 1"},
       {"change of a missing report",
        "SELECT c.id FROM change_log c LEFT JOIN report r ON r.id = c.report_id WHERE r.id IS NULL"},
+      {"machine whose lowest free space is not its last report's",
+       "SELECT m.id FROM machine m WHERE m.merged_into IS NULL AND (m.free_bytes_min IS DISTINCT FROM (SELECT"
+       " min(v.value) FROM measurement v WHERE v.report_id = m.last_report AND v.name || '' = 'FreeSpace') OR"
+       " m.free_percent_min IS DISTINCT FROM (SELECT min(v.value) FROM measurement v WHERE v.report_id ="
+       " m.last_report AND v.name || '' = 'FreePercent'))"},
       {"machine with items but no area state",
        "SELECT DISTINCT i.machine_id FROM item i WHERE NOT EXISTS (SELECT 1 FROM area_state s WHERE"
        " s.machine_id = i.machine_id AND s.area = i.area)"},

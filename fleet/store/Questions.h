@@ -11,6 +11,7 @@ namespace hxl::fleet {
 struct TTable {
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
+  bool cut = false;  // more rows matched than the limit asked for
 };
 
 struct TFilters {
@@ -22,13 +23,15 @@ struct TFilters {
 };
 
 // Machines as they were at `at` (their last report collected by then), filtered; `now` for
-// "not seen". at = 0: as they are now.
-TTable FindMachines(TStore& store, const TFilters& filters, time_t at, time_t now);
+// "not seen". at = 0: as they are now. `limit` rows at most (0: all), in name order.
+TTable FindMachines(TStore& store, const TFilters& filters, time_t at, time_t now, size_t limit = 0);
 TTable ShowMachine(TStore& store, int64_t machine);
-TTable Changes(TStore& store, time_t since, const std::string& area, int64_t machine);
+// In the order they were collected; `limit` rows at most (0: all).
+TTable Changes(TStore& store, time_t since, const std::string& area, int64_t machine, size_t limit = 0);
 // Differences between two reports of one machine (areas both hold).
 TTable DiffReports(TStore& store, int64_t fromReport, int64_t toReport);
-TTable Conflicts(TStore& store);
+// Open conflicts; with `settled`, those settled too, with how (merged N, kept apart N).
+TTable Conflicts(TStore& store, bool settled = false);
 // One statement of the user's, on a read-only connection.
 TTable ReadOnlySql(TDatabase& db, const std::string& sql);
 // Consistency of the store: one row per problem found.

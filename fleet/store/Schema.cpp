@@ -46,6 +46,32 @@ const char* const kSchemaV1[] = {
     "CREATE TABLE merge_report (merge_id {BIG} NOT NULL, report_id {BIG} NOT NULL)",
 };
 
+// Version 2: decisions on conflicts other than a merge (two machines kept apart), each undoable;
+// the last report that held an area kept on the area's row, the lowest free space on the machine's, so that an item's row is written when
+// it is added, changed or removed, not for every report. item.last_report is exact for removed
+// items and the report of the last change for held ones; item_seen gives every item's last report.
+const char* const kSchemaV2[] = {
+    "CREATE TABLE identity_decision (id {ID}, conflict_id {BIG} NOT NULL, action TEXT NOT NULL, at TEXT NOT NULL,"
+    " undone TEXT)",
+    "ALTER TABLE area_state ADD COLUMN last_report {BIG}",
+    // Left empty by the migration: until a machine's next report, its held items' own last_report
+    // (kept up to date by version 1) is the one (item_seen and removals fall back to it).
+    // The lowest free space of a fixed volume in the machine's last report, beside its memory: the
+    // question "free space below" answered from the machine's row. (`name || ''`: the report's readings
+    // by their report index; a bare name picks the value index and walks every report's readings.)
+    "ALTER TABLE machine ADD COLUMN free_bytes_min {REAL}",
+    "ALTER TABLE machine ADD COLUMN free_percent_min {REAL}",
+    // Readings in 8 bytes on PostgreSQL too, where REAL has 4 (free space in bytes lost digits).
+    "{PG}ALTER TABLE measurement ALTER COLUMN value TYPE DOUBLE PRECISION",
+    "UPDATE machine SET free_bytes_min = (SELECT min(v.value) FROM measurement v WHERE v.report_id ="
+    " machine.last_report AND v.name || '' = 'FreeSpace'), free_percent_min = (SELECT min(v.value) FROM measurement v"
+    " WHERE v.report_id = machine.last_report AND v.name || '' = 'FreePercent')",
+    "CREATE VIEW item_seen AS SELECT i.id, i.machine_id, i.area, i.item_key, i.name, i.fields, i.first_report,"
+    " CASE WHEN i.removed_report IS NULL THEN coalesce(s.last_report, i.last_report) ELSE i.last_report END"
+    " AS last_report, i.removed_report FROM item i LEFT JOIN area_state s ON s.machine_id = i.machine_id"
+    " AND s.area = i.area",
+};
+
 bool HasVersionTable(TDatabase& db) {
   auto q = db.Prepare(db.IsPostgres() ? "SELECT count(*) FROM information_schema.tables WHERE table_name = ?"
                                         " AND table_schema = current_schema()"
@@ -84,7 +110,25 @@ void EnsureSchema(TDatabase& db) {
     v->Run();
     version = 1;
   }
-  // Migrations from one version to the next go here, each in this transaction.
+  // Migrations from one version to the next, each in this transaction. They read every machine's
+  // rows: a page cache that holds the indexes.
+  if (version > 0 && !db.IsPostgres()) db.Exec("PRAGMA cache_size=-262144");
+  auto step = [&](int to, const char* const* sql, size_t count) {
+    if (version >= to) return;
+    for (size_t i = 0; i < count; ++i) {
+      std::string text = sql[i];
+      if (text.rfind("{PG}", 0) == 0) {  // a statement for PostgreSQL alone
+        if (!db.IsPostgres()) continue;
+        text.erase(0, 4);
+      }
+      db.Exec(Dialect(text, db.IsPostgres()));
+    }
+    auto v = db.Prepare("INSERT INTO schema_version (version) VALUES (?)");
+    v->BindInt(1, to);
+    v->Run();
+    version = to;
+  };
+  step(2, kSchemaV2, sizeof kSchemaV2 / sizeof kSchemaV2[0]);
   tx.Commit();
 }
 

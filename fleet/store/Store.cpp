@@ -1,9 +1,11 @@
 #include "Store.h"
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -60,19 +62,21 @@ std::map<std::string, std::string> FieldsOf(const std::string& text) {
   return fields;
 }
 
+// Stored reports are zstd frames (they carry their size). Stores written before hold zlib
+// streams after an 8-byte little-endian size; both are read.
 std::string Compress(const std::string& bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string out(8 + size, '\0');
-  const uint64_t n = bytes.size();
-  for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
-  if (compress2(reinterpret_cast<Bytef*>(&out[8]), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                static_cast<uLong>(bytes.size()), 1) != Z_OK)
-    throw TDbError("cannot compress a report");
-  out.resize(8 + size);
+  // One context for the whole run: making one per report costs more than compressing it.
+  static thread_local std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> cctx(ZSTD_createCCtx(), &ZSTD_freeCCtx);
+  std::string out(ZSTD_compressBound(bytes.size()), '\0');
+  const size_t n = cctx ? ZSTD_compressCCtx(cctx.get(), &out[0], out.size(), bytes.data(), bytes.size(), 1) : 0;
+  if (!cctx || ZSTD_isError(n)) throw TDbError("cannot compress a report");
+  out.resize(n);
   return out;
 }
 
-bool Decompress(const std::string& bytes, std::string& out) {
+namespace {
+
+bool DecompressZlib(const std::string& bytes, std::string& out) {
   if (bytes.size() < 8) return false;
   uint64_t n = 0;
   for (int i = 7; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
@@ -82,6 +86,18 @@ bool Decompress(const std::string& bytes, std::string& out) {
   const int rc = uncompress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(bytes.data() + 8),
                             static_cast<uLong>(bytes.size() - 8));
   return rc == Z_OK && size == n;
+}
+
+}  // namespace
+
+bool Decompress(const std::string& bytes, std::string& out) {
+  static const unsigned char kZstdMagic[4] = {0x28, 0xB5, 0x2F, 0xFD};
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), kZstdMagic, 4) != 0) return DecompressZlib(bytes, out);
+  const unsigned long long n = ZSTD_getFrameContentSize(bytes.data(), bytes.size());
+  if (n == ZSTD_CONTENTSIZE_UNKNOWN || n == ZSTD_CONTENTSIZE_ERROR || n > (1ull << 31)) return false;
+  out.assign(static_cast<size_t>(n), '\0');
+  const size_t got = ZSTD_decompress(n ? &out[0] : nullptr, out.size(), bytes.data(), bytes.size());
+  return !ZSTD_isError(got) && got == n;
 }
 
 namespace {
@@ -128,19 +144,22 @@ void TStore::AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys)
     addIdentity_->BindInt(1, machine);
     addIdentity_->BindText(2, k.kind);
     addIdentity_->BindText(3, k.value);
-    addIdentity_->Run();
+    addIdentity_->RunDeferred();
   }
 }
 
 TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std::string& collected, const TSnapshot& s) {
   TAppliedCounts counts;
   if (!areaDigest_) {
-    areaDigest_ = db_->Prepare("SELECT area, digest FROM area_state WHERE machine_id = ?");
+    areaDigest_ = db_->Prepare("SELECT area, digest, last_report FROM area_state WHERE machine_id = ?");
     setDigest_ = db_->Prepare(
         "INSERT INTO area_state (machine_id, area, digest) VALUES (?, ?, ?)"
         " ON CONFLICT (machine_id, area) DO UPDATE SET digest = excluded.digest");
+    // Every item still held in an area the report holds was seen in it: the area's row says so
+    // (the items' rows are not rewritten for each report; the view item_seen joins the two).
     touchArea_ = db_->Prepare(
-        "UPDATE item SET last_report = ? WHERE machine_id = ? AND area = ? AND removed_report IS NULL");
+        "UPDATE area_state SET last_report = ?1 WHERE machine_id = ?2"
+        " AND area IN (SELECT area FROM report_area WHERE report_id = ?1 AND state = 'present')");
     currentItems_ = db_->Prepare(
         "SELECT id, item_key, name, fields FROM item WHERE machine_id = ? AND area = ? AND removed_report IS NULL");
     items_ = std::make_unique<TBulkInsert>(
@@ -148,15 +167,20 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         std::vector<std::string>{"machine_id", "area", "item_key", "name", "name_lc", "fields", "first_report",
                                  "last_report"},
         "itttttii");
-    removeItem_ = db_->Prepare("UPDATE item SET removed_report = ? WHERE id = ?");
-    changeItem_ = db_->Prepare("UPDATE item SET fields = ?, name = ?, name_lc = ? WHERE id = ?");
+    // A removed item was last seen in the area's last report before this one.
+    removeItem_ = db_->Prepare("UPDATE item SET removed_report = ?, last_report = coalesce(?, last_report) WHERE id = ?");
+    changeItem_ = db_->Prepare("UPDATE item SET fields = ?, name = ?, name_lc = ?, last_report = ? WHERE id = ?");
     insertChange_ = db_->Prepare(
         "INSERT INTO change_log (machine_id, report_id, collected, area, item_key, name, kind, field, old_value,"
         " new_value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   }
   std::map<std::string, std::string> digests;
   areaDigest_->BindInt(1, machine);
-  while (areaDigest_->Step()) digests[areaDigest_->Text(0)] = areaDigest_->Text(1);
+  std::map<std::string, int64_t> lastSeen;  // area -> the last report that held it
+  while (areaDigest_->Step()) {
+    digests[areaDigest_->Text(0)] = areaDigest_->Text(1);
+    if (!areaDigest_->IsNull(2)) lastSeen[areaDigest_->Text(0)] = areaDigest_->Int(2);
+  }
   areaDigest_->Reset();
 
   for (const auto& a : s.areas) {
@@ -164,13 +188,7 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
     const std::string& area = a.first;
     const std::string digest = AreaDigest(s.items, area);
     auto known = digests.find(area);
-    if (known != digests.end() && known->second == digest) {
-      touchArea_->BindInt(1, report);
-      touchArea_->BindInt(2, machine);
-      touchArea_->BindText(3, area);
-      touchArea_->Run();
-      continue;
-    }
+    if (known != digests.end() && known->second == digest) continue;
     // The first time an area is seen on a machine is its baseline: items, no changes. Items of an
     // area are only ever written with its digest, so without one there are none to read.
     const bool silent = known == digests.end();
@@ -198,8 +216,12 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
     for (const TChange& c : changes) {
       if (c.kind == "removed") {
         removeItem_->BindInt(1, report);
-        removeItem_->BindInt(2, stored[c.key].id);
-        removeItem_->Run();
+        if (lastSeen.count(area))
+          removeItem_->BindInt(2, lastSeen[area]);
+        else
+          removeItem_->BindNull(2);
+        removeItem_->BindInt(3, stored[c.key].id);
+        removeItem_->RunDeferred();
       } else if (c.kind == "changed") {
         changedKeys.insert(c.key);
       }
@@ -214,7 +236,7 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         insertChange_->BindText(8, c.field);
         insertChange_->BindText(9, c.oldValue);
         insertChange_->BindText(10, c.newValue);
-        insertChange_->Run();
+        insertChange_->RunDeferred();
         ++counts.changes;
       }
     }
@@ -228,22 +250,20 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         changeItem_->BindText(1, FieldsText(it.fields));
         changeItem_->BindText(2, it.name);
         changeItem_->BindText(3, Lower(it.name));
-        changeItem_->BindInt(4, st->second.id);
-        changeItem_->Run();
+        changeItem_->BindInt(4, report);
+        changeItem_->BindInt(5, st->second.id);
+        changeItem_->RunDeferred();
       }
-    }
-    if (!silent) {  // new items carry this report already
-      touchArea_->BindInt(1, report);
-      touchArea_->BindInt(2, machine);
-      touchArea_->BindText(3, area);
-      touchArea_->Run();
     }
     setDigest_->BindInt(1, machine);
     setDigest_->BindText(2, area);
     setDigest_->BindText(3, digest);
-    setDigest_->Run();
+    setDigest_->RunDeferred();
   }
   items_->Flush();  // the new items of every area in one statement
+  touchArea_->BindInt(1, report);
+  touchArea_->BindInt(2, machine);
+  touchArea_->RunDeferred();
   return counts;
 }
 
@@ -251,44 +271,67 @@ void TStore::UpdateSummary(int64_t machine) {
   if (!updateSummary_)
     updateSummary_ = db_->Prepare(
       "UPDATE machine SET last_report = r.id, last_collected = r.collected, name = r.machine_name, os = r.os,"
-      " cpu = r.cpu, memory_mb = r.memory_mb FROM (SELECT id, collected, machine_name, os, cpu, memory_mb FROM report"
-      " WHERE machine_id = ? ORDER BY collected DESC, id DESC LIMIT 1) AS r WHERE machine.id = ?");
+      " cpu = r.cpu, memory_mb = r.memory_mb, free_bytes_min = (SELECT min(v.value) FROM measurement v WHERE"
+      " v.report_id = r.id AND v.name || '' = 'FreeSpace'), free_percent_min = (SELECT min(v.value) FROM measurement v"
+      " WHERE v.report_id = r.id AND v.name || '' = 'FreePercent') FROM (SELECT id, collected, machine_name, os, cpu,"
+      " memory_mb FROM report WHERE machine_id = ? ORDER BY collected DESC, id DESC LIMIT 1) AS r WHERE machine.id = ?");
   updateSummary_->BindInt(1, machine);
   updateSummary_->BindInt(2, machine);
   updateSummary_->Run();
 }
 
+TReadReport ReadReport(const std::string& bytes, const std::string& fileName, time_t fileTime) {
+  TReadReport r;
+  r.hash = Sha256Hex(bytes);
+  r.fileName = fileName;
+  r.size = bytes.size();
+  if (!TimeFromFileName(fileName, r.collectedAt)) r.collectedAt = fileTime;
+  r.readable = ReadSnapshot(bytes, r.snapshot, r.reason);
+  if (r.readable) r.stored = Compress(bytes);
+  return r;
+}
+
+bool TStore::FindDuplicate(const std::string& hash, TImportResult& result) {
+  if (!hashExists_) hashExists_ = db_->Prepare("SELECT machine_id, id FROM report WHERE hash = ?");
+  hashExists_->BindText(1, hash);
+  const bool found = hashExists_->Step();
+  if (found) {
+    result.kind = ikDuplicate;
+    result.machine = hashExists_->Int(0);
+    result.report = hashExists_->Int(1);
+  }
+  hashExists_->Reset();
+  return found;
+}
+
+bool TStore::HasReport(const std::string& hash) {
+  TImportResult ignored;
+  return FindDuplicate(hash, ignored);
+}
+
 TImportResult TStore::Import(const std::string& bytes, const std::string& fileName, time_t fileTime) {
   TImportResult result;
-  const std::string hash = Sha256Hex(bytes);
-  if (!hashExists_) hashExists_ = db_->Prepare("SELECT machine_id, id FROM report WHERE hash = ?");
-  auto duplicate = [&]() {
-    hashExists_->BindText(1, hash);
-    const bool found = hashExists_->Step();
-    if (found) {
-      result.kind = ikDuplicate;
-      result.machine = hashExists_->Int(0);
-      result.report = hashExists_->Int(1);
-    }
-    hashExists_->Reset();
-    return found;
-  };
-  if (duplicate()) return result;
-  TSnapshot s;
-  if (!ReadSnapshot(bytes, s, result.reason)) {
+  if (FindDuplicate(Sha256Hex(bytes), result)) return result;  // known: not read again
+  return Import(ReadReport(bytes, fileName, fileTime));
+}
+
+TImportResult TStore::Import(const TReadReport& rr) {
+  TImportResult result;
+  if (FindDuplicate(rr.hash, result)) return result;
+  if (!rr.readable) {
     result.kind = ikUnreadable;
+    result.reason = rr.reason;
     return result;
   }
-  time_t collectedAt = 0;
-  if (!TimeFromFileName(fileName, collectedAt)) collectedAt = fileTime;
-  const std::string collected = IsoTime(collectedAt);
+  const TSnapshot& s = rr.snapshot;
+  const std::string& hash = rr.hash;
+  const std::string collected = IsoTime(rr.collectedAt);
   const std::string now = IsoTime(time(nullptr));
-  const std::string raw = Compress(bytes);
   const TJunkSet& junk = LoadJunk();
   const std::vector<TIdentityKey> keys = UsableIdentity(s.identity, junk);
 
   TTransaction tx(*db_);
-  if (duplicate()) return result;  // another importer loaded it meanwhile
+  if (FindDuplicate(hash, result)) return result;  // another importer loaded it meanwhile
   if (!lookupIdentity_) {
     lookupIdentity_ = db_->Prepare(
         "SELECT i.machine_id FROM machine_identity i JOIN machine m ON m.id = i.machine_id"
@@ -345,7 +388,7 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
   insertReport_->BindInt(2, machine);
   insertReport_->BindText(3, collected);
   insertReport_->BindText(4, now);
-  insertReport_->BindText(5, fileName);
+  insertReport_->BindText(5, rr.fileName);
   insertReport_->BindText(6, s.machineName);
   insertReport_->BindText(7, s.os);
   insertReport_->BindText(8, s.cpu);
@@ -355,13 +398,13 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
     insertReport_->BindNull(9);
   insertReport_->BindText(10, match.ambiguous ? match.rule + " (ambiguous)" : match.rule);
   insertReport_->BindText(11, match.value);
-  insertReport_->BindInt(12, static_cast<int64_t>(bytes.size()));
+  insertReport_->BindInt(12, static_cast<int64_t>(rr.size));
   insertReport_->Step();
   const int64_t report = insertReport_->Int(0);
   insertReport_->Reset();
   insertRaw_->BindInt(1, report);
-  insertRaw_->BindBlob(2, raw);
-  insertRaw_->Run();
+  insertRaw_->BindBlob(2, rr.stored);
+  insertRaw_->RunDeferred();
   const std::string reportText = std::to_string(report);
   for (const auto& a : s.areas) {
     const std::string state = StateName(a.second);
@@ -385,13 +428,27 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
     }
     std::string candidates;
     for (int64_t c : match.candidates) candidates += (candidates.empty() ? "" : ",") + std::to_string(c);
+    // The same candidates by the same rule that a user kept apart before: settled by that decision.
+    std::string settled;
+    if (match.ambiguous) {
+      auto d = db_->Prepare(
+          "SELECT d.id FROM identity_decision d JOIN conflict c ON c.id = d.conflict_id WHERE d.action = 'keep-apart'"
+          " AND d.undone IS NULL AND c.rule = ? AND c.candidates = ? ORDER BY d.id DESC LIMIT 1");
+      d->BindText(1, match.rule);
+      d->BindText(2, candidates);
+      if (d->Step()) settled = "kept apart " + d->Text(0);
+    }
     auto q = db_->Prepare(
-        "INSERT INTO conflict (report_id, machine_id, rule, candidates, reason) VALUES (?, ?, ?, ?, ?)");
+        "INSERT INTO conflict (report_id, machine_id, rule, candidates, reason, resolved) VALUES (?, ?, ?, ?, ?, ?)");
     q->BindInt(1, report);
     q->BindInt(2, machine);
     q->BindText(3, match.rule);
     q->BindText(4, candidates);
     q->BindText(5, match.reason);
+    if (settled.empty())
+      q->BindNull(6);
+    else
+      q->BindText(6, settled);
     q->Run();
   }
   size_t changes = 0;
@@ -403,7 +460,34 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
     changes = static_cast<size_t>(q->Int(0));
   } else {
     changes = Apply(machine, report, collected, s).changes;
-    UpdateSummary(machine);
+    // The latest report: the machine's summary is this one's.
+    if (!setSummary_)
+      setSummary_ = db_->Prepare(
+          "UPDATE machine SET last_report = ?, last_collected = ?, name = ?, os = ?, cpu = ?, memory_mb = ?,"
+          " free_bytes_min = ?, free_percent_min = ? WHERE id = ?");
+    setSummary_->BindInt(1, report);
+    setSummary_->BindText(2, collected);
+    setSummary_->BindText(3, s.machineName);
+    setSummary_->BindText(4, s.os);
+    setSummary_->BindText(5, s.cpu);
+    if (s.memoryMB >= 0)
+      setSummary_->BindInt(6, s.memoryMB);
+    else
+      setSummary_->BindNull(6);
+    // The lowest free space of the fixed volumes (the readings hold those alone).
+    double lowest[2] = {-1, -1};
+    for (const TMeasurement& m : s.measurements) {
+      const int k = m.name == "FreeSpace" ? 0 : m.name == "FreePercent" ? 1 : -1;
+      if (k >= 0 && (lowest[k] < 0 || m.value < lowest[k])) lowest[k] = m.value;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (lowest[k] >= 0)
+        setSummary_->BindReal(7 + k, lowest[k]);
+      else
+        setSummary_->BindNull(7 + k);
+    }
+    setSummary_->BindInt(9, machine);
+    setSummary_->RunDeferred();
   }
   tx.Commit();
   result.kind = first ? ikNew : changes ? ikChanged : ikUnchanged;
@@ -520,6 +604,10 @@ void TStore::Split(int64_t mergeId) {
   done->BindText(1, IsoTime(time(nullptr)));
   done->BindInt(2, mergeId);
   done->Run();
+  // The conflicts the merge settled are open again.
+  auto reopen = db_->Prepare("UPDATE conflict SET resolved = NULL WHERE resolved = ?");
+  reopen->BindText(1, "merged " + std::to_string(mergeId));
+  reopen->Run();
   Rebuild(merged);
   Rebuild(kept);
   tx.Commit();
@@ -529,6 +617,46 @@ int64_t TStore::LastMergeInto(int64_t machine) {
   auto q = db_->Prepare("SELECT max(id) FROM merge_log WHERE kept_id = ? AND undone IS NULL");
   q->BindInt(1, machine);
   return q->Step() && !q->IsNull(0) ? q->Int(0) : 0;
+}
+
+int64_t TStore::KeepApart(int64_t conflict) {
+  TTransaction tx(*db_);
+  auto open = db_->Prepare("SELECT count(*) FROM conflict WHERE id = ? AND resolved IS NULL");
+  open->BindInt(1, conflict);
+  if (!(open->Step() && open->Int(0))) throw TDbError("no open conflict " + std::to_string(conflict));
+  auto log = db_->Prepare(
+      "INSERT INTO identity_decision (conflict_id, action, at) VALUES (?, 'keep-apart', ?) RETURNING id");
+  log->BindInt(1, conflict);
+  log->BindText(2, IsoTime(time(nullptr)));
+  log->Step();
+  const int64_t id = log->Int(0);
+  log->Reset();
+  auto mark = db_->Prepare("UPDATE conflict SET resolved = ? WHERE id = ?");
+  mark->BindText(1, "kept apart " + std::to_string(id));
+  mark->BindInt(2, conflict);
+  mark->Run();
+  tx.Commit();
+  return id;
+}
+
+void TStore::Reopen(int64_t conflict) {
+  TTransaction tx(*db_);
+  auto q = db_->Prepare(
+      "SELECT d.id FROM identity_decision d JOIN conflict c ON c.id = d.conflict_id WHERE c.id = ?"
+      " AND d.undone IS NULL AND c.resolved = 'kept apart ' || d.id");
+  q->BindInt(1, conflict);
+  if (!q->Step()) throw TDbError("conflict " + std::to_string(conflict) + " was not kept apart (a merge is undone by split)");
+  const int64_t decision = q->Int(0);
+  q->Reset();
+  auto undo = db_->Prepare("UPDATE identity_decision SET undone = ? WHERE id = ?");
+  undo->BindText(1, IsoTime(time(nullptr)));
+  undo->BindInt(2, decision);
+  undo->Run();
+  // The conflict, and those of later reports that the decision settled, are open again.
+  auto reopen = db_->Prepare("UPDATE conflict SET resolved = NULL WHERE resolved = ?");
+  reopen->BindText(1, "kept apart " + std::to_string(decision));
+  reopen->Run();
+  tx.Commit();
 }
 
 }  // namespace hxl::fleet

@@ -32,6 +32,20 @@ std::string Compress(const std::string& bytes);
 // False when the bytes are not what Compress made.
 bool Decompress(const std::string& bytes, std::string& out);
 
+// A report read and made ready for the store, apart from any store: its content hash, what it
+// holds, and its compressed bytes. Made on any thread (the importer reads ahead on others).
+struct TReadReport {
+  std::string hash;
+  std::string fileName;
+  time_t collectedAt = 0;
+  size_t size = 0;
+  bool readable = false;
+  std::string reason;  // why it is unreadable
+  TSnapshot snapshot;
+  std::string stored;  // Compress(bytes)
+};
+TReadReport ReadReport(const std::string& bytes, const std::string& fileName, time_t fileTime);
+
 class TStore {
  public:
   explicit TStore(std::unique_ptr<TDatabase> db);
@@ -40,6 +54,10 @@ class TStore {
   // Loads one report (its bytes, its file name, the file's modification time). A failure of the
   // store throws TDbError with nothing of the report kept; a bad report is an ikUnreadable result.
   TImportResult Import(const std::string& bytes, const std::string& fileName, time_t fileTime);
+  // The same for a report read already (by ReadReport).
+  TImportResult Import(const TReadReport& report);
+  // True when a report of this content hash is in the store (a duplicate).
+  bool HasReport(const std::string& hash);
 
   // The machine a user names: its number, or its name (letter case ignored; the most recently
   // seen when several share it). 0 when none.
@@ -55,6 +73,11 @@ class TStore {
   void Split(int64_t mergeId);
   // The last merge into a machine that is not undone, 0 when none.
   int64_t LastMergeInto(int64_t machine);
+  // A conflict settled without a merge: the report's machine and the candidates are machines of
+  // their own. Recorded (the decision's number is returned) and undone by Reopen. Later reports
+  // that match the same candidates by the same rule are listed as settled by this decision.
+  int64_t KeepApart(int64_t conflict);
+  void Reopen(int64_t conflict);
 
   // Recomputes a machine's items and change log from its stored reports in collection order.
   void Rebuild(int64_t machine);
@@ -67,12 +90,13 @@ class TStore {
   void AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys);
   TAppliedCounts Apply(int64_t machine, int64_t report, const std::string& collected, const TSnapshot& s);
   void UpdateSummary(int64_t machine);
+  bool FindDuplicate(const std::string& hash, TImportResult& result);
   const TJunkSet& LoadJunk();
 
   std::unique_ptr<TDatabase> db_;
   std::unique_ptr<TStatement> hashExists_, insertReport_, lookupIdentity_,
       machineValues_, addIdentity_, areaDigest_, setDigest_, touchArea_, currentItems_, removeItem_,
-      changeItem_, touchItem_, insertChange_, lastCollected_, updateSummary_, insertRaw_;
+      changeItem_, touchItem_, insertChange_, lastCollected_, updateSummary_, setSummary_, insertRaw_;
   std::unique_ptr<TBulkInsert> items_, areas_, measurements_;
   TJunkSet junk_;
   bool junkLoaded_ = false;

@@ -2,6 +2,7 @@
 // store itself on SQLite, over the project's real reports (tests/fixtures/fleet, tests/fixtures/viewer).
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -351,6 +352,20 @@ TEST_F(FleetStore, HistoryOfOneMachine) {
   f.memoryBelowMB = 1;
   EXPECT_EQ(FindMachines(*store_, f, 0, 0).rows.size(), 0u);
   EXPECT_TRUE(Check(*store_).rows.empty());
+
+  // Each item's first and last snapshot: the last that held its area, not one that lacked it.
+  EXPECT_EQ(Load(WithSoftware(base_, {"WinZip 9.0"}), "20260209-080000").kind, ikChanged);
+  const TTable spans = ReadOnlySql(
+      store_->Db(),
+      "SELECT s.area, s.name, f.collected, l.collected, x.collected FROM item_seen s JOIN report f ON f.id ="
+      " s.first_report JOIN report l ON l.id = s.last_report LEFT JOIN report x ON x.id = s.removed_report"
+      " WHERE s.area IN ('software', 'os') ORDER BY 1, 2");
+  const std::vector<std::vector<std::string>> expected = {
+      {"os", "os", "2026-01-05T08:00:00Z", "2026-02-09T08:00:00Z", ""},
+      {"software", "Adobe Reader", "2026-01-05T08:00:00Z", "2026-01-19T08:00:00Z", "2026-02-09T08:00:00Z"},
+      {"software", "WinZip", "2026-01-05T08:00:00Z", "2026-02-09T08:00:00Z", ""},
+  };
+  EXPECT_EQ(spans.rows, expected);
 }
 
 TEST_F(FleetStore, MachinesAreToldApartAndFollowed) {
@@ -390,10 +405,12 @@ TEST_F(FleetStore, MachinesAreToldApartAndFollowed) {
   ASSERT_EQ(conflicts.rows.size(), 1u);
   EXPECT_EQ(conflicts.rows[0][5], std::to_string(c.machine));
   EXPECT_NE(conflicts.rows[0][6].find("another uuid"), std::string::npos) << conflicts.rows[0][6];
-  // Merging them resolves it; the merge and its split are reversible.
+  // Merging them resolves it; the merge and its split are reversible, and the split opens the
+  // conflict again.
   const int64_t mergeNew = store_->Merge(e.machine, c.machine);
   EXPECT_TRUE(Conflicts(*store_).rows.empty());
   store_->Split(mergeNew);
+  EXPECT_EQ(Conflicts(*store_).rows.size(), 1u);
   // Merge and split are reversible.
   const int64_t merge = store_->Merge(a.machine, b.machine);
   EXPECT_EQ(FindMachines(*store_, TFilters(), 0, 0).rows.size(), 3u);
@@ -406,7 +423,77 @@ TEST_F(FleetStore, MachinesAreToldApartAndFollowed) {
   EXPECT_EQ(raw, base_);
 }
 
+TEST_F(FleetStore, ConflictsAreKeptApartReversibly) {
+  // Two machines named LAB-C with their own firmware UUIDs, then reports of that name without a
+  // UUID or serial: the name matches both.
+  auto report = [&](const std::string& uuid, const std::vector<std::string>& programs) {
+    std::string r = Replace(base_, "machine=\"PC-1\"", "machine=\"LAB-C\"");
+    r = Replace(r, "CZC214446Z", "To Be Filled By O.E.M.");
+    return WithSoftware(Replace(r, "30D3F1747F5D11E1BBDA5F0D3DBC082E", uuid), programs);
+  };
+  const auto x = store_->Import(report("11111111222233334444555555555555", {}), "LAB-C_20260105-080000.xml", 0);
+  const auto y = store_->Import(report("66666666777788889999AAAAAAAAAAAA", {}), "LAB-C_20260105-090000.xml", 0);
+  ASSERT_EQ(y.kind, ikNew);
+  ASSERT_NE(x.machine, y.machine);
+  const std::string noUuid = "03000200040005000006000700080009";
+  const auto z = store_->Import(report(noUuid, {"Tool 1.0"}), "LAB-C_20260106-080000.xml", 0);
+  EXPECT_TRUE(z.conflict);
+  TTable open = Conflicts(*store_);
+  ASSERT_EQ(open.rows.size(), 2u);  // y told apart from x, and z matching both
+  const int64_t told = std::stoll(open.rows[0][0]), ambiguous = std::stoll(open.rows[1][0]);
+  EXPECT_EQ(open.rows[1][5], std::to_string(x.machine) + "," + std::to_string(y.machine));
+  // Kept apart: settled and recorded; the machines stay as they are.
+  const int64_t d1 = store_->KeepApart(told), d2 = store_->KeepApart(ambiguous);
+  EXPECT_NE(d1, d2);
+  EXPECT_TRUE(Conflicts(*store_).rows.empty());
+  TTable all = Conflicts(*store_, true);
+  ASSERT_EQ(all.rows.size(), 2u);
+  EXPECT_EQ(all.rows[1].back(), "kept apart " + std::to_string(d2));
+  EXPECT_EQ(FindMachines(*store_, TFilters(), 0, 0).rows.size(), 2u);
+  EXPECT_THROW(store_->KeepApart(told), TDbError);  // settled already
+  // A later report matching the same machines by the same rule is settled by that decision.
+  const auto w = store_->Import(report(noUuid, {"Tool 1.1"}), "LAB-C_20260107-080000.xml", 0);
+  EXPECT_TRUE(w.conflict);
+  all = Conflicts(*store_, true);
+  ASSERT_EQ(all.rows.size(), 3u);
+  EXPECT_EQ(all.rows[2].back(), "kept apart " + std::to_string(d2));
+  EXPECT_TRUE(Conflicts(*store_).rows.empty());
+  // Undone: the conflict and those its decision settled are open again; the other stays settled.
+  store_->Reopen(ambiguous);
+  open = Conflicts(*store_);
+  ASSERT_EQ(open.rows.size(), 2u);
+  EXPECT_EQ(open.rows[0][0], std::to_string(ambiguous));
+  EXPECT_THROW(store_->Reopen(ambiguous), TDbError);
+  EXPECT_TRUE(Check(*store_).rows.empty());
+}
+
 TEST(FleetStoreText, FieldsSurviveTheirStoredForm) {
   const std::map<std::string, std::string> f = {{"a\tb", "x\ny\\z"}, {"Empty", ""}, {"Uninstall", "C:\\x.exe -r\r"}};
   EXPECT_EQ(FieldsOf(FieldsText(f)), f);
+}
+
+TEST(FleetStoreText, StoredReportsComeBackInEveryStoredForm) {
+  const std::string report = Fixture("fleet/wine-xp.xml");
+  ASSERT_FALSE(report.empty());
+  std::string out;
+  // As stored now.
+  const std::string packed = Compress(report);
+  EXPECT_LT(packed.size(), report.size() / 3);
+  ASSERT_TRUE(Decompress(packed, out));
+  EXPECT_EQ(out, report);
+  ASSERT_TRUE(Decompress(Compress(""), out));
+  EXPECT_EQ(out, "");
+  // As stores made before kept them: the size in 8 bytes, little-endian, then a zlib stream.
+  uLongf size = compressBound(static_cast<uLong>(report.size()));
+  std::string legacy(8 + size, '\0');
+  for (int i = 0; i < 8; ++i) legacy[static_cast<size_t>(i)] = static_cast<char>((uint64_t{report.size()} >> (8 * i)) & 0xFF);
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(&legacy[8]), &size, reinterpret_cast<const Bytef*>(report.data()),
+                      static_cast<uLong>(report.size()), 1), Z_OK);
+  legacy.resize(8 + size);
+  ASSERT_TRUE(Decompress(legacy, out));
+  EXPECT_EQ(out, report);
+  // Damaged: cut short, or not a stored report at all.
+  for (const std::string& bad : {packed.substr(0, packed.size() / 2), legacy.substr(0, legacy.size() / 2),
+                                 std::string("\x28\xB5\x2F\xFD", 4), std::string("garbage bytes")})
+    EXPECT_FALSE(Decompress(bad, out)) << bad.size();
 }

@@ -62,6 +62,15 @@ lacks=$(hf --format csv find --lacks 'Mozilla Firefox' | tail -n +2 | wc -l)
 [ $((has + lacks)) = $total ] && [ "$has" -gt 0 ] || fail "has ($has) and lacks ($lacks) Firefox"
 [ "$(hf --format csv find --not-seen 0 | tail -n +2 | wc -l)" = $total ] || fail "find --not-seen 0"
 [ "$(hf --format csv find --not-seen 100000 | tail -n +2 | wc -l)" = 0 ] || fail "find --not-seen 100000"
+# Free space is kept to the byte (ten digits), now and at a point in time.
+latest=$(ls "$work/fleet"/PC-00001_* | tail -1)
+free=$(sed -n 's/.*<data name="FreeSpace" type="integer" unit="B">\([0-9]*\)<.*/\1/p' "$latest" | head -1)
+[ "${#free}" -ge 10 ] || fail "the fixed volume's free space of $latest has fewer than ten digits: $free"
+for question in find "asof 2030-01-01"; do
+  [ "$(hf --format csv $question --name PC-00001 --free-below "${free}B" | tail -n +2 | wc -l)" = 0 ] &&
+    [ "$(hf --format csv $question --name PC-00001 --free-below "$((free + 1))B" | tail -n +2 | wc -l)" = 1 ] ||
+    fail "$question --free-below: $free bytes free are not kept to the byte"
+done
 # The first snapshots were collected from 5 January: on the 4th no machine was known.
 [ "$(hf --format csv asof 2026-01-04 | tail -n +2 | wc -l)" = 0 ] || fail "asof before the first report"
 [ "$(hf --format csv asof 2026-01-09 | tail -n +2 | wc -l)" = $total ] || fail "asof after the first reports"
@@ -81,6 +90,19 @@ hf export --format json machines | python3 -c 'import json,sys; d=json.load(sys.
   fail "export json"
 [ "$(hf export --format csv changes | head -1 | tr -d '\r')" = "collected,machine_id,machine,area,item,change,field,old,new" ] ||
   fail "export csv header"
+# Long answers: a terminal table stops at the limit and says so; csv and json hold every row unless
+# a limit is asked for, which standard error then tells; the rows shown are the first in order.
+out=$(hf --limit 5 machines)
+grep -q '^(the first 5 rows; more match' <<<"$out" && [ "$(grep -c '^[0-9]' <<<"$out")" = 5 ] ||
+  fail "machines --limit 5 said: $out"
+grep -q '^(30 rows)$' <<<"$(hf machines)" || fail "machines lists not 30 rows in a table"
+grep -q '^(30 rows)$' <<<"$(hf --limit 30 machines)" || fail "a limit the rows fit in is told as a cut"
+[ "$(hf --format csv --limit 5 changes 2>/dev/null | tail -n +2)" = "$(hf --format csv changes | tail -n +2 | head -5)" ] ||
+  fail "changes --limit 5 are not the first five changes"
+grep -q 'only the first 3 rows' <<<"$(hf export --format csv --limit 3 find --os Windows 2>&1 >/dev/null)" ||
+  fail "a cut export is not told"
+[ "$(hf export --format json find --os Windows | python3 -c 'import json,sys; print(len(json.load(sys.stdin)))')" = 30 ] ||
+  fail "export json is cut"
 if hf sql "DELETE FROM machine" >/dev/null 2>&1; then fail "sql wrote to the store"; fi
 [ "$(q 'SELECT count(*) FROM machine')" = 30 ] || fail "sql changed the store"
 if hf show NO-SUCH-PC >/dev/null 2>&1; then fail "show of an unknown machine succeeded"; fi
@@ -98,6 +120,23 @@ hf identity split PC-00002 >/dev/null
 [ "$(hf --format csv machines | tail -n +2 | wc -l)" = 30 ] || fail "after a split: not 30 machines"
 hf check >/dev/null || fail "check after a split: $(hf check)"
 if hf identity split "$merge" >/dev/null 2>&1; then fail "a merge was undone twice"; fi
+# Another machine under PC-00001's name (its own UUID and serial): a machine of its own, listed for
+# review; kept apart, recorded, and open again when that is undone.
+mkdir -p "$work/twin"
+sed -e 's/<data name="UUID" type="string">[0-9A-F]*</<data name="UUID" type="string">0123456789ABCDEF0123456789ABCDEF</' \
+  -e '0,/<data name="Serial" type="string">[^<]*</s//<data name="Serial" type="string">TWIN-0001</' \
+  "$(ls "$work/fleet"/PC-00001_* | tail -1)" >"$work/twin/PC-00001_20260201-080000.xml"
+grep -q '^new 1,' <<<"$(hf import "$work/twin")" || fail "the twin is not a machine of its own"
+conflict=$(hf --format csv identity conflicts | tr -d '\r' | grep 'twin' | cut -d, -f1)
+[ -n "$conflict" ] || fail "the twin is not listed for review: $(hf identity conflicts)"
+grep -q "^conflict $conflict kept apart (decision [0-9]*;" <<<"$(hf identity keep-apart "$conflict")" || fail "keep-apart"
+[ -z "$(hf --format csv identity conflicts | tail -n +2)" ] || fail "a conflict kept apart is still open"
+grep -q ",kept apart [0-9]*$" <<<"$(hf --format csv identity conflicts --all | tr -d '\r')" || fail "the decision is not listed"
+if hf identity keep-apart "$conflict" >/dev/null 2>&1; then fail "a conflict was kept apart twice"; fi
+hf identity reopen "$conflict" >/dev/null || fail "reopen"
+[ "$(hf --format csv identity conflicts | tail -n +2 | cut -d, -f1)" = "$conflict" ] || fail "reopen: not open again"
+[ "$(hf --format csv machines | tail -n +2 | wc -l)" = 31 ] || fail "keep-apart and reopen changed the machines"
+hf check >/dev/null || fail "check after keep-apart: $(hf check)"
 # A serial a new batch of boards shares, added to the junk table by hand: no longer an identity.
 hf identity junk add serial "$(q "SELECT value FROM machine_identity WHERE kind = 'serial' LIMIT 1")" "batch of boards" >/dev/null
 grep -q 'batch of boards' <<<"$(hf identity junk)" || fail "identity junk does not list the value added"
