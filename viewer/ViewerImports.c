@@ -42,7 +42,7 @@ FARPROC WINAPI HXL_ResolveBound(HXL_Bound* bound) {
    make the compiler call that one). */
 #define HXL_BIND(module, name, decoration, bytes, fallback)                                          \
   HXL_Bound hxl_bound_##name __asm__("hxl_bound_" #name) __attribute__((used)) = {                 \
-      NULL, module, #name, (FARPROC)(fallback)};                                                   \
+      NULL, module, #name, (FARPROC)(void (*)(void))(fallback)};                                   \
   __asm__(".text\n\t.p2align 4\n"                                                                  \
           "hxl_fail_" #name ":\n\t"                                                               \
           "pushl $120\n\t" /* ERROR_CALL_NOT_IMPLEMENTED */                                        \

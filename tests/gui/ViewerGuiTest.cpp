@@ -882,7 +882,9 @@ TEST_F(ViewerGui, EmptyBarGivesThePopupAndTheSelectedTabRestoresItsWindow) {
   char first[64] = {};
   if (shown) GetMenuStringA(shown, 0, first, sizeof first, MF_BYPOSITION);
   // (Menus of another process can be read on Windows; under Wine the text comes back empty.)
-  if (first[0]) EXPECT_STREQ(first, "<none>");
+  if (first[0]) {
+    EXPECT_STREQ(first, "<none>");
+  }
   Screenshot("viewer-tab-popup-empty-bar");
   PostMessageA(v.Frame(), WM_CANCELMODE, 0, 0);
   for (HWND menu : menus) PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);

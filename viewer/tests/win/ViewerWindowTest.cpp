@@ -367,7 +367,9 @@ TEST_F(ViewerWindow, TreeGridAndSourceOfAWriterReport) {
   EXPECT_EQ(Cell(3, 3), L"B");
   EXPECT_EQ(Status(0), L"Topic has 7 sections");
   std::string whole = MemoText();
-  if (!RichSource()) EXPECT_EQ(whole.size(), bytes.size() + 6);  // six umlauts, two bytes each in UTF-8
+  if (!RichSource()) {
+    EXPECT_EQ(whole.size(), bytes.size() + 6);  // six umlauts, two bytes each in UTF-8
+  }
   EXPECT_EQ(whole.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\"", 0), 0u);
 
   // Overview header and summary.
@@ -498,7 +500,9 @@ TEST_F(ViewerWindow, FilesThatAreNotReportsGiveAMessageAndShowTheirText) {
     EXPECT_EQ(WindowText(Item(idPC)), L"Computer type");
     if (c.shown) {
       // (The rich edit page ends its text at a zero byte.)
-      if (!RichSource() || c.bytes.find('\0') == std::string::npos) EXPECT_EQ(MemoText(), AsShown(c.bytes));
+      if (!RichSource() || c.bytes.find('\0') == std::string::npos) {
+        EXPECT_EQ(MemoText(), AsShown(c.bytes));
+      }
       EXPECT_TRUE(IsWindowVisible(Memo()));
       EXPECT_EQ(SendMessageW(Item(idTabs), TCM_GETCURSEL, 0, 0), 2);
       EXPECT_EQ(Status(0).rfind(c.at, 0), 0u) << Status(0);
@@ -729,7 +733,7 @@ TEST_F(ViewerWindow, CollapsingASelectedNodesParentShowsTheParent) {
     if (c.click) {
       // The node's button: the leftmost point of its row that hits the button.
       RECT text{};
-      *reinterpret_cast<HTREEITEM*>(&text) = display;
+      memcpy(&text, &display, sizeof display);  // the item goes in, its rectangle comes out
       SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text));
       int y = (text.top + text.bottom) / 2, x = -1;
       for (int at = 0; at < text.left && x < 0; ++at) {
@@ -819,7 +823,9 @@ TEST_F(ViewerWindow, FindSelectsMatchesOnTheSourcePage) {
     SCOPED_TRACE(std::string(s.what) + (s.down ? " down" : " up"));
     EXPECT_EQ(window->FindNext(s.what, s.matchCase, s.wholeWord, s.down), s.found);
     EXPECT_EQ(selection().first, Position(text, s.start));
-    if (s.found) EXPECT_EQ(selection().second, Position(text, s.start + strlen(s.what)));
+    if (s.found) {
+      EXPECT_EQ(selection().second, Position(text, s.start + strlen(s.what)));
+    }
   }
   EXPECT_EQ(SendMessageW(Item(idTabs), TCM_GETCURSEL, 0, 0), 2);  // the page is shown
   EXPECT_EQ(Status(0).rfind(L"Line: ", 0), 0u);
@@ -856,7 +862,9 @@ TEST_F(ViewerWindow, WindowKindFollowsTheSystem) {
   Open(WriteTemp("kind.xml", BrowsingReport()));
   ASSERT_TRUE(loaded) << error;
   const char* expected = std::getenv("HXL_EXPECT_WINDOW_KIND");
-  if (expected && std::string(expected) == "ansi") EXPECT_FALSE(hxl::viewer::ui::WideWindows());
+  if (expected && std::string(expected) == "ansi") {
+    EXPECT_FALSE(hxl::viewer::ui::WideWindows());
+  }
   // (Wine's common controls are wide-character windows whichever function created them: their
   // notifications are what tells the kinds apart.)
   LRESULT format = SendMessageA(Tree(), WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(window->Handle()), NF_REQUERY);
