@@ -24,5 +24,11 @@ if(HXL_GUI_TEST_SOURCES)
       COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/run-gui.sh $<TARGET_FILE:hxl_viewer_guitests>
               $<TARGET_FILE:HXLXMLRV> ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
     set_tests_properties(viewer_gui PROPERTIES RESOURCE_LOCK hxl_gui TIMEOUT 900)
+    # The three pages once more as Windows 98 shows them (8-bit windows, the rich edit source page).
+    add_test(NAME viewer_gui_98
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/run-gui.sh $<TARGET_FILE:hxl_viewer_guitests>
+              $<TARGET_FILE:HXLXMLRV> ${CMAKE_CURRENT_BINARY_DIR}/screenshots/win98
+              --gtest_filter=ViewerGui.OpensASplitPathFromTheCommandLineAndShowsTreeAndGrid)
+    set_tests_properties(viewer_gui_98 PROPERTIES RESOURCE_LOCK hxl_gui TIMEOUT 300 ENVIRONMENT HXL_GUI_AS_WIN98=1)
   endif()
 endif()

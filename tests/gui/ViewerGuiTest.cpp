@@ -549,6 +549,7 @@ TEST_F(ViewerGui, OpensASplitPathFromTheCommandLineAndShowsTreeAndGrid) {
   EXPECT_EQ(rows[1], (std::vector<std::string>{"NameString", "string", "Intel(R) Pentium(R) 4 CPU 3.00GHz", ""}));
   EXPECT_EQ(rows[2], (std::vector<std::string>{"Frequency", "integer", "3000", "MHz"}));
 
+  Screenshot("viewer-overview");
   v.ShowPage(report, 1);
   Screenshot("viewer-detail-view");
   v.ShowPage(report, 2);

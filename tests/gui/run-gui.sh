@@ -13,6 +13,17 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 source "$here/../../scripts/wine-env.sh"
 hxl_wine_ready
+# HXL_GUI_AS_WIN98=1: the program under test runs as a renamed copy that answers as Windows 98
+# (per-program version setting), with its 95-family paths forced: 8-bit windows and the rich edit
+# source page.
+if [ "${HXL_GUI_AS_WIN98:-}" = 1 ]; then
+  copy="$shots/program/$(basename "${viewer%.*}")98.${viewer##*.}"
+  mkdir -p "$(dirname "$copy")"
+  cp "$viewer" "$copy"
+  viewer=$copy
+  hxl_wine_app_version "$(basename "$viewer")" win98
+  export HXL_VIEWER_ANSI_WINDOWS=1
+fi
 # The test program and the viewer run in a Wine desktop window of their own (per-program
 # setting), so that the screenshots show window frames like a real desktop.
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v hxlgui /d 1024x768 /f >/dev/null 2>&1 </dev/null
