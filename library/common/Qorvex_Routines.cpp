@@ -249,6 +249,33 @@ bool ProbeFolder(int folderId, TFolderProbe& probe) {
 
 std::wstring WalkToSpecialFolder(void* ownerWindow, int folderId);
 
+// The folders that live in the shell's name space rather than on a disk (the desktop as its root,
+// Internet, Control Panel, Printers, Recycle Bin, My Computer, the network, connections, computers
+// near me): the shell's own walk names them, whatever a folder query answers for them.
+bool IsNameSpaceFolder(int folderId) {
+  switch (folderId) {
+    case 0x00: case 0x01: case 0x03: case 0x04: case 0x0A: case 0x11: case 0x12: case 0x31: case 0x3D:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The name the disk holds for the last part of `path` (its long name, in its case); empty when
+// it is not found.
+std::wstring NameOnDisk(const std::wstring& path) {
+  using FindFirstFileWFn = HANDLE(WINAPI*)(LPCWSTR, LPWIN32_FIND_DATAW);
+  static const auto findFirstW = LoadedProc<FindFirstFileWFn>("kernel32.dll", "FindFirstFileW");
+  if (!findFirstW || path.size() >= MAX_PATH) return std::wstring();
+  WIN32_FIND_DATAW found;
+  ZeroMemory(&found, sizeof found);
+  const HANDLE search = findFirstW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::wstring();
+  FindClose(search);
+  found.cFileName[MAX_PATH - 1] = 0;
+  return found.cFileName;
+}
+
 }  // namespace
 
 std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
@@ -259,7 +286,13 @@ std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
     TLock lock(g_folderLock);
     if (memo.known && memo.probe == probe) return memo.path;
   }
-  std::wstring path = WalkToSpecialFolder(ownerWindow, folderId);
+  // A folder on a disk is named as the walk would name it from the disk's own names, which costs
+  // a directory search per part instead of the walk's tens of milliseconds on a process's first
+  // call; anything else is walked.
+  std::wstring path;
+  if (SUCCEEDED(probe.result) && probe.isFolder && !IsNameSpaceFolder(folderId))
+    path = PathAsTheDiskNamesIt(probe.path, NameOnDisk);
+  if (path.empty()) path = WalkToSpecialFolder(ownerWindow, folderId);
   TLock lock(g_folderLock);
   memo.known = true;
   memo.probe = probe;

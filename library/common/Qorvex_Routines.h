@@ -83,6 +83,15 @@ std::string RegistryDataToText(uint32_t type, const unsigned char* data, size_t 
 std::string UpperCase(const std::string& text);
 std::string Trim(const std::string& text);
 
+// A folder's path on a drive as the shell names it after walking its name space down to it: the
+// drive letter in capitals, each further part as the disk spells it (its long name, in the disk's
+// case), no closing backslash below the root. `nameOnDisk` gives the disk's name of the last part
+// of a path, empty when there is none. Empty when the path is not a plain one on a drive letter,
+// has a part a directory search would read as a pattern or a step (".", ".."), or a part is not
+// found; the shell is asked then.
+using TNameOnDisk = std::function<std::wstring(const std::wstring& path)>;
+std::wstring PathAsTheDiskNamesIt(const std::wstring& path, const TNameOnDisk& nameOnDisk);
+
 // ---------------------------------------------------------------------------------------------
 // File version resources.
 struct TVersionInfo {

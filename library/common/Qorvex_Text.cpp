@@ -15,6 +15,28 @@ std::string UpperCase(const std::string& text) {
   return r;
 }
 
+std::wstring PathAsTheDiskNamesIt(const std::wstring& path, const TNameOnDisk& nameOnDisk) {
+  const bool onDrive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\' &&
+                       ((path[0] >= L'a' && path[0] <= L'z') || (path[0] >= L'A' && path[0] <= L'Z'));
+  if (!onDrive || !nameOnDisk) return std::wstring();
+  std::wstring result = path.substr(0, 3);
+  if (result[0] >= L'a') result[0] = static_cast<wchar_t>(result[0] - L'a' + L'A');
+  size_t start = 3;
+  while (start < path.size()) {
+    size_t end = path.find(L'\\', start);
+    if (end == std::wstring::npos) end = path.size();
+    const std::wstring part = path.substr(start, end - start);
+    const bool closing = end + 1 == path.size();  // "C:\Folder\" names the same folder
+    if (part.empty() || part == L"." || part == L".." || part.find_first_of(L"*?<>\"/:|") != std::wstring::npos)
+      return std::wstring();
+    const std::wstring name = nameOnDisk(result + (result.size() > 3 ? L"\\" : L"") + part);
+    if (name.empty() || name.find_first_of(L"\\/") != std::wstring::npos) return std::wstring();
+    result += (result.size() > 3 ? L"\\" : L"") + name;
+    start = closing ? path.size() : end + 1;
+  }
+  return result;
+}
+
 std::string Trim(const std::string& text) {
   size_t b = 0, e = text.size();
   while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <string>
 
@@ -268,6 +269,48 @@ TEST(InfoSet, FromFlags) {
   };
   for (const auto& c : cases) EXPECT_EQ(InfoSetFromFlags(c.flags), c.set) << std::hex << c.flags;
   for (int bit = 4; bit <= 16; ++bit) EXPECT_EQ(InfoSetFromFlags(1u << bit), 1u << (bit + 1)) << bit;
+}
+
+// A special folder's path named from the disk's own names, as the shell's walk names it, or
+// nothing where the shell must be asked.
+TEST(SpecialFolder, PathAsTheDiskNamesIt) {
+  // The disk: lower-case keys of the paths that exist, to the name the disk holds for the last part.
+  const std::map<std::wstring, std::wstring> disk = {
+      {L"c:\\documents and settings", L"Documents and Settings"},
+      {L"c:\\docume~1", L"Documents and Settings"},
+      {L"c:\\documents and settings\\ann", L"Ann"},
+      {L"c:\\documents and settings\\ann\\my documents", L"My Documents"},
+      {L"c:\\documents and settings\\ann\\mydocu~1", L"My Documents"},
+      {L"d:\\data", L"Data"},
+  };
+  const TNameOnDisk nameOnDisk = [&disk](const std::wstring& path) {
+    std::wstring key = path;
+    for (wchar_t& c : key)
+      if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    const auto found = disk.find(key);
+    return found == disk.end() ? std::wstring() : found->second;
+  };
+  const struct {
+    const wchar_t* path;
+    const wchar_t* named;
+  } cases[] = {
+      {L"C:\\Documents and Settings\\Ann\\My Documents", L"C:\\Documents and Settings\\Ann\\My Documents"},
+      {L"c:\\DOCUME~1\\ann\\MYDOCU~1", L"C:\\Documents and Settings\\Ann\\My Documents"},  // short names, case
+      {L"d:\\data\\", L"D:\\Data"},  // no closing backslash below the root
+      {L"D:\\", L"D:\\"},
+      {L"C:\\Documents and Settings\\Bob", L""},              // not on the disk
+      {L"C:\\Documents and Settings\\A*", L""},               // a pattern would find another folder
+      {L"C:\\Documents and Settings\\Ann\\..\\Ann", L""},  // a step
+      {L"C:\\Documents and Settings\\\\Ann", L""},           // an empty part
+      {L"\\\\server\\share\\Ann", L""},                     // the network's names are the shell's to give
+      {L"C:Ann", L""},
+      {L"", L""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PathAsTheDiskNamesIt(c.path, nameOnDisk), c.named) << std::string(c.path, c.path + wcslen(c.path));
+  EXPECT_EQ(PathAsTheDiskNamesIt(L"C:\\Documents and Settings", nullptr), L"");
+  // A lookup that answers with more than a name is not trusted.
+  EXPECT_EQ(PathAsTheDiskNamesIt(L"D:\\Data", [](const std::wstring&) { return std::wstring(L"a\\b"); }), L"");
 }
 
 }  // namespace

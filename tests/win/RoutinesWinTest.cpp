@@ -183,6 +183,28 @@ TEST(Routines, Folders) {
   EXPECT_EQ(GetSpecialFolder(nullptr, 0x7777), L"");  // no such folder
 }
 
+// The shell's own walk to a special folder and back to its path; "" where it has none.
+std::wstring ShellWalk(int folderId) {
+  LPITEMIDLIST pidl = nullptr;
+  std::wstring walked;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, folderId, &pidl)) && pidl) {
+    wchar_t path[MAX_PATH + 1] = {};
+    if (SHGetPathFromIDListW(pidl, path)) walked = path;
+    CoTaskMemFree(pidl);
+  }
+  return walked;
+}
+
+// Every special folder reads as the shell's walk names it, whether it was named from the disk or
+// walked; only a closing backslash the walk gives one folder on some systems is left out.
+TEST(Routines, SpecialFoldersAsTheShellNamesThem) {
+  for (int id = 0; id < 0x40; ++id) {
+    std::wstring walked = ShellWalk(id);
+    if (walked.size() > 3 && walked.back() == L'\\') walked.pop_back();
+    EXPECT_EQ(GetSpecialFolder(nullptr, id), walked) << id;
+  }
+}
+
 // A special folder's path is kept between calls only while the shell's answer for it stays the
 // same: a folder the user moves, then removes, is looked for again each time.
 TEST(Routines, SpecialFolderMovedAndRemoved) {
@@ -200,9 +222,13 @@ TEST(Routines, SpecialFolderMovedAndRemoved) {
   GetTempPathA(MAX_PATH, temp);
   const std::string moved = std::string(temp) + "HexlumeTemplates" + std::to_string(GetCurrentProcessId());
   ASSERT_TRUE(CreateDirectoryA(moved.c_str(), nullptr));
-  RegSetValueExA(folders.Get(), "Templates", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(moved.c_str()),
-                 static_cast<DWORD>(moved.size() + 1));
+  // Registered in another case than the disk's: the folder is named as the disk spells it.
+  std::string registered = moved;
+  CharLowerA(&registered[0]);
+  RegSetValueExA(folders.Get(), "Templates", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(registered.c_str()),
+                 static_cast<DWORD>(registered.size() + 1));
   const std::wstring there = GetSpecialFolder(nullptr, templates);
+  const std::wstring walkedThere = ShellWalk(templates);
   RemoveDirectoryA(moved.c_str());
   const std::wstring gone = GetSpecialFolder(nullptr, templates);
   if (hadValue)
@@ -210,6 +236,7 @@ TEST(Routines, SpecialFolderMovedAndRemoved) {
   else
     RegDeleteValueA(folders.Get(), "Templates");
   EXPECT_EQ(lstrcmpiW(there.c_str(), std::wstring(moved.begin(), moved.end()).c_str()), 0) << WideToAnsi(there);
+  EXPECT_EQ(there, walkedThere);
   EXPECT_NE(lstrcmpiW(gone.c_str(), there.c_str()), 0) << WideToAnsi(gone);
   EXPECT_EQ(GetSpecialFolder(nullptr, templates), before);
 }
