@@ -291,7 +291,7 @@ struct Tmdi_rv_Viewer::Impl {
   void ShowRichSource(const char* text, size_t length, size_t caret);
   HWND Overview = nullptr;
   HWND lMachine = nullptr, lPC = nullptr, lVersion = nullptr, lDate = nullptr, OverviewIcon = nullptr;
-  ImageList images;
+  ImageList images{ImageList_Destroy};
   Font tabFont, machineFont, boldFont, labelFont, overviewFont, guiFont;
   Brush headerBrush, whiteBrush;
 

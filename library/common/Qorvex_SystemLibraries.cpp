@@ -12,6 +12,7 @@ TOptionalLibrary g_multimedia("winmm.dll");
 TOptionalLibrary g_spooler("winspool.drv");
 TOptionalLibrary g_shell("shell32.dll");
 TOptionalLibrary g_commonDialogs("comdlg32.dll");
+TOptionalLibrary g_commonControls("comctl32.dll");
 
 TBoundTable<TOleAPI> g_oleTable;
 TBoundTable<TOleAutomationAPI> g_oleAutomationTable;
@@ -19,6 +20,7 @@ TBoundTable<TMultimediaAPI> g_multimediaTable;
 TBoundTable<TSpoolerAPI> g_spoolerTable;
 TBoundTable<TShellAPI> g_shellTable;
 TBoundTable<TCommonDialogsAPI> g_commonDialogsTable;
+TBoundTable<TCommonControlsAPI> g_commonControlsTable;
 
 }  // namespace
 
@@ -84,6 +86,15 @@ const TCommonDialogsAPI& CommonDialogs() {
   return g_commonDialogsTable.Get([](TCommonDialogsAPI& t) {
     HXL_BIND(g_commonDialogs, t, GetSaveFileNameA);
     HXL_BIND(g_commonDialogs, t, PrintDlgA);
+  });
+}
+
+const TCommonControlsAPI& CommonControls() {
+  return g_commonControlsTable.Get([](TCommonControlsAPI& t) {
+    HXL_BIND(g_commonControls, t, InitCommonControls);
+    HXL_BIND(g_commonControls, t, ImageList_Create);
+    HXL_BIND(g_commonControls, t, ImageList_AddMasked);
+    HXL_BIND(g_commonControls, t, ImageList_Destroy);
   });
 }
 

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 // after windows.h
+#include <commctrl.h>
 #include <commdlg.h>
 #include <mmsystem.h>
 #include <objbase.h>
@@ -82,6 +83,17 @@ struct TCommonDialogsAPI {
   decltype(&PrintDlgA) PrintDlgA = nullptr;
 };
 const TCommonDialogsAPI& CommonDialogs();
+
+// comctl32.dll: the overview window's controls and images. Loading it registers the controls'
+// window classes, which under some systems starts the desktop's own process first: a report
+// never needs it.
+struct TCommonControlsAPI {
+  decltype(&InitCommonControls) InitCommonControls = nullptr;
+  decltype(&ImageList_Create) ImageList_Create = nullptr;
+  decltype(&ImageList_AddMasked) ImageList_AddMasked = nullptr;
+  decltype(&ImageList_Destroy) ImageList_Destroy = nullptr;
+};
+const TCommonControlsAPI& CommonControls();
 
 }  // namespace hxl
 

@@ -65,9 +65,12 @@ HIMAGELIST LoadOverviewImages(HINSTANCE instance) {
   HBITMAP strip =
       static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(HXL_IDB_OVERVIEW_IMAGES), IMAGE_BITMAP, 0, 0, 0));
   if (!strip) return nullptr;
-  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, OverviewImageCount, 0);
-  if (images && ImageList_AddMasked(images, strip, RGB(255, 0, 255)) < 0) {
-    ImageList_Destroy(images);
+  const TCommonControlsAPI& controls = CommonControls();
+  HIMAGELIST images = controls.ImageList_Create && controls.ImageList_AddMasked && controls.ImageList_Destroy
+                          ? controls.ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, OverviewImageCount, 0)
+                          : nullptr;
+  if (images && controls.ImageList_AddMasked(images, strip, RGB(255, 0, 255)) < 0) {
+    controls.ImageList_Destroy(images);
     images = nullptr;
   }
   DeleteObject(strip);
@@ -78,7 +81,7 @@ HIMAGELIST LoadOverviewImages(HINSTANCE instance) {
 
 TfrmHXL_Overview::TfrmHXL_Overview(TQorvexSystemInfo* sysInfo) : SysInfo(sysInfo) {
   HINSTANCE instance = ModuleInstance();
-  InitCommonControls();
+  if (CommonControls().InitCommonControls) CommonControls().InitCommonControls();
   HICON icon = LoadIcon(instance, MAKEINTRESOURCE(HXL_IDI_OVERVIEW));
   RegisterWindowClass(instance, ClassName, icon ? icon : LoadIcon(nullptr, IDI_APPLICATION),
                       reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));

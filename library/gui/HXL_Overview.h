@@ -14,6 +14,7 @@
 #include "Forms.h"
 #include "HXL_Common.h"
 #include "HXL_OverviewModel.h"
+#include "Qorvex_SystemLibraries.h"
 
 namespace hxl {
 
@@ -170,7 +171,8 @@ class TfrmHXL_Overview : public gui::TForm {
   HWND tipList_ = nullptr;   // the list and cell the mouse was over
   int tipRow_ = -1, tipColumn_ = -1;
   std::map<HWND, int> sortStates_;  // the order of each list the user sorted (TListViewA::HeaderClicked)
-  gui::ImageList images_;   // the 16x16 images of tabs, lists and trees; null without the resources
+  // The 16x16 images of tabs, lists and trees; null without the resources.
+  gui::ImageList images_{CommonControls().ImageList_Destroy};
   gui::IconHandle smallIcon_;
   SIZE minimum_ = {};       // the window's smallest size: its first one
   SIZE renderedFor_ = {};   // the size of the page control the pages' controls were made for

@@ -32,6 +32,8 @@ expect_error "unknown option" --frobnicate "$wout\\x.xml"
 expect_error "either --areas or --flags" --areas cpu --flags 1 "$wout\\x.xml"
 expect_error "no report was written" --flags 0 "$wout\\missing-folder\\x.xml"
 
+# A process whose first use of the desktop comes from two areas at once finishes.
+timeout 120 wine "$exe" --areas display,printers "$wout\\d.xml" >/dev/null || fail "display and printers together did not finish"
 wine "$exe" --areas cpu,memory,os "$wout\\a.xml" >/dev/null
 wine "$exe" --flags 0x1041 "$wout\\b.xml" >/dev/null
 for f in a b; do

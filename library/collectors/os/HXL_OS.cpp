@@ -207,7 +207,7 @@ void TOperatingSystem::ReadFolders() {
   data_.Folders.Add("Temp=" + TempFolder());
   std::string desktop;
   for (size_t i = 0; i < kShellFolderCount; ++i) {
-    const std::string path = FileSystemPath(WideToAnsi(GetSpecialFolder(GetDesktopWindow(), kShellFolders[i].id)));
+    const std::string path = FileSystemPath(WideToAnsi(GetSpecialFolder(nullptr, kShellFolders[i].id)));
     if (kShellFolders[i].id == 0) desktop = path;
     data_.Folders.Add(kShellFolders[i].prefix + path);
   }

@@ -130,7 +130,7 @@ std::wstring WithoutTrailingBackslash(std::wstring folder) {
 // The shortcuts of one startup folder, in the file system's order. A folder the shell does not
 // name gives none (rather than the root folder of the current drive).
 void ReadStartupFolder(int folderId, TStartupEntries& entries) {
-  const std::wstring folder = WithoutTrailingBackslash(GetSpecialFolder(GetDesktopWindow(), folderId));
+  const std::wstring folder = WithoutTrailingBackslash(GetSpecialFolder(nullptr, folderId));
   if (folder.empty()) return;
   // The wide find functions keep names outside the ANSI code page; the 95 family has stubs only.
   using FindFirstFileWFn = HANDLE(WINAPI*)(LPCWSTR, LPWIN32_FIND_DATAW);

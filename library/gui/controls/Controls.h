@@ -40,20 +40,23 @@ using Brush = GdiObject<HBRUSH>;
 using Pen = GdiObject<HPEN>;
 using Bitmap = GdiObject<HBITMAP>;
 
+// An image list, destroyed by the function given: the program's own import, or the one a
+// library that binds the control library when its window opens found.
 class ImageList {
  public:
-  ImageList() = default;
-  explicit ImageList(HIMAGELIST h) : h_(h) {}
+  using Destroyer = BOOL(WINAPI*)(HIMAGELIST);
+  explicit ImageList(Destroyer destroy) : destroy_(destroy) {}
   ImageList(const ImageList&) = delete;
   ImageList& operator=(const ImageList&) = delete;
   ~ImageList() { Reset(); }
   HIMAGELIST Get() const { return h_; }
   void Reset(HIMAGELIST h = nullptr) {
-    if (h_) ImageList_Destroy(h_);
+    if (h_ && destroy_) destroy_(h_);
     h_ = h;
   }
 
  private:
+  Destroyer destroy_;
   HIMAGELIST h_ = nullptr;
 };
 

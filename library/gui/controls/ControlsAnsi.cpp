@@ -7,6 +7,7 @@
 
 #include "ListText.h"
 #include "Qorvex_Handles.h"
+#include "Qorvex_SystemLibraries.h"
 
 namespace hxl::gui {
 
@@ -434,7 +435,7 @@ TModalDialogA::~TModalDialogA() {
 bool TModalDialogA::CreateDialogWindow(HWND owner, const char* className, const std::string& caption,
                                        int clientWidth, int clientHeight) {
   HINSTANCE instance = CodeModule();
-  InitCommonControls();
+  if (CommonControls().InitCommonControls) CommonControls().InitCommonControls();
   if (!RegisterWindowClass(instance, className, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) return false;
   if (HDC screen = GetDC(nullptr)) {
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
