@@ -4,7 +4,8 @@
 # ratio to the processor's 110 ms clock window, each area's time in the last call, and the peak
 # private memory of the host against the report's size; then the one-shot run a logon script
 # makes: each area's time in a process's first call beside a later call, and the whole process of
-# hxlreport (start, load, one report, end) against a program that does nothing, as medians.
+# hxlreport (start, load, one report, end) and of a program that only loads the library, against
+# a program that does nothing, as medians.
 #   scripts/bench-report.sh [BUILD_DIR] [CALLS] [RUNS]   (default build/win64, 10 calls, 7 runs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,8 +64,10 @@ whole() { # label, command...
 echo "== whole process, median of $runs runs"
 wine hxl_empty.exe >/dev/null 2>&1 || true  # Wine's own first start
 empty=$(whole empty wine hxl_empty.exe)
+loadonly=$(whole loadonly wine hxl_empty.exe HXLC.DLL)
 flags0=$(whole flags0 wine hxlreport.exe --flags 0 "$out/one.xml")
 all=$(whole all wine hxlreport.exe --areas all "$out/one.xml")
 echo "an empty program: $empty ms"
+echo "a program that only loads HXLC.DLL: $loadonly ms, +$((loadonly - empty)) ms"
 echo "hxlreport --flags 0: $flags0 ms, +$((flags0 - empty)) ms (target: +$((window + 150)) ms)"
 echo "hxlreport --areas all: $all ms, +$((all - empty)) ms (target: +$((window + 200)) ms)"
