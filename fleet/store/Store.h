@@ -44,7 +44,12 @@ struct TReadReport {
   TSnapshot snapshot;
   std::string stored;  // Compress(bytes)
 };
-TReadReport ReadReport(const std::string& bytes, const std::string& fileName, time_t fileTime);
+// `hints` (StoreHints) spares reading areas as the store holds them; `hash` is the bytes' content
+// hash when it is known already.
+TReadReport ReadReport(const std::string& bytes, const std::string& fileName, time_t fileTime,
+                       const THintSource& hints = {}, const std::string& hash = "");
+// The area hints of a store, read over a connection of the caller's (one thread at a time).
+THintSource StoreHints(std::shared_ptr<TDatabase> db);
 
 class TStore {
  public:
@@ -88,7 +93,9 @@ class TStore {
   };
   int64_t CreateMachine(const TSnapshot& s, const std::string& now);
   void AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys);
-  TAppliedCounts Apply(int64_t machine, int64_t report, const std::string& collected, const TSnapshot& s);
+  // Brings a machine's items and change log to the report after `previous` (0: its first).
+  TAppliedCounts Apply(int64_t machine, int64_t report, int64_t previous, const std::string& collected,
+                       const TSnapshot& s);
   void UpdateSummary(int64_t machine);
   bool FindDuplicate(const std::string& hash, TImportResult& result);
   const TJunkSet& LoadJunk();

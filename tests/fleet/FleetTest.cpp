@@ -467,6 +467,64 @@ TEST_F(FleetStore, ConflictsAreKeptApartReversibly) {
   EXPECT_TRUE(Check(*store_).rows.empty());
 }
 
+// Reports read with the store's hints leave areas whose text the machine had before unread; the
+// history must be the one of reading every area: items, their keys (two of one key are numbered by
+// their place among the report's items, which moves when an area before them grows), changes,
+// areas lacking from a report, a late report, and a second machine of the same name whose hints
+// are not this machine's.
+TEST_F(FleetStore, AreasLeftUnreadGiveTheSameHistory) {
+  TStore plain(OpenDatabase(dir_ + "/plain.db", false));
+  const THintSource hints = StoreHints(std::shared_ptr<TDatabase>(OpenDatabase(dir_ + "/t.db", true)));
+  size_t unread = 0;
+  // After each report the two stores hold the same history (a late report rebuilds the machine's
+  // history from its stored reports, so a fault must be caught before one).
+  auto load = [&](const std::string& bytes, const std::string& machine, const char* stamp) {
+    const std::string name = machine + "_" + stamp + ".xml";
+    const TReadReport hinted = ReadReport(bytes, name, 0, hints);
+    for (const auto& s : hinted.snapshot.sources) unread += !s.second.read;
+    const TImportResult a = store_->Import(hinted), b = plain.Import(bytes, name, 0);
+    EXPECT_EQ(a.kind, b.kind) << name;
+    EXPECT_EQ(a.report, b.report) << name;
+    for (const char* sql :
+         {"SELECT machine_id, area, item_key, name, fields, first_report, last_report, removed_report FROM item"
+          " ORDER BY 1, 2, 3, 6",
+          "SELECT machine_id, report_id, area, item_key, kind, field, old_value, new_value FROM change_log ORDER BY id",
+          "SELECT machine_id, area, digest, last_report FROM area_state ORDER BY 1, 2",
+          "SELECT machine_id, area, item_key, first_report, last_report, removed_report FROM item_seen"
+          " ORDER BY 1, 2, 3, 4"}) {
+      const TTable withHints = ReadOnlySql(store_->Db(), sql), read = ReadOnlySql(plain.Db(), sql);
+      EXPECT_EQ(withHints.rows, read.rows) << name << ": " << sql;
+    }
+  };
+  const std::string line =
+      "<data name=\"winemenubuilder\" type=\"string\">C:\\windows\\system32\\winemenubuilder.exe -a -r</data>\r\n";
+  const std::string twice = Replace(base_, line, line + line);  // two startup entries of one key
+  auto moved = [](const std::string& r, const char* digit) {
+    return Replace(r, "<data name=\"FreeSpace\" type=\"integer\" unit=\"B\">",
+                   std::string("<data name=\"FreeSpace\" type=\"integer\" unit=\"B\">") + digit);
+  };
+  const std::string s1 = WithSoftware(twice, {"WinZip 8.1"});
+  const std::string s3 = WithSoftware(twice, {"WinZip 8.1", "Tool 1.0"});  // startup's items one place on
+  std::string noSoftware = s3;
+  const size_t a = noSoftware.find("<Software classname"), b = noSoftware.find("</Software>\r\n") + 13;
+  noSoftware.erase(a, b - a);
+  const std::string other = WithSoftware(
+      Replace(Replace(twice, "CZC214446Z", "CZC0000001"), "30D3F1747F5D11E1BBDA5F0D3DBC082E",
+              "11111111222233334444555555555555"),
+      {"Other 1.0", "Other 2.0 Tools"});
+  load(s1, "PC-1", "20260105-080000");
+  load(other, "PC-1", "20260106-080000");
+  load(moved(s1, "1"), "PC-1", "20260112-080000");
+  load(s3, "PC-1", "20260119-080000");
+  load(noSoftware, "PC-1", "20260126-080000");
+  load(moved(s3, "2"), "PC-1", "20260202-080000");
+  load(WithSoftware(twice, {"WinZip 8.5"}), "PC-1", "20260115-080000");  // late
+  load(moved(s3, "3"), "PC-1", "20260209-080000");
+  EXPECT_GT(unread, 0u);
+  EXPECT_FALSE(ReadOnlySql(plain.Db(), "SELECT 1 FROM change_log").rows.empty());
+  EXPECT_TRUE(Check(*store_).rows.empty());
+}
+
 TEST(FleetStoreText, FieldsSurviveTheirStoredForm) {
   const std::map<std::string, std::string> f = {{"a\tb", "x\ny\\z"}, {"Empty", ""}, {"Uninstall", "C:\\x.exe -r\r"}};
   EXPECT_EQ(FieldsOf(FieldsText(f)), f);
