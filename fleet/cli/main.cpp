@@ -130,6 +130,7 @@ int Import(TStore& store, const std::string& dbLocation, const std::vector<std::
   // The importer reads the indexes of every machine it loads: a page cache that holds them (a
   // question reads few pages, and starts faster with the small default).
   if (!store.Db().IsPostgres()) store.Db().Exec("PRAGMA cache_size=-65536");
+  store.Db().CheckpointAside();
   constexpr size_t kBatchReports = 500;
   constexpr double kBatchSeconds = 1.0;
   std::vector<TFile> files = Gather(paths);
