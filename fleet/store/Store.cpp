@@ -136,11 +136,15 @@ int64_t TStore::CreateMachine(const TSnapshot& s, const std::string& now) {
   return q->Int(0);
 }
 
-void TStore::AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys) {
+void TStore::AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys, const TMachineValueSets* has) {
   if (!addIdentity_)
     addIdentity_ = db_->Prepare(
         "INSERT INTO machine_identity (machine_id, kind, value) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
   for (const TIdentityKey& k : keys) {
+    if (has) {
+      auto kind = has->find(k.kind);
+      if (kind != has->end() && kind->second.count(k.value)) continue;  // the machine's already
+    }
     addIdentity_->BindInt(1, machine);
     addIdentity_->BindText(2, k.kind);
     addIdentity_->BindText(3, k.value);
@@ -384,7 +388,9 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
 
 TImportResult TStore::Import(const TReadReport& rr) {
   TImportResult result;
-  if (FindDuplicate(rr.hash, result)) return result;
+  // A duplicate is told here when the report was not read (the store had it) and, outside a
+  // transaction, before waiting for the writer's lock; inside one the check below is the one.
+  if ((!rr.readable || !db_->InTransaction()) && FindDuplicate(rr.hash, result)) return result;
   if (!rr.readable) {
     result.kind = ikUnreadable;
     result.reason = rr.reason;
@@ -414,6 +420,7 @@ TImportResult TStore::Import(const TReadReport& rr) {
     measurements_ = std::make_unique<TBulkInsert>(
         *db_, "measurement", std::vector<std::string>{"report_id", "area", "item_key", "name", "value"}, "itttr");
   }
+  std::map<int64_t, TMachineValueSets> candidateValues;  // the values of the machines matching looked at
   TMatch match = MatchIdentity(
       keys,
       [&](const TIdentityKey& k) {
@@ -425,7 +432,8 @@ TImportResult TStore::Import(const TReadReport& rr) {
         return ids;
       },
       [&](int64_t m) {
-        std::map<std::string, std::set<std::string>> values;
+        TMachineValueSets& values = candidateValues[m];
+        values.clear();
         machineValues_->BindInt(1, m);
         while (machineValues_->Step()) values[machineValues_->Text(0)].insert(machineValues_->Text(1));
         machineValues_->Reset();
@@ -454,7 +462,8 @@ TImportResult TStore::Import(const TReadReport& rr) {
     }
     lastCollected_->Reset();
   }
-  AddIdentity(machine, keys);
+  auto values = candidateValues.find(machine);
+  AddIdentity(machine, keys, values == candidateValues.end() ? nullptr : &values->second);
   insertReport_->BindText(1, hash);
   insertReport_->BindInt(2, machine);
   insertReport_->BindText(3, collected);

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,7 +94,9 @@ class TStore {
     size_t changes = 0;
   };
   int64_t CreateMachine(const TSnapshot& s, const std::string& now);
-  void AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys);
+  using TMachineValueSets = std::map<std::string, std::set<std::string>>;
+  // Adds the keys a machine does not have (`has`: those it has, when known).
+  void AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys, const TMachineValueSets* has = nullptr);
   // Brings a machine's items and change log to the report after `previous` (0: its first).
   TAppliedCounts Apply(int64_t machine, int64_t report, int64_t previous, const std::string& collected,
                        const TSnapshot& s);
