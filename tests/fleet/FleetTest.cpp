@@ -15,6 +15,7 @@
 #include "History.h"
 #include "Identity.h"
 #include "Questions.h"
+#include "Schema.h"
 #include "Store.h"
 
 using namespace hxl::fleet;
@@ -522,6 +523,52 @@ TEST_F(FleetStore, AreasLeftUnreadGiveTheSameHistory) {
   load(moved(s3, "3"), "PC-1", "20260209-080000");
   EXPECT_GT(unread, 0u);
   EXPECT_FALSE(ReadOnlySql(plain.Db(), "SELECT 1 FROM change_log").rows.empty());
+  EXPECT_TRUE(Check(*store_).rows.empty());
+}
+
+// A store of the first version is brought to the current one when it is opened: its history reads
+// as before and goes on as in a store made by this version. The old store is made from a current
+// one by taking back what later versions added (item rows then carried the last report that held
+// them; areas and machines had no columns of their own for it).
+TEST_F(FleetStore, AStoreOfTheFirstVersionIsMigrated) {
+  TStore current(OpenDatabase(dir_ + "/current.db", false));
+  std::string noSoftware = WithSoftware(base_, {"WinZip 9.0"});
+  const size_t a = noSoftware.find("<Software classname"), b = noSoftware.find("</Software>\r\n") + 13;
+  noSoftware.erase(a, b - a);
+  auto load = [&](const std::string& report, const char* stamp) {
+    EXPECT_EQ(Load(report, stamp).kind, current.Import(report, std::string("PC-1_") + stamp + ".xml", 0).kind) << stamp;
+  };
+  load(WithSoftware(base_, {"WinZip 8.1", "Adobe Reader 7.0.9"}), "20260105-080000");
+  load(WithSoftware(base_, {"WinZip 9.0", "Adobe Reader 7.0.9"}), "20260112-080000");
+  load(noSoftware, "20260119-080000");  // the last report lacks an area
+
+  const char* const kSeen =
+      "SELECT machine_id, area, item_key, fields, first_report, last_report, removed_report FROM item_seen"
+      " ORDER BY 1, 2, 3, 5";
+  const char* const kMachines = "SELECT id, last_report, memory_mb, free_bytes_min, free_percent_min FROM machine";
+  const TTable seen = ReadOnlySql(store_->Db(), kSeen), machines = ReadOnlySql(store_->Db(), kMachines);
+  for (const char* sql : {
+           "UPDATE item SET last_report = (SELECT s.last_report FROM item_seen s WHERE s.id = item.id)",
+           "DROP VIEW item_seen", "DROP TABLE identity_decision", "ALTER TABLE area_state DROP COLUMN last_report",
+           "ALTER TABLE area_state DROP COLUMN text_digest", "ALTER TABLE area_state DROP COLUMN item_start",
+           "ALTER TABLE area_state DROP COLUMN item_count", "ALTER TABLE machine DROP COLUMN free_bytes_min",
+           "ALTER TABLE machine DROP COLUMN free_percent_min", "DELETE FROM schema_version WHERE version > 1"})
+    store_->Db().Exec(sql);
+  store_.reset();
+  EXPECT_EQ(SchemaVersion(*OpenDatabase(dir_ + "/t.db", true)), 1);
+
+  store_ = std::make_unique<TStore>(OpenDatabase(dir_ + "/t.db", false));
+  EXPECT_EQ(SchemaVersion(store_->Db()), kSchemaVersion);
+  EXPECT_EQ(ReadOnlySql(store_->Db(), kSeen).rows, seen.rows);
+  EXPECT_EQ(ReadOnlySql(store_->Db(), kMachines).rows, machines.rows);
+  EXPECT_TRUE(Check(*store_).rows.empty());
+
+  // Later reports: the area back with a program removed, then the same again.
+  load(WithSoftware(base_, {"WinZip 9.0"}), "20260126-080000");
+  load(WithSoftware(base_, {"WinZip 9.0"}), "20260202-080000");
+  for (const char* sql :
+       {kSeen, kMachines, "SELECT report_id, area, item_key, kind, field, old_value, new_value FROM change_log ORDER BY id"})
+    EXPECT_EQ(ReadOnlySql(store_->Db(), sql).rows, ReadOnlySql(current.Db(), sql).rows) << sql;
   EXPECT_TRUE(Check(*store_).rows.empty());
 }
 
