@@ -91,8 +91,11 @@ const char* const kSchemaV3[] = {
 };
 
 bool HasVersionTable(TDatabase& db) {
-  auto q = db.Prepare(db.IsPostgres() ? "SELECT count(*) FROM information_schema.tables WHERE table_name = ?"
-                                        " AND table_schema = current_schema()"
+  // PostgreSQL: its catalog itself (the information_schema views take the server longer to plan
+  // than the question that follows).
+  auto q = db.Prepare(db.IsPostgres() ? "SELECT count(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n"
+                                        " ON n.oid = c.relnamespace WHERE c.relname = ? AND c.relkind = 'r'"
+                                        " AND n.nspname = current_schema()"
                                       : "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
   q->BindText(1, "schema_version");
   return q->Step() && q->Int(0) > 0;
