@@ -88,6 +88,9 @@ const char* const kSchemaV3[] = {
     " CASE WHEN i.removed_report IS NULL THEN coalesce(s.last_report, m.last_report) ELSE i.last_report END"
     " AS last_report, i.removed_report FROM item i JOIN machine m ON m.id = i.machine_id LEFT JOIN area_state s"
     " ON s.machine_id = i.machine_id AND s.area = i.area",
+    // The stored files' numbers apart from their bytes (SQLite keeps a row's first kilobytes with
+    // its key, so telling which reports have a file read every file): for the store's check.
+    "{SQLITE}CREATE INDEX IF NOT EXISTS report_raw_report ON report_raw (report_id)",
 };
 
 bool HasVersionTable(TDatabase& db) {
@@ -141,6 +144,9 @@ void EnsureSchema(TDatabase& db) {
       if (text.rfind("{PG}", 0) == 0) {  // a statement for PostgreSQL alone
         if (!db.IsPostgres()) continue;
         text.erase(0, 4);
+      } else if (text.rfind("{SQLITE}", 0) == 0) {  // for SQLite alone
+        if (db.IsPostgres()) continue;
+        text.erase(0, 8);
       }
       db.Exec(Dialect(text, db.IsPostgres()));
     }

@@ -552,7 +552,8 @@ TEST_F(FleetStore, AStoreOfTheFirstVersionIsMigrated) {
            "DROP VIEW item_seen", "DROP TABLE identity_decision", "ALTER TABLE area_state DROP COLUMN last_report",
            "ALTER TABLE area_state DROP COLUMN text_digest", "ALTER TABLE area_state DROP COLUMN item_start",
            "ALTER TABLE area_state DROP COLUMN item_count", "ALTER TABLE machine DROP COLUMN free_bytes_min",
-           "ALTER TABLE machine DROP COLUMN free_percent_min", "DELETE FROM schema_version WHERE version > 1"})
+           "ALTER TABLE machine DROP COLUMN free_percent_min", "DROP INDEX report_raw_report",
+           "DELETE FROM schema_version WHERE version > 1"})
     store_->Db().Exec(sql);
   store_.reset();
   EXPECT_EQ(SchemaVersion(*OpenDatabase(dir_ + "/t.db", true)), 1);
