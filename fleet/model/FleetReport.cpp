@@ -448,6 +448,10 @@ std::vector<TItem> ReadAreaItems(const TAreaRule& rule, xml_node element, int64_
   return std::move(items);
 }
 
+// What an area's text is read into: a store's digests of texts read by other rules do not spare
+// reading them again. Changed with the rules (kAreas and the functions that read an area).
+const char kReadingRules[] = "1:";
+
 // The digest of an element's text: from its name to the next element beside it (or to the root's
 // end tag). "" when the parser cannot tell where it is.
 std::string ElementTextDigest(const std::string& text, xml_node element) {
@@ -456,7 +460,7 @@ std::string ElementTextDigest(const std::string& text, xml_node element) {
   while (next && next.type() != pugi::node_element) next = next.next_sibling();
   const ptrdiff_t end = next ? next.offset_debug() : static_cast<ptrdiff_t>(text.rfind("</"));
   if (begin < 0 || end < begin || static_cast<size_t>(end) > text.size()) return "";
-  return Sha256Hex(text.data() + begin, static_cast<size_t>(end - begin));
+  return kReadingRules + Sha256Hex(text.data() + begin, static_cast<size_t>(end - begin));
 }
 
 }  // namespace

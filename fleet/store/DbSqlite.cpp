@@ -103,8 +103,15 @@ class TCheckpointer {
     thread_.join();
     sqlite3_close_v2(db_);
   }
-  // After a commit that left `frames` pages in the journal.
-  void Committed(int frames) {
+  // After a commit on the writer's connection `db` that left `frames` pages in the journal. The
+  // journal starts again from its beginning only when every page in it was copied before a write
+  // begins; a writer that commits faster than the copying goes would let it grow without end, so
+  // past kMostFrames the writer copies what is left itself, as SQLite's own checkpoint does.
+  void Committed(sqlite3* db, int frames) {
+    if (frames >= kMostFrames) {
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      return;
+    }
     if (frames < kFrames) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -117,6 +124,7 @@ class TCheckpointer {
 
  private:
   static constexpr int kFrames = 1000;  // as SQLite's own automatic checkpoint
+  static constexpr int kMostFrames = 16 * kFrames;
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -185,8 +193,8 @@ class TSqlite : public TDatabase {
     // The hook replaces the automatic checkpoint of this connection.
     sqlite3_wal_hook(
         db_,
-        [](void* self, sqlite3*, const char*, int frames) {
-          static_cast<TCheckpointer*>(self)->Committed(frames);
+        [](void* self, sqlite3* db, const char*, int frames) {
+          static_cast<TCheckpointer*>(self)->Committed(db, frames);
           return SQLITE_OK;
         },
         checkpointer_.get());
