@@ -91,6 +91,11 @@ const char* const kSchemaV3[] = {
     // The stored files' numbers apart from their bytes (SQLite keeps a row's first kilobytes with
     // its key, so telling which reports have a file read every file): for the store's check.
     "{SQLITE}CREATE INDEX IF NOT EXISTS report_raw_report ON report_raw (report_id)",
+    // Readings by value for the free-space questions only: an index of every reading took several
+    // scattered writes for each report.
+    "DROP INDEX IF EXISTS measurement_value",
+    "CREATE INDEX IF NOT EXISTS measurement_free ON measurement (value, report_id) WHERE name = 'FreeSpace'",
+    "CREATE INDEX IF NOT EXISTS measurement_free_percent ON measurement (value, report_id) WHERE name = 'FreePercent'",
 };
 
 bool HasVersionTable(TDatabase& db) {
