@@ -4,8 +4,15 @@
 
 namespace hxl::fleet {
 
-TReadAhead::TReadAhead(size_t count, TReader read, std::vector<TKnown> known, size_t window)
-    : count_(count), window_(window ? window : 1), read_(std::move(read)), known_(std::move(known)), slots_(window_) {
+TReadAhead::TReadAhead(size_t count, TReader read, std::vector<TKnown> known, std::vector<THintSource> hints,
+                       size_t window)
+    : count_(count),
+      window_(window ? window : 1),
+      read_(std::move(read)),
+      known_(std::move(known)),
+      hints_(std::move(hints)),
+      slots_(window_) {
+  hints_.resize(known_.size());
   for (size_t t = 0; t < known_.size(); ++t) threads_.emplace_back(&TReadAhead::Work, this, t);
 }
 
@@ -37,7 +44,7 @@ void TReadAhead::Work(size_t thread) {
       if (r.readOk) {
         r.report.hash = Sha256Hex(bytes);
         r.known = known_[thread] && known_[thread](r.report.hash);
-        if (!r.known) r.report = ReadReport(bytes, name, fileTime);
+        if (!r.known) r.report = ReadReport(bytes, name, fileTime, hints_[thread], r.report.hash);
       }
     } catch (...) {
       done.failure = std::current_exception();

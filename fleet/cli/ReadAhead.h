@@ -22,11 +22,12 @@ struct TAheadResult {
 
 class TReadAhead {
  public:
-  // `read(i, bytes, error)` reads file i; `known(hash)` tells a duplicate (may be empty; it is
-  // called on the reading threads, one call at a time per thread).
+  // `read(i, bytes, error)` reads file i; per reading thread, `known(hash)` tells a duplicate and
+  // `hints` spares reading areas the store holds as they are (either may be empty; they are
+  // called on their thread alone). One thread per entry of `known`.
   using TReader = std::function<bool(size_t, std::string&, std::string&, std::string&, time_t&)>;
   using TKnown = std::function<bool(const std::string&)>;
-  TReadAhead(size_t count, TReader read, std::vector<TKnown> known, size_t window);
+  TReadAhead(size_t count, TReader read, std::vector<TKnown> known, std::vector<THintSource> hints, size_t window);
   ~TReadAhead();
   // The result of file i, waiting for it; files are taken in order, each once.
   TAheadResult Take(size_t i);
@@ -44,6 +45,7 @@ class TReadAhead {
   size_t count_, window_;
   TReader read_;
   std::vector<TKnown> known_;
+  std::vector<THintSource> hints_;
   std::vector<TSlot> slots_;  // file i waits in slot i % window
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -130,6 +130,7 @@ int Import(TStore& store, const std::string& dbLocation, const std::vector<std::
   // The importer reads the indexes of every machine it loads: a page cache that holds them (a
   // question reads few pages, and starts faster with the small default).
   if (!store.Db().IsPostgres()) store.Db().Exec("PRAGMA cache_size=-65536");
+  store.Db().CheckpointAside();
   constexpr size_t kBatchReports = 500;
   constexpr double kBatchSeconds = 1.0;
   std::vector<TFile> files = Gather(paths);
@@ -159,6 +160,7 @@ int Import(TStore& store, const std::string& dbLocation, const std::vector<std::
   // Reading threads, each with a connection of its own that tells the files already stored (not
   // decoded again). Without one a thread decodes every file; the store tells duplicates anyway.
   std::vector<TReadAhead::TKnown> known;
+  std::vector<THintSource> hints;
   const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
   for (unsigned t = 0; t < threads; ++t) {
     std::shared_ptr<TDatabase> db;
@@ -168,7 +170,13 @@ int Import(TStore& store, const std::string& dbLocation, const std::vector<std::
       q = db->Prepare("SELECT 1 FROM report WHERE hash = ?");
     } catch (const TDbError&) {
       known.emplace_back();
+      hints.emplace_back();
       continue;
+    }
+    try {
+      hints.push_back(StoreHints(db));
+    } catch (const TDbError&) {
+      hints.emplace_back();
     }
     known.emplace_back([db, q](const std::string& hash) {
       try {
@@ -190,7 +198,7 @@ int Import(TStore& store, const std::string& dbLocation, const std::vector<std::
         fileTime = files[i].modified;
         return error.empty() && ReadWhole(files[i].path, bytes, error);
       },
-      known, 64);
+      known, hints, 64);
   try {
     for (size_t i = 0; i < files.size(); ++i) {
       const TFile& f = files[i];

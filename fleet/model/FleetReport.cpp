@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "CodePages.h"
+#include "History.h"
 #include "ReportModel.h"
 
 namespace hxl::fleet {
@@ -413,40 +415,118 @@ double UptimeSeconds(const std::string& text) {
   return any ? total : -1;
 }
 
-bool ReadSnapshot(const std::string& raw, TSnapshot& s, std::string& error) {
+namespace {
+
+// The areas' rules in the order of their names: the order of a snapshot's items.
+const std::vector<const TAreaRule*>& RulesByName() {
+  static const std::vector<const TAreaRule*> rules = [] {
+    std::vector<const TAreaRule*> r;
+    for (const TAreaRule& a : kAreas) r.push_back(&a);
+    std::sort(r.begin(), r.end(), [](const TAreaRule* a, const TAreaRule* b) { return std::strcmp(a->area, b->area) < 0; });
+    return r;
+  }();
+  return rules;
+}
+
+const TAreaRule* RuleOf(const std::string& area) {
+  for (const TAreaRule& r : kAreas)
+    if (area == r.area) return &r;
+  return nullptr;
+}
+
+// The items of an area read from its collector element, sorted by key, two items of one key told
+// apart by their place among the report's items (`start` is the place of the area's first).
+std::vector<TItem> ReadAreaItems(const TAreaRule& rule, xml_node element, int64_t start,
+                                 std::vector<TMeasurement>& measurements) {
+  TSnapshot part;
+  ReadArea(rule, element, part);
+  std::vector<TItem>& items = part.items;
+  std::stable_sort(items.begin(), items.end(), [](const TItem& a, const TItem& b) { return a.key < b.key; });
+  for (size_t i = 1; i < items.size(); ++i)
+    if (items[i].key == items[i - 1].key) items[i].key += "#" + std::to_string(start + static_cast<int64_t>(i));
+  measurements.insert(measurements.end(), part.measurements.begin(), part.measurements.end());
+  return std::move(items);
+}
+
+// What an area's text is read into: a store's digests of texts read by other rules do not spare
+// reading them again. Changed with the rules (kAreas and the functions that read an area).
+const char kReadingRules[] = "1:";
+
+// The digest of an element's text: from its name to the next element beside it (or to the root's
+// end tag). "" when the parser cannot tell where it is.
+std::string ElementTextDigest(const std::string& text, xml_node element) {
+  const ptrdiff_t begin = element.offset_debug();
+  xml_node next = element.next_sibling();
+  while (next && next.type() != pugi::node_element) next = next.next_sibling();
+  const ptrdiff_t end = next ? next.offset_debug() : static_cast<ptrdiff_t>(text.rfind("</"));
+  if (begin < 0 || end < begin || static_cast<size_t>(end) > text.size()) return "";
+  return kReadingRules + Sha256Hex(text.data() + begin, static_cast<size_t>(end - begin));
+}
+
+}  // namespace
+
+std::vector<TItem> AreaItems(const TSnapshot& s, const std::string& area) {
+  std::vector<TItem> items;
+  auto src = s.sources.find(area);
+  const TAreaRule* rule = RuleOf(area);
+  if (src != s.sources.end() && !src->second.read && s.document && rule) {
+    std::vector<TMeasurement> ignored;  // areas with readings are always read
+    return ReadAreaItems(*rule, s.document->Root().child(rule->element), src->second.start, ignored);
+  }
+  for (const TItem& it : s.items)
+    if (it.area == area) items.push_back(it);
+  return items;
+}
+
+bool ReadSnapshot(const std::string& raw, TSnapshot& s, std::string& error, const THintSource& hints) {
   if (raw.empty()) {
     error = "empty file";
     return false;
   }
   std::string utf8, warning;
   if (!viewer::ReportText(raw, IconvDecoder, utf8, error, &warning)) return false;
-  viewer::TReportDocument doc;
-  if (!doc.Load(std::move(utf8), error)) return false;
-  xml_node root = doc.Root();
+  // Parsed from a copy, so that the text stays as it was for the areas' digests.
+  auto doc = std::make_shared<viewer::TReportDocument>();
+  if (!doc->Load(utf8.data(), utf8.size(), error)) return false;
+  xml_node root = doc->Root();
   s = TSnapshot();
   s.machineName = root.attribute("machine").value();
   s.os = root.attribute("os").value();
-  for (const TAreaRule& rule : kAreas) {
-    TAreaState& state = s.areas[rule.area];
-    xml_node element = root.child(rule.element);
+  const TAreaHints known = hints ? hints(s.machineName) : TAreaHints();
+  int64_t start = 0;
+  bool unread = false;
+  for (const TAreaRule* rule : RulesByName()) {
+    TAreaState& state = s.areas[rule->area];
+    xml_node element = root.child(rule->element);
     if (!element) continue;
     // A collector that failed says so on its element; what it holds then is not the machine's
     // state, and the area reads as not collected.
     if (pugi::xml_attribute e = element.attribute("error")) {
       state = asFailed;
-      s.failures[rule.area] = e.value();
+      s.failures[rule->area] = e.value();
       continue;
     }
-    if (*rule.within && !SectionOf(element, rule.within)) continue;
+    if (*rule->within && !SectionOf(element, rule->within)) continue;
     state = asPresent;
-    ReadArea(rule, element, s);
+    TAreaSource& src = s.sources[rule->area];
+    src.start = start;
+    if (!*rule->volatiles) src.digest = ElementTextDigest(utf8, element);
+    auto hint = known.find(rule->area);
+    if (!src.digest.empty() && hint != known.end())
+      for (const TAreaSource& h : hint->second)
+        if (h.digest == src.digest) {
+          src.read = false;
+          src.count = h.count;
+          unread = true;
+          break;
+        }
+    if (src.read) {
+      std::vector<TItem> items = ReadAreaItems(*rule, element, start, s.measurements);
+      src.count = static_cast<int64_t>(items.size());
+      std::move(items.begin(), items.end(), std::back_inserter(s.items));
+    }
+    start += src.count;
   }
-  std::stable_sort(s.items.begin(), s.items.end(),
-                   [](const TItem& a, const TItem& b) { return a.area != b.area ? a.area < b.area : a.key < b.key; });
-  // Two sections with one key (two disks without model or serial) stay apart by their order.
-  for (size_t i = 1; i < s.items.size(); ++i)
-    if (s.items[i].area == s.items[i - 1].area && s.items[i].key == s.items[i - 1].key)
-      s.items[i].key += "#" + std::to_string(i);
   // Measurements of areas without items of their own.
   xml_node machine = root.child("Machine");
   if (machine && !machine.attribute("error")) {
@@ -466,6 +546,7 @@ bool ReadSnapshot(const std::string& raw, TSnapshot& s, std::string& error) {
   const double total = Number(DataOf(root.child("Memory"), "PhysicalTotal"));
   if (total >= 0) s.memoryMB = static_cast<int64_t>(total / 1048576.0 + 0.5);
   ReadIdentity(root, s);
+  if (unread) s.document = std::move(doc);
   return true;
 }
 

@@ -77,10 +77,12 @@ std::string AreaDigest(const std::vector<TItem>& items, const std::string& area)
   return Sha256Hex(canon);
 }
 
-std::string Sha256Hex(const std::string& bytes) {
+std::string Sha256Hex(const std::string& bytes) { return Sha256Hex(bytes.data(), bytes.size()); }
+
+std::string Sha256Hex(const char* bytes, size_t size) {
   sha256_ctx ctx;
   sha256_init(&ctx);
-  sha256_update(&ctx, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+  sha256_update(&ctx, size, reinterpret_cast<const uint8_t*>(bytes));
   uint8_t digest[SHA256_DIGEST_SIZE];
   sha256_digest(&ctx, sizeof digest, digest);
   static const char hex[] = "0123456789abcdef";

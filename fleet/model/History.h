@@ -25,5 +25,6 @@ std::string AreaDigest(const std::vector<TItem>& items, const std::string& area)
 
 // SHA-256 of bytes as 64 lower-case hexadecimal digits.
 std::string Sha256Hex(const std::string& bytes);
+std::string Sha256Hex(const char* bytes, size_t size);
 
 }  // namespace hxl::fleet

@@ -57,6 +57,9 @@ class TDatabase {
   virtual bool InTransaction() = 0;
   // Read-only from here on for this connection (the sql question).
   virtual void MakeReadOnly() = 0;
+  // From here on the journal is written back into the store on a thread of its own, not within
+  // the commits that fill it (an importer's long run of commits). Nothing where there is none.
+  virtual void CheckpointAside() {}
   virtual std::string Describe() const = 0;  // "SQLite file x.db" / "PostgreSQL ..."
 };
 

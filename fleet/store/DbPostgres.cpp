@@ -265,8 +265,7 @@ class TPostgres : public TDatabase {
     }
     // The server's notices (a shutdown under way) would reach the terminal; failures say it themselves.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-    Exec("SET client_min_messages=warning");
-    Exec("SET client_encoding='UTF8'");
+    Exec("SET client_min_messages=warning; SET client_encoding='UTF8'");  // one round trip
   }
   ~TPostgres() override {
     pipeline_.Abandon();

@@ -2,7 +2,10 @@
 // a minute for another importer).
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "Db.h"
 
@@ -78,6 +81,70 @@ class TSqliteStatement : public TStatement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Writes the journal back into the store with a connection of its own, while the importer goes
+// on committing: the commits that fill the journal no longer wait for its copying and syncing.
+class TCheckpointer {
+ public:
+  explicit TCheckpointer(const std::string& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      throw TDbError("cannot open the store " + file + ": " + msg);
+    }
+    sqlite3_busy_timeout(db_, 1000);
+    thread_ = std::thread(&TCheckpointer::Run, this);
+  }
+  ~TCheckpointer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    sqlite3_close_v2(db_);
+  }
+  // After a commit on the writer's connection `db` that left `frames` pages in the journal. The
+  // journal starts again from its beginning only when every page in it was copied before a write
+  // begins; a writer that commits faster than the copying goes would let it grow without end, so
+  // past kMostFrames the writer copies what is left itself, as SQLite's own checkpoint does.
+  void Committed(sqlite3* db, int frames) {
+    if (frames >= kMostFrames) {
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      return;
+    }
+    if (frames < kFrames) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      due_ = true;
+    }
+    wake_.notify_one();
+  }
+  TCheckpointer(const TCheckpointer&) = delete;
+  TCheckpointer& operator=(const TCheckpointer&) = delete;
+
+ private:
+  static constexpr int kFrames = 1000;  // as SQLite's own automatic checkpoint
+  static constexpr int kMostFrames = 16 * kFrames;
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || due_; });
+      if (stop_) return;
+      due_ = false;
+      lock.unlock();
+      // Passive: copies what no reader still needs, never waits for the writer. A failure leaves
+      // the pages in the journal, where they stay valid; the last connection's close copies them.
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+  }
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool due_ = false, stop_ = false;
+  std::thread thread_;
+};
+
 class TSqlite : public TDatabase {
  public:
   TSqlite(const std::string& file, bool readOnly) : file_(file) {
@@ -96,7 +163,11 @@ class TSqlite : public TDatabase {
     }
     Exec("PRAGMA foreign_keys=ON");
   }
-  ~TSqlite() override { sqlite3_close_v2(db_); }
+  ~TSqlite() override {
+    if (checkpointer_) sqlite3_wal_hook(db_, nullptr, nullptr);
+    checkpointer_.reset();
+    sqlite3_close_v2(db_);
+  }
   bool IsPostgres() const override { return false; }
   std::unique_ptr<TStatement> Prepare(const std::string& sql) override {
     return std::make_unique<TSqliteStatement>(db_, sql);
@@ -116,11 +187,24 @@ class TSqlite : public TDatabase {
   }
   bool InTransaction() override { return !sqlite3_get_autocommit(db_); }
   void MakeReadOnly() override { Exec("PRAGMA query_only=ON"); }
+  void CheckpointAside() override {
+    if (checkpointer_) return;
+    checkpointer_ = std::make_unique<TCheckpointer>(file_);
+    // The hook replaces the automatic checkpoint of this connection.
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3* db, const char*, int frames) {
+          static_cast<TCheckpointer*>(self)->Committed(db, frames);
+          return SQLITE_OK;
+        },
+        checkpointer_.get());
+  }
   std::string Describe() const override { return "SQLite store " + file_; }
 
  private:
   std::string file_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<TCheckpointer> checkpointer_;
 };
 
 }  // namespace

@@ -265,6 +265,7 @@ TTable Check(TStore& store) {
   static const struct {
     const char* problem;
     const char* sql;
+    const char* sqlite;  // the form SQLite answers faster, when there is one
   } kChecks[] = {
       {"machine without a report",
        "SELECT m.id FROM machine m WHERE m.merged_into IS NULL AND NOT EXISTS (SELECT 1 FROM report r WHERE r.machine_id = m.id)"},
@@ -273,7 +274,9 @@ TTable Check(TStore& store) {
        " WHERE r.machine_id = m.id ORDER BY r.collected DESC, r.id DESC LIMIT 1)"},
       {"report of no machine", "SELECT r.id FROM report r LEFT JOIN machine m ON m.id = r.machine_id WHERE m.id IS NULL"},
       {"report without its stored file",
-       "SELECT r.id FROM report r WHERE NOT EXISTS (SELECT 1 FROM report_raw w WHERE w.report_id = r.id)"},
+       "SELECT r.id FROM report r WHERE NOT EXISTS (SELECT 1 FROM report_raw w WHERE w.report_id = r.id)",
+       // The numbers from their own index ('+ 0': not looked up in the table of files one by one).
+       "SELECT r.id FROM report r WHERE r.id NOT IN (SELECT w.report_id + 0 FROM report_raw w)"},
       {"report without its areas",
        "SELECT r.id FROM report r WHERE NOT EXISTS (SELECT 1 FROM report_area a WHERE a.report_id = r.id)"},
       {"item of a missing report",
@@ -295,7 +298,7 @@ TTable Check(TStore& store) {
   TTable t;
   t.columns = {"problem", "id"};
   for (const auto& c : kChecks) {
-    auto q = store.Db().Prepare(c.sql);
+    auto q = store.Db().Prepare(c.sqlite && !store.Db().IsPostgres() ? c.sqlite : c.sql);
     while (q->Step()) t.rows.push_back({c.problem, q->Text(0)});
   }
   return t;

@@ -72,9 +72,38 @@ const char* const kSchemaV2[] = {
     " AND s.area = i.area",
 };
 
+// Version 3: the digest of the text each area's items were last read from, and their place and
+// number among the report's items: a report whose area has the same text is not read into items.
+// Left empty by the migration (the next report of each machine reads every area once).
+// An area's last_report is empty while the machine's last report holds it (it was written for each
+// report); areas that version 2 left empty take the last report of their held items.
+const char* const kSchemaV3[] = {
+    "ALTER TABLE area_state ADD COLUMN text_digest TEXT",
+    "ALTER TABLE area_state ADD COLUMN item_start {BIG}",
+    "ALTER TABLE area_state ADD COLUMN item_count {BIG}",
+    "UPDATE area_state SET last_report = (SELECT max(i.last_report) FROM item i WHERE i.machine_id ="
+    " area_state.machine_id AND i.area = area_state.area AND i.removed_report IS NULL) WHERE last_report IS NULL",
+    "DROP VIEW item_seen",
+    "CREATE VIEW item_seen AS SELECT i.id, i.machine_id, i.area, i.item_key, i.name, i.fields, i.first_report,"
+    " CASE WHEN i.removed_report IS NULL THEN coalesce(s.last_report, m.last_report) ELSE i.last_report END"
+    " AS last_report, i.removed_report FROM item i JOIN machine m ON m.id = i.machine_id LEFT JOIN area_state s"
+    " ON s.machine_id = i.machine_id AND s.area = i.area",
+    // The stored files' numbers apart from their bytes (SQLite keeps a row's first kilobytes with
+    // its key, so telling which reports have a file read every file): for the store's check.
+    "{SQLITE}CREATE INDEX IF NOT EXISTS report_raw_report ON report_raw (report_id)",
+    // Readings by value for the free-space questions only: an index of every reading took several
+    // scattered writes for each report.
+    "DROP INDEX IF EXISTS measurement_value",
+    "CREATE INDEX IF NOT EXISTS measurement_free ON measurement (value, report_id) WHERE name = 'FreeSpace'",
+    "CREATE INDEX IF NOT EXISTS measurement_free_percent ON measurement (value, report_id) WHERE name = 'FreePercent'",
+};
+
 bool HasVersionTable(TDatabase& db) {
-  auto q = db.Prepare(db.IsPostgres() ? "SELECT count(*) FROM information_schema.tables WHERE table_name = ?"
-                                        " AND table_schema = current_schema()"
+  // PostgreSQL: its catalog itself (the information_schema views take the server longer to plan
+  // than the question that follows).
+  auto q = db.Prepare(db.IsPostgres() ? "SELECT count(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n"
+                                        " ON n.oid = c.relnamespace WHERE c.relname = ? AND c.relkind = 'r'"
+                                        " AND n.nspname = current_schema()"
                                       : "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
   q->BindText(1, "schema_version");
   return q->Step() && q->Int(0) > 0;
@@ -120,6 +149,9 @@ void EnsureSchema(TDatabase& db) {
       if (text.rfind("{PG}", 0) == 0) {  // a statement for PostgreSQL alone
         if (!db.IsPostgres()) continue;
         text.erase(0, 4);
+      } else if (text.rfind("{SQLITE}", 0) == 0) {  // for SQLite alone
+        if (db.IsPostgres()) continue;
+        text.erase(0, 8);
       }
       db.Exec(Dialect(text, db.IsPostgres()));
     }
@@ -129,6 +161,7 @@ void EnsureSchema(TDatabase& db) {
     version = to;
   };
   step(2, kSchemaV2, sizeof kSchemaV2 / sizeof kSchemaV2[0]);
+  step(3, kSchemaV3, sizeof kSchemaV3 / sizeof kSchemaV3[0]);
   tx.Commit();
 }
 

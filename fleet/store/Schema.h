@@ -4,7 +4,7 @@
 
 namespace hxl::fleet {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // Creates the tables in an empty store, migrates an older one, refuses a newer one. Safe when
 // several importers start at once (the writer lock is held while it looks and creates).

@@ -136,11 +136,15 @@ int64_t TStore::CreateMachine(const TSnapshot& s, const std::string& now) {
   return q->Int(0);
 }
 
-void TStore::AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys) {
+void TStore::AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys, const TMachineValueSets* has) {
   if (!addIdentity_)
     addIdentity_ = db_->Prepare(
         "INSERT INTO machine_identity (machine_id, kind, value) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
   for (const TIdentityKey& k : keys) {
+    if (has) {
+      auto kind = has->find(k.kind);
+      if (kind != has->end() && kind->second.count(k.value)) continue;  // the machine's already
+    }
     addIdentity_->BindInt(1, machine);
     addIdentity_->BindText(2, k.kind);
     addIdentity_->BindText(3, k.value);
@@ -148,18 +152,20 @@ void TStore::AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys)
   }
 }
 
-TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std::string& collected, const TSnapshot& s) {
+TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, int64_t previous, const std::string& collected,
+                                     const TSnapshot& s) {
   TAppliedCounts counts;
   if (!areaDigest_) {
-    areaDigest_ = db_->Prepare("SELECT area, digest, last_report FROM area_state WHERE machine_id = ?");
+    areaDigest_ = db_->Prepare(
+        "SELECT area, digest, last_report, text_digest, item_start FROM area_state WHERE machine_id = ?");
     setDigest_ = db_->Prepare(
-        "INSERT INTO area_state (machine_id, area, digest) VALUES (?, ?, ?)"
-        " ON CONFLICT (machine_id, area) DO UPDATE SET digest = excluded.digest");
-    // Every item still held in an area the report holds was seen in it: the area's row says so
-    // (the items' rows are not rewritten for each report; the view item_seen joins the two).
-    touchArea_ = db_->Prepare(
-        "UPDATE area_state SET last_report = ?1 WHERE machine_id = ?2"
-        " AND area IN (SELECT area FROM report_area WHERE report_id = ?1 AND state = 'present')");
+        "INSERT INTO area_state (machine_id, area, digest, text_digest, item_start, item_count) VALUES (?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (machine_id, area) DO UPDATE SET digest = excluded.digest, text_digest = excluded.text_digest,"
+        " item_start = excluded.item_start, item_count = excluded.item_count");
+    // Every item still held in an area the report holds was seen in it. The items' rows are not
+    // rewritten for each report, nor the area's: its last_report is empty while the machine's last
+    // report holds it, and set when a report lacks it (the view item_seen joins the three).
+    touchArea_ = db_->Prepare("UPDATE area_state SET last_report = ? WHERE machine_id = ? AND area = ?");
     currentItems_ = db_->Prepare(
         "SELECT id, item_key, name, fields FROM item WHERE machine_id = ? AND area = ? AND removed_report IS NULL");
     items_ = std::make_unique<TBulkInsert>(
@@ -174,25 +180,63 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         "INSERT INTO change_log (machine_id, report_id, collected, area, item_key, name, kind, field, old_value,"
         " new_value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   }
-  std::map<std::string, std::string> digests;
+  struct TAreaRow {
+    std::string digest, text;  // of its items, of its element's text
+    int64_t start = -1;
+    bool current = true;       // held by the machine's last report (last_report empty)
+  };
+  std::map<std::string, TAreaRow> digests;
   areaDigest_->BindInt(1, machine);
   std::map<std::string, int64_t> lastSeen;  // area -> the last report that held it
   while (areaDigest_->Step()) {
-    digests[areaDigest_->Text(0)] = areaDigest_->Text(1);
-    if (!areaDigest_->IsNull(2)) lastSeen[areaDigest_->Text(0)] = areaDigest_->Int(2);
+    TAreaRow& row = digests[areaDigest_->Text(0)];
+    row.digest = areaDigest_->Text(1);
+    row.current = areaDigest_->IsNull(2);
+    if (!row.current)
+      lastSeen[areaDigest_->Text(0)] = areaDigest_->Int(2);
+    else if (previous)
+      lastSeen[areaDigest_->Text(0)] = previous;
+    if (!areaDigest_->IsNull(3) && !areaDigest_->IsNull(4)) {
+      row.text = areaDigest_->Text(3);
+      row.start = areaDigest_->Int(4);
+    }
   }
   areaDigest_->Reset();
+  static const TAreaSource kNoSource;
+  auto setDigest = [&](const std::string& area, const std::string& digest, const TAreaSource& src) {
+    setDigest_->BindInt(1, machine);
+    setDigest_->BindText(2, area);
+    setDigest_->BindText(3, digest);
+    if (src.digest.empty()) {
+      for (int i = 4; i <= 6; ++i) setDigest_->BindNull(i);
+    } else {
+      setDigest_->BindText(4, src.digest);
+      setDigest_->BindInt(5, src.start);
+      setDigest_->BindInt(6, src.count);
+    }
+    setDigest_->RunDeferred();
+  };
 
   for (const auto& a : s.areas) {
     if (a.second != asPresent) continue;  // not collected or failed: nothing is known of its items
     const std::string& area = a.first;
-    const std::string digest = AreaDigest(s.items, area);
+    auto found = s.sources.find(area);
+    const TAreaSource& src = found == s.sources.end() ? kNoSource : found->second;
     auto known = digests.find(area);
-    if (known != digests.end() && known->second == digest) continue;
+    // The same text at the same place as the last time: the same items, not read at all.
+    const bool sameText = known != digests.end() && !src.digest.empty() && known->second.text == src.digest &&
+                          known->second.start == src.start;
+    if (sameText) continue;
+    std::vector<TItem> after = AreaItems(s, area);
+    const std::string digest = AreaDigest(after, area);
+    if (known != digests.end() && known->second.digest == digest) {
+      if (!src.digest.empty()) setDigest(area, digest, src);  // other text, the same items
+      continue;
+    }
     // The first time an area is seen on a machine is its baseline: items, no changes. Items of an
     // area are only ever written with its digest, so without one there are none to read.
     const bool silent = known == digests.end();
-    std::vector<TItem> before, after;
+    std::vector<TItem> before;
     std::map<std::string, TStoredItem> stored;
     if (!silent) {
       currentItems_->BindInt(1, machine);
@@ -209,8 +253,6 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
     }
     if (!silent) currentItems_->Reset();
     std::sort(before.begin(), before.end(), [](const TItem& x, const TItem& y) { return x.key < y.key; });
-    for (const TItem& it : s.items)
-      if (it.area == area) after.push_back(it);
     const std::vector<TChange> changes = DiffItems(before, after, {area});
     std::set<std::string> changedKeys;
     for (const TChange& c : changes) {
@@ -255,15 +297,21 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, const std:
         changeItem_->RunDeferred();
       }
     }
-    setDigest_->BindInt(1, machine);
-    setDigest_->BindText(2, area);
-    setDigest_->BindText(3, digest);
-    setDigest_->RunDeferred();
+    setDigest(area, digest, src);
   }
   items_->Flush();  // the new items of every area in one statement
-  touchArea_->BindInt(1, report);
-  touchArea_->BindInt(2, machine);
-  touchArea_->RunDeferred();
+  for (const auto& row : digests) {
+    auto state = s.areas.find(row.first);
+    const bool held = state != s.areas.end() && state->second == asPresent;
+    if (held == row.second.current || (!held && !previous)) continue;
+    if (held)
+      touchArea_->BindNull(1);
+    else
+      touchArea_->BindInt(1, previous);  // the last report that held it
+    touchArea_->BindInt(2, machine);
+    touchArea_->BindText(3, row.first);
+    touchArea_->RunDeferred();
+  }
   return counts;
 }
 
@@ -280,15 +328,38 @@ void TStore::UpdateSummary(int64_t machine) {
   updateSummary_->Run();
 }
 
-TReadReport ReadReport(const std::string& bytes, const std::string& fileName, time_t fileTime) {
+TReadReport ReadReport(const std::string& bytes, const std::string& fileName, time_t fileTime, const THintSource& hints,
+                       const std::string& hash) {
   TReadReport r;
-  r.hash = Sha256Hex(bytes);
+  r.hash = hash.empty() ? Sha256Hex(bytes) : hash;
   r.fileName = fileName;
   r.size = bytes.size();
   if (!TimeFromFileName(fileName, r.collectedAt)) r.collectedAt = fileTime;
-  r.readable = ReadSnapshot(bytes, r.snapshot, r.reason);
+  r.readable = ReadSnapshot(bytes, r.snapshot, r.reason, hints);
   if (r.readable) r.stored = Compress(bytes);
   return r;
+}
+
+THintSource StoreHints(std::shared_ptr<TDatabase> db) {
+  std::shared_ptr<TStatement> q = db->Prepare(
+      "SELECT s.area, s.text_digest, s.item_count FROM machine m JOIN area_state s ON s.machine_id = m.id"
+      " WHERE lower(m.name) = ? AND m.merged_into IS NULL AND s.text_digest IS NOT NULL");
+  return [db, q](const std::string& machineName) {
+    TAreaHints hints;
+    try {
+      q->BindText(1, Lower(machineName));
+      while (q->Step()) {
+        TAreaSource h;
+        h.digest = q->Text(1);
+        h.count = q->Int(2);
+        hints[q->Text(0)].push_back(std::move(h));
+      }
+    } catch (const TDbError&) {
+      hints.clear();  // no hints: every area is read
+    }
+    q->Reset();
+    return hints;
+  };
 }
 
 bool TStore::FindDuplicate(const std::string& hash, TImportResult& result) {
@@ -317,7 +388,9 @@ TImportResult TStore::Import(const std::string& bytes, const std::string& fileNa
 
 TImportResult TStore::Import(const TReadReport& rr) {
   TImportResult result;
-  if (FindDuplicate(rr.hash, result)) return result;
+  // A duplicate is told here when the report was not read (the store had it) and, outside a
+  // transaction, before waiting for the writer's lock; inside one the check below is the one.
+  if ((!rr.readable || !db_->InTransaction()) && FindDuplicate(rr.hash, result)) return result;
   if (!rr.readable) {
     result.kind = ikUnreadable;
     result.reason = rr.reason;
@@ -337,7 +410,7 @@ TImportResult TStore::Import(const TReadReport& rr) {
         "SELECT i.machine_id FROM machine_identity i JOIN machine m ON m.id = i.machine_id"
         " WHERE i.kind = ? AND i.value = ? AND m.merged_into IS NULL");
     machineValues_ = db_->Prepare("SELECT kind, value FROM machine_identity WHERE machine_id = ?");
-    lastCollected_ = db_->Prepare("SELECT last_collected FROM machine WHERE id = ?");
+    lastCollected_ = db_->Prepare("SELECT last_collected, last_report FROM machine WHERE id = ?");
     insertReport_ = db_->Prepare(
         "INSERT INTO report (hash, machine_id, collected, imported, file_name, machine_name, os, cpu, memory_mb, rule,"
         " rule_value, size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
@@ -347,6 +420,7 @@ TImportResult TStore::Import(const TReadReport& rr) {
     measurements_ = std::make_unique<TBulkInsert>(
         *db_, "measurement", std::vector<std::string>{"report_id", "area", "item_key", "name", "value"}, "itttr");
   }
+  std::map<int64_t, TMachineValueSets> candidateValues;  // the values of the machines matching looked at
   TMatch match = MatchIdentity(
       keys,
       [&](const TIdentityKey& k) {
@@ -358,7 +432,8 @@ TImportResult TStore::Import(const TReadReport& rr) {
         return ids;
       },
       [&](int64_t m) {
-        std::map<std::string, std::set<std::string>> values;
+        TMachineValueSets& values = candidateValues[m];
+        values.clear();
         machineValues_->BindInt(1, m);
         while (machineValues_->Step()) values[machineValues_->Text(0)].insert(machineValues_->Text(1));
         machineValues_->Reset();
@@ -374,16 +449,21 @@ TImportResult TStore::Import(const TReadReport& rr) {
     result.conflict = true;
   }
   std::string lastCollected;
+  int64_t previous = 0;  // the machine's last report so far
   bool first = machine == 0;
   if (first) {
     machine = CreateMachine(s, now);
     match.rule = "new";
   } else {
     lastCollected_->BindInt(1, machine);
-    if (lastCollected_->Step() && !lastCollected_->IsNull(0)) lastCollected = lastCollected_->Text(0);
+    if (lastCollected_->Step() && !lastCollected_->IsNull(0)) {
+      lastCollected = lastCollected_->Text(0);
+      if (!lastCollected_->IsNull(1)) previous = lastCollected_->Int(1);
+    }
     lastCollected_->Reset();
   }
-  AddIdentity(machine, keys);
+  auto values = candidateValues.find(machine);
+  AddIdentity(machine, keys, values == candidateValues.end() ? nullptr : &values->second);
   insertReport_->BindText(1, hash);
   insertReport_->BindInt(2, machine);
   insertReport_->BindText(3, collected);
@@ -459,7 +539,7 @@ TImportResult TStore::Import(const TReadReport& rr) {
     q->Step();
     changes = static_cast<size_t>(q->Int(0));
   } else {
-    changes = Apply(machine, report, collected, s).changes;
+    changes = Apply(machine, report, previous, collected, s).changes;
     // The latest report: the machine's summary is this one's.
     if (!setSummary_)
       setSummary_ = db_->Prepare(
@@ -512,13 +592,15 @@ void TStore::Rebuild(int64_t machine) {
     q->BindInt(1, machine);
     while (q->Step()) reports.emplace_back(q->Int(0), q->Text(1));
   }
+  int64_t previous = 0;
   for (const auto& r : reports) {
     std::string bytes, error;
     if (!Decompress(RawReport(r.first), bytes)) throw TDbError("stored report " + std::to_string(r.first) + " is damaged");
     TSnapshot s;
     if (!ReadSnapshot(bytes, s, error)) throw TDbError("stored report " + std::to_string(r.first) + ": " + error);
     AddIdentity(machine, UsableIdentity(s.identity, junk));
-    Apply(machine, r.first, r.second, s);
+    Apply(machine, r.first, previous, r.second, s);
+    previous = r.first;
   }
   UpdateSummary(machine);
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,12 @@ struct TReadReport {
   TSnapshot snapshot;
   std::string stored;  // Compress(bytes)
 };
-TReadReport ReadReport(const std::string& bytes, const std::string& fileName, time_t fileTime);
+// `hints` (StoreHints) spares reading areas as the store holds them; `hash` is the bytes' content
+// hash when it is known already.
+TReadReport ReadReport(const std::string& bytes, const std::string& fileName, time_t fileTime,
+                       const THintSource& hints = {}, const std::string& hash = "");
+// The area hints of a store, read over a connection of the caller's (one thread at a time).
+THintSource StoreHints(std::shared_ptr<TDatabase> db);
 
 class TStore {
  public:
@@ -87,8 +94,12 @@ class TStore {
     size_t changes = 0;
   };
   int64_t CreateMachine(const TSnapshot& s, const std::string& now);
-  void AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys);
-  TAppliedCounts Apply(int64_t machine, int64_t report, const std::string& collected, const TSnapshot& s);
+  using TMachineValueSets = std::map<std::string, std::set<std::string>>;
+  // Adds the keys a machine does not have (`has`: those it has, when known).
+  void AddIdentity(int64_t machine, const std::vector<TIdentityKey>& keys, const TMachineValueSets* has = nullptr);
+  // Brings a machine's items and change log to the report after `previous` (0: its first).
+  TAppliedCounts Apply(int64_t machine, int64_t report, int64_t previous, const std::string& collected,
+                       const TSnapshot& s);
   void UpdateSummary(int64_t machine);
   bool FindDuplicate(const std::string& hash, TImportResult& result);
   const TJunkSet& LoadJunk();

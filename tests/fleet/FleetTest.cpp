@@ -15,6 +15,7 @@
 #include "History.h"
 #include "Identity.h"
 #include "Questions.h"
+#include "Schema.h"
 #include "Store.h"
 
 using namespace hxl::fleet;
@@ -464,6 +465,111 @@ TEST_F(FleetStore, ConflictsAreKeptApartReversibly) {
   ASSERT_EQ(open.rows.size(), 2u);
   EXPECT_EQ(open.rows[0][0], std::to_string(ambiguous));
   EXPECT_THROW(store_->Reopen(ambiguous), TDbError);
+  EXPECT_TRUE(Check(*store_).rows.empty());
+}
+
+// Reports read with the store's hints leave areas whose text the machine had before unread; the
+// history must be the one of reading every area: items, their keys (two of one key are numbered by
+// their place among the report's items, which moves when an area before them grows), changes,
+// areas lacking from a report, a late report, and a second machine of the same name whose hints
+// are not this machine's.
+TEST_F(FleetStore, AreasLeftUnreadGiveTheSameHistory) {
+  TStore plain(OpenDatabase(dir_ + "/plain.db", false));
+  const THintSource hints = StoreHints(std::shared_ptr<TDatabase>(OpenDatabase(dir_ + "/t.db", true)));
+  size_t unread = 0;
+  // After each report the two stores hold the same history (a late report rebuilds the machine's
+  // history from its stored reports, so a fault must be caught before one).
+  auto load = [&](const std::string& bytes, const std::string& machine, const char* stamp) {
+    const std::string name = machine + "_" + stamp + ".xml";
+    const TReadReport hinted = ReadReport(bytes, name, 0, hints);
+    for (const auto& s : hinted.snapshot.sources) unread += !s.second.read;
+    const TImportResult a = store_->Import(hinted), b = plain.Import(bytes, name, 0);
+    EXPECT_EQ(a.kind, b.kind) << name;
+    EXPECT_EQ(a.report, b.report) << name;
+    for (const char* sql :
+         {"SELECT machine_id, area, item_key, name, fields, first_report, last_report, removed_report FROM item"
+          " ORDER BY 1, 2, 3, 6",
+          "SELECT machine_id, report_id, area, item_key, kind, field, old_value, new_value FROM change_log ORDER BY id",
+          "SELECT machine_id, area, digest, last_report FROM area_state ORDER BY 1, 2",
+          "SELECT machine_id, area, item_key, first_report, last_report, removed_report FROM item_seen"
+          " ORDER BY 1, 2, 3, 4"}) {
+      const TTable withHints = ReadOnlySql(store_->Db(), sql), read = ReadOnlySql(plain.Db(), sql);
+      EXPECT_EQ(withHints.rows, read.rows) << name << ": " << sql;
+    }
+  };
+  const std::string line =
+      "<data name=\"winemenubuilder\" type=\"string\">C:\\windows\\system32\\winemenubuilder.exe -a -r</data>\r\n";
+  const std::string twice = Replace(base_, line, line + line);  // two startup entries of one key
+  auto moved = [](const std::string& r, const char* digit) {
+    return Replace(r, "<data name=\"FreeSpace\" type=\"integer\" unit=\"B\">",
+                   std::string("<data name=\"FreeSpace\" type=\"integer\" unit=\"B\">") + digit);
+  };
+  const std::string s1 = WithSoftware(twice, {"WinZip 8.1"});
+  const std::string s3 = WithSoftware(twice, {"WinZip 8.1", "Tool 1.0"});  // startup's items one place on
+  std::string noSoftware = s3;
+  const size_t a = noSoftware.find("<Software classname"), b = noSoftware.find("</Software>\r\n") + 13;
+  noSoftware.erase(a, b - a);
+  const std::string other = WithSoftware(
+      Replace(Replace(twice, "CZC214446Z", "CZC0000001"), "30D3F1747F5D11E1BBDA5F0D3DBC082E",
+              "11111111222233334444555555555555"),
+      {"Other 1.0", "Other 2.0 Tools"});
+  load(s1, "PC-1", "20260105-080000");
+  load(other, "PC-1", "20260106-080000");
+  load(moved(s1, "1"), "PC-1", "20260112-080000");
+  load(s3, "PC-1", "20260119-080000");
+  load(noSoftware, "PC-1", "20260126-080000");
+  load(moved(s3, "2"), "PC-1", "20260202-080000");
+  load(WithSoftware(twice, {"WinZip 8.5"}), "PC-1", "20260115-080000");  // late
+  load(moved(s3, "3"), "PC-1", "20260209-080000");
+  EXPECT_GT(unread, 0u);
+  EXPECT_FALSE(ReadOnlySql(plain.Db(), "SELECT 1 FROM change_log").rows.empty());
+  EXPECT_TRUE(Check(*store_).rows.empty());
+}
+
+// A store of the first version is brought to the current one when it is opened: its history reads
+// as before and goes on as in a store made by this version. The old store is made from a current
+// one by taking back what later versions added (item rows then carried the last report that held
+// them; areas and machines had no columns of their own for it).
+TEST_F(FleetStore, AStoreOfTheFirstVersionIsMigrated) {
+  TStore current(OpenDatabase(dir_ + "/current.db", false));
+  std::string noSoftware = WithSoftware(base_, {"WinZip 9.0"});
+  const size_t a = noSoftware.find("<Software classname"), b = noSoftware.find("</Software>\r\n") + 13;
+  noSoftware.erase(a, b - a);
+  auto load = [&](const std::string& report, const char* stamp) {
+    EXPECT_EQ(Load(report, stamp).kind, current.Import(report, std::string("PC-1_") + stamp + ".xml", 0).kind) << stamp;
+  };
+  load(WithSoftware(base_, {"WinZip 8.1", "Adobe Reader 7.0.9"}), "20260105-080000");
+  load(WithSoftware(base_, {"WinZip 9.0", "Adobe Reader 7.0.9"}), "20260112-080000");
+  load(noSoftware, "20260119-080000");  // the last report lacks an area
+
+  const char* const kSeen =
+      "SELECT machine_id, area, item_key, fields, first_report, last_report, removed_report FROM item_seen"
+      " ORDER BY 1, 2, 3, 5";
+  const char* const kMachines = "SELECT id, last_report, memory_mb, free_bytes_min, free_percent_min FROM machine";
+  const TTable seen = ReadOnlySql(store_->Db(), kSeen), machines = ReadOnlySql(store_->Db(), kMachines);
+  for (const char* sql : {
+           "UPDATE item SET last_report = (SELECT s.last_report FROM item_seen s WHERE s.id = item.id)",
+           "DROP VIEW item_seen", "DROP TABLE identity_decision", "ALTER TABLE area_state DROP COLUMN last_report",
+           "ALTER TABLE area_state DROP COLUMN text_digest", "ALTER TABLE area_state DROP COLUMN item_start",
+           "ALTER TABLE area_state DROP COLUMN item_count", "ALTER TABLE machine DROP COLUMN free_bytes_min",
+           "ALTER TABLE machine DROP COLUMN free_percent_min", "DROP INDEX report_raw_report",
+           "DELETE FROM schema_version WHERE version > 1"})
+    store_->Db().Exec(sql);
+  store_.reset();
+  EXPECT_EQ(SchemaVersion(*OpenDatabase(dir_ + "/t.db", true)), 1);
+
+  store_ = std::make_unique<TStore>(OpenDatabase(dir_ + "/t.db", false));
+  EXPECT_EQ(SchemaVersion(store_->Db()), kSchemaVersion);
+  EXPECT_EQ(ReadOnlySql(store_->Db(), kSeen).rows, seen.rows);
+  EXPECT_EQ(ReadOnlySql(store_->Db(), kMachines).rows, machines.rows);
+  EXPECT_TRUE(Check(*store_).rows.empty());
+
+  // Later reports: the area back with a program removed, then the same again.
+  load(WithSoftware(base_, {"WinZip 9.0"}), "20260126-080000");
+  load(WithSoftware(base_, {"WinZip 9.0"}), "20260202-080000");
+  for (const char* sql :
+       {kSeen, kMachines, "SELECT report_id, area, item_key, kind, field, old_value, new_value FROM change_log ORDER BY id"})
+    EXPECT_EQ(ReadOnlySql(store_->Db(), sql).rows, ReadOnlySql(current.Db(), sql).rows) << sql;
   EXPECT_TRUE(Check(*store_).rows.empty());
 }
 
