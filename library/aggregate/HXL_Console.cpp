@@ -143,6 +143,8 @@ void THXL::RefreshData(std::function<void()> callerWork) {
       collector.reset(cls.createEmpty());
       collector->SetExceptionModes(modes);
     };
+    // The areas every report holds need no desktop; the others may (windows, display settings).
+    if (row.created != acAlways) gathering.CreateDesktopFirst();
     switch (row.run) {
       case arCaller: gathering.AddOnCaller(row.name, work, renew); break;
       case arEarly: gathering.AddEarly(row.name, work, renew); break;

@@ -134,10 +134,7 @@ void TGathering::Run() {
     if (tasks_[i].early && tasks_[i].after < 0 && static_cast<long>(i) != handedOver) order_.push_back(i);
   for (size_t i = 0; i < tasks_.size(); ++i)
     if (!(tasks_[i].early && tasks_[i].after < 0) && static_cast<long>(i) != handedOver) order_.push_back(i);
-  // Some systems create a process's desktop on its first use. Created by a worker while another
-  // worker loads a system library, that can wait forever inside the system (the display and
-  // printers areas together under Wine); the calling thread creates it first.
-  GetDesktopWindow();
+  if (desktopFirst_ || callerWork_) GetDesktopWindow();  // the caller's work makes windows anyway
   std::vector<std::unique_ptr<TThread>> workers;
   {
     // A worker more where one takes the caller's area (the clock window, mostly a sleep).

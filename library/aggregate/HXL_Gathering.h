@@ -43,6 +43,12 @@ class TGathering {
   // containment: what it throws reaches Run's caller after every area has ended.
   void SetCallerWork(std::function<void()> work) { callerWork_ = std::move(work); }
 
+  // Some systems create a process's desktop on its first use. Created by a worker while another
+  // worker loads a system library, that can wait forever inside the system (the display and
+  // printers areas together under Wine): for areas that use the desktop, and where the caller's
+  // work makes windows, the calling thread creates it before the workers start.
+  void CreateDesktopFirst() { desktopFirst_ = true; }
+
   // For tests: runs inside each area's containment, before its work, with the area's name.
   void SetAreaHook(std::function<void(const std::string&)> hook) { areaHook_ = std::move(hook); }
 
@@ -64,6 +70,7 @@ class TGathering {
   void RunWorker();
 
   bool sideBySide_;
+  bool desktopFirst_ = false;
   std::vector<Task> tasks_;
   int callerTask_ = -1;
   long onCaller_ = -1;  // the task the calling thread runs itself in this run (-1: none)
