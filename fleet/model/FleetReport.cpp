@@ -434,23 +434,28 @@ const TAreaRule* RuleOf(const std::string& area) {
   return nullptr;
 }
 
-// The items of an area read from its collector element, sorted by key, two items of one key told
-// apart by their place among the report's items (`start` is the place of the area's first).
-std::vector<TItem> ReadAreaItems(const TAreaRule& rule, xml_node element, int64_t start,
-                                 std::vector<TMeasurement>& measurements) {
+// The items of an area read from its collector element, sorted by key. Items of one key are told
+// apart by their place among that key's items in the area, in the report's order: the first keeps
+// the key, the second is "key#2", the third "key#3"; so their names stay put when another area or
+// another key gains or loses items.
+std::vector<TItem> ReadAreaItems(const TAreaRule& rule, xml_node element, std::vector<TMeasurement>& measurements) {
   TSnapshot part;
   ReadArea(rule, element, part);
   std::vector<TItem>& items = part.items;
   std::stable_sort(items.begin(), items.end(), [](const TItem& a, const TItem& b) { return a.key < b.key; });
-  for (size_t i = 1; i < items.size(); ++i)
-    if (items[i].key == items[i - 1].key) items[i].key += "#" + std::to_string(start + static_cast<int64_t>(i));
+  for (size_t first = 0; first < items.size();) {
+    size_t end = first + 1;
+    while (end < items.size() && items[end].key == items[first].key) ++end;
+    for (size_t i = first + 1; i < end; ++i) items[i].key += "#" + std::to_string(i - first + 1);
+    first = end;
+  }
   measurements.insert(measurements.end(), part.measurements.begin(), part.measurements.end());
   return std::move(items);
 }
 
 // What an area's text is read into: a store's digests of texts read by other rules do not spare
 // reading them again. Changed with the rules (kAreas and the functions that read an area).
-const char kReadingRules[] = "1:";
+const char kReadingRules[] = "2:";
 
 // The digest of an element's text: from its name to the next element beside it (or to the root's
 // end tag). "" when the parser cannot tell where it is.
@@ -471,7 +476,7 @@ std::vector<TItem> AreaItems(const TSnapshot& s, const std::string& area) {
   const TAreaRule* rule = RuleOf(area);
   if (src != s.sources.end() && !src->second.read && s.document && rule) {
     std::vector<TMeasurement> ignored;  // areas with readings are always read
-    return ReadAreaItems(*rule, s.document->Root().child(rule->element), src->second.start, ignored);
+    return ReadAreaItems(*rule, s.document->Root().child(rule->element), ignored);
   }
   for (const TItem& it : s.items)
     if (it.area == area) items.push_back(it);
@@ -521,7 +526,7 @@ bool ReadSnapshot(const std::string& raw, TSnapshot& s, std::string& error, cons
           break;
         }
     if (src.read) {
-      std::vector<TItem> items = ReadAreaItems(*rule, element, start, s.measurements);
+      std::vector<TItem> items = ReadAreaItems(*rule, element, s.measurements);
       src.count = static_cast<int64_t>(items.size());
       std::move(items.begin(), items.end(), std::back_inserter(s.items));
     }

@@ -223,9 +223,9 @@ TStore::TAppliedCounts TStore::Apply(int64_t machine, int64_t report, int64_t pr
     auto found = s.sources.find(area);
     const TAreaSource& src = found == s.sources.end() ? kNoSource : found->second;
     auto known = digests.find(area);
-    // The same text at the same place as the last time: the same items, not read at all.
-    const bool sameText = known != digests.end() && !src.digest.empty() && known->second.text == src.digest &&
-                          known->second.start == src.start;
+    // The same text as the last time: the same items (their names do not depend on the area's
+    // place in the report), not read at all.
+    const bool sameText = known != digests.end() && !src.digest.empty() && known->second.text == src.digest;
     if (sameText) continue;
     std::vector<TItem> after = AreaItems(s, area);
     const std::string digest = AreaDigest(after, area);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "CollectTime.h"
@@ -147,6 +148,29 @@ TEST(FleetReport, AnAreaMarkedFailedIsNotReadAsEmpty) {
   EXPECT_EQ(s.areas["software"], asFailed);
   EXPECT_EQ(s.failures["software"], "access denied");
   EXPECT_EQ(FindItem(s, "software", "winzip|"), nullptr);
+}
+
+// Items of one key are numbered within their key, so the numbers stay when other items come or go,
+// and no two items share a name (three startup entries of one name in one place, as a machine's
+// Run key and its user's Startup folder can hold).
+TEST(FleetReport, ItemsOfOneKeyKeepTheirNames) {
+  auto withStartup = [](const std::vector<std::string>& entries) {
+    std::string lines = "<section name=\"HKLM_Run\">\r\n";
+    for (const auto& e : entries) lines += "<data name=\"" + e + "\" type=\"string\">" + e + ".exe</data>\r\n";
+    return Replace(Fixture("fleet/wine-xp.xml"), "<section name=\"HKLM_Run\">\r\n", lines);
+  };
+  for (const auto& entries : std::vector<std::vector<std::string>>{
+           {"Agent", "Agent", "Agent"}, {"Agent", "Agent", "Agent", "Backup"}, {"Agent", "Agent", "Agent", "Agent2"},
+           {"Agend", "Agent", "Agent", "Agend", "Agent"}}) {
+    TSnapshot s;
+    std::string error;
+    ASSERT_TRUE(ReadSnapshot(withStartup(entries), s, error)) << error;
+    for (const char* key : {"hklm_run|agent", "hklm_run|agent#2", "hklm_run|agent#3"})
+      EXPECT_NE(FindItem(s, "startup", key), nullptr) << key << " of " << entries.size() << " entries";
+    EXPECT_EQ(FindItem(s, "startup", "hklm_run|agent#4"), nullptr);
+    std::set<std::pair<std::string, std::string>> names;
+    for (const TItem& i : s.items) EXPECT_TRUE(names.insert({i.area, i.key}).second) << i.area << " " << i.key;
+  }
 }
 
 TEST(FleetReport, ProgramVersionsAreSplitFromTheirNames) {
