@@ -40,8 +40,8 @@ using Brush = GdiObject<HBRUSH>;
 using Pen = GdiObject<HPEN>;
 using Bitmap = GdiObject<HBITMAP>;
 
-// An image list, destroyed by the function given: the program's own import, or the one a
-// library that binds the control library when its window opens found.
+// An image list and the function that destroys it: the control library's own for a program that
+// imports it, or the one a library that binds the control library at run time found.
 class ImageList {
  public:
   using Destroyer = BOOL(WINAPI*)(HIMAGELIST);
