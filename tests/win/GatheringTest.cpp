@@ -55,8 +55,13 @@ TEST(Gathering, SideBySideOverlapsTheCallersAreaAndKeepsDependencies) {
     Sleep(150);
     InterlockedExchange(&clockRunning, 0);
   }, nullptr);
+  // A worker may take an area before the calling thread has entered its own: each waits up to
+  // 100 ms for the clock window to begin, and counts if it runs meanwhile.
   for (const char* name : {"Memory", "OS", "Disk"})
-    gathering.Add(name, [&] { if (clockRunning) InterlockedIncrement(&othersDuringClock); }, nullptr);
+    gathering.Add(name, [&] {
+      for (int i = 0; i < 100 && !clockRunning; ++i) Sleep(1);
+      if (clockRunning) InterlockedIncrement(&othersDuringClock);
+    }, nullptr);
   gathering.Add("Network", [&] { InterlockedExchange(&networkSawDevices, devicesDone); }, nullptr, "Devices");
   const double start = hxl::NowMs();
   gathering.Run();
