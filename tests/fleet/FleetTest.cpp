@@ -150,9 +150,9 @@ TEST(FleetReport, AnAreaMarkedFailedIsNotReadAsEmpty) {
   EXPECT_EQ(FindItem(s, "software", "winzip|"), nullptr);
 }
 
-// Items of one key are numbered within their key, so the numbers stay when other items come or go,
-// and no two items share a name (three startup entries of one name in one place, as a machine's
-// Run key and its user's Startup folder can hold).
+// Items of one key (two monitors or adapters of one model) are numbered within their key, so the
+// numbers stay when other items come or go, and no two items share a name; startup entries of one
+// name in one place stand in for them here.
 TEST(FleetReport, ItemsOfOneKeyKeepTheirNames) {
   auto withStartup = [](const std::vector<std::string>& entries) {
     std::string lines = "<section name=\"HKLM_Run\">\r\n";
