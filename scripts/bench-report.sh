@@ -5,7 +5,7 @@
 # private memory of the host against the report's size; then the one-shot run a logon script
 # makes: each area's time in a process's first call beside a later call, and the whole process of
 # hxlreport (start, load, one report, end) and of a program that only loads the library, against
-# a program that does nothing, as medians.
+# a program that does nothing, as medians; and the processor time those runs take.
 #   scripts/bench-report.sh [BUILD_DIR] [CALLS] [RUNS]   (default build/win64, 10 calls, 7 runs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,9 +43,13 @@ done
 # The first call of a process against a later one, area by area.
 echo "== first call against the second, every area (ms)"
 wine hxlreport.exe --areas all --time --repeat 2 "$out/report.xml" >"$out/stdout" 2>"$out/stderr"
+# "from": when the area began in the first call's gathering (the desktop, where one is created,
+# comes before every area).
 tr -d '\r' <"$out/stderr" | awk '
-  /^  / { name=$1; ms=$2; if (!(name in first)) { first[name]=ms; order[++n]=name } else second[name]=ms }
-  END { printf "  %-14s %9s %9s\n", "", "first", "second"; for (i=1; i<=n; i++) printf "  %-14s %9s %9s\n", order[i], first[order[i]], second[order[i]] }'
+  /^  / { name=$1; ms=$2; from=($4 == "from") ? $5 : "";
+          if (!(name in first)) { first[name]=ms; start[name]=from; order[++n]=name } else second[name]=ms }
+  END { printf "  %-14s %9s %9s %9s\n", "", "first", "from", "second";
+        for (i=1; i<=n; i++) printf "  %-14s %9s %9s %9s\n", order[i], first[order[i]], start[order[i]], second[order[i]] }'
 sed -n 's/^GenerateXMLReport: /call: /p' "$out/stdout"
 
 # The whole process, as a logon script or a scheduled task runs it.
@@ -71,3 +75,25 @@ echo "an empty program: $empty ms"
 echo "a program that only loads HXLC.DLL: $loadonly ms, +$((loadonly - empty)) ms"
 echo "hxlreport --flags 0: $flags0 ms, +$((flags0 - empty)) ms (target: +$((window + 150)) ms)"
 echo "hxlreport --areas all: $all ms, +$((all - empty)) ms (target: +$((window + 200)) ms)"
+
+# Processor time of the same runs: the program's own (user and system) and Wine's server's, which
+# does the system's side of every call. Two processors give at most twice the wall time.
+server=$(pgrep -x wineserver64 || pgrep -x wineserver || true)
+server=${server%%$'\n'*}
+cpu() { # command... -> "program ms server ms", medians
+  local i t s0 s1 programs=() servers=()
+  for i in $(seq "$runs"); do
+    s0=0; [ -n "$server" ] && s0=$(awk '{print $14 + $15}' "/proc/$server/stat")
+    t=$( { TIMEFORMAT='%3U %3S'; time "$@" >/dev/null 2>&1; } 2>&1 | tail -1)
+    s1=0; [ -n "$server" ] && s1=$(awk '{print $14 + $15}' "/proc/$server/stat")
+    programs+=($(awk -v t="$t" 'BEGIN{split(t, a, " "); printf "%d", (a[1] + a[2]) * 1000}'))
+    servers+=($(( (s1 - s0) * 1000 / $(getconf CLK_TCK) )))
+  done
+  echo "$(printf '%s\n' "${programs[@]}" | median_ms) ms, Wine's server $(printf '%s\n' "${servers[@]}" | median_ms) ms"
+}
+echo "== processor time of the whole process, median of $runs runs"
+echo "an empty program: $(cpu wine hxl_empty.exe)"
+echo "a program that only loads HXLC.DLL: $(cpu wine hxl_empty.exe HXLC.DLL)"
+echo "hxlreport --flags 0: $(cpu wine hxlreport.exe --flags 0 "$out/one.xml")"
+echo "hxlreport --areas all: $(cpu wine hxlreport.exe --areas all "$out/one.xml")"
+echo "hxlreport --areas all, 11 calls: $(cpu wine hxlreport.exe --areas all --repeat 11 "$out/one.xml")"

@@ -158,6 +158,7 @@ void THXL::RefreshData(std::function<void()> callerWork) {
   } forget{gathering_};
   gathering.Run();
   timings_ = gathering.Timings();
+  desktopMs_ = gathering.DesktopMs();
   // The processor's clock window raises this process's priority for a moment; the process list,
   // gathered beside it, reads its own priority again now that the window has passed.
   if (ProcessList() && CPU()) RunContained(ReadOwnPriority, ProcessList());

@@ -52,6 +52,8 @@ class THXL : public TPersistent {
   void SetReportOnly(bool reportOnly);
   // What the last RefreshData spent on each area, in gathering order.
   const std::vector<TAreaTiming>& Timings() const { return timings_; }
+  // What the last RefreshData spent creating the process's desktop before its areas (0: none).
+  double DesktopMs() const { return desktopMs_; }
   // False when an area of the last RefreshData faulted or threw (that area was reset to empty;
   // the others hold what they gathered).
   bool Completed() const;
@@ -72,6 +74,7 @@ class THXL : public TPersistent {
   std::function<void(const std::string&)> areaHook_;
   TGathering* gathering_ = nullptr;  // the RefreshData under way
   std::vector<TAreaTiming> timings_;
+  double desktopMs_ = 0;
 };
 
 }  // namespace hxl

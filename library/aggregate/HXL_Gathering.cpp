@@ -76,6 +76,7 @@ void TGathering::RunTask(size_t index) {
   if (task.after >= 0 && done_[static_cast<size_t>(task.after)])
     WaitAnsweringSentMessages(done_[static_cast<size_t>(task.after)]);
   const double start = NowMs();
+  timings_[index].from = start - start_;
   std::string reason;
   TAreaWork work = {&areaHook_, &task.name, &task.work};
   const bool ok = RunContained(RunAreaWork, &work, &reason);
@@ -106,6 +107,8 @@ void TGathering::WaitFor(const char* name) {
 }
 
 void TGathering::Run() {
+  start_ = NowMs();
+  desktopMs_ = 0;
   timings_.assign(tasks_.size(), TAreaTiming());
   for (size_t i = 0; i < tasks_.size(); ++i) timings_[i].name = tasks_[i].name;
   done_.assign(tasks_.size(), nullptr);
@@ -134,7 +137,10 @@ void TGathering::Run() {
     if (tasks_[i].early && tasks_[i].after < 0 && static_cast<long>(i) != handedOver) order_.push_back(i);
   for (size_t i = 0; i < tasks_.size(); ++i)
     if (!(tasks_[i].early && tasks_[i].after < 0) && static_cast<long>(i) != handedOver) order_.push_back(i);
-  if (desktopFirst_ || callerWork_) GetDesktopWindow();  // the caller's work makes windows anyway
+  if (desktopFirst_ || callerWork_) {  // the caller's work makes windows anyway
+    GetDesktopWindow();
+    desktopMs_ = NowMs() - start_;
+  }
   std::vector<std::unique_ptr<TThread>> workers;
   {
     // A worker more where one takes the caller's area (the clock window, mostly a sleep).

@@ -14,6 +14,7 @@ namespace hxl {
 struct TAreaTiming {
   std::string name;
   double ms = 0;           // wall time of its gathering
+  double from = 0;         // when it began, in ms from the gathering's start
   bool completed = false;  // false: it faulted or threw, and was reset
   std::string reason;      // what it failed of: the exception's message, or the fault's name and code
 };
@@ -58,6 +59,8 @@ class TGathering {
   // unknown name, or where the areas run one after another, all before the caller's work).
   void WaitFor(const char* name);
   const std::vector<TAreaTiming>& Timings() const { return timings_; }
+  // How long the calling thread took to create the desktop before the workers started (0: it did not).
+  double DesktopMs() const { return desktopMs_; }
 
  private:
   struct Task {
@@ -80,6 +83,8 @@ class TGathering {
   std::vector<size_t> order_;  // the workers' order of taking tasks
   std::vector<void*> done_;    // manual-reset events, one per task
   volatile long next_ = 0;   // next worker task to take
+  double start_ = 0;         // NowMs() when Run began
+  double desktopMs_ = 0;
 };
 
 // Milliseconds on the high-resolution counter since an arbitrary start.

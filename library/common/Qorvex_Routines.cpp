@@ -278,7 +278,11 @@ std::wstring NameOnDisk(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
+namespace {
+
+// Resolves one folder; `nameOnDisk` is shared by the folders of one request, so that the parts
+// their paths have in common ("C:\Documents and Settings\User") are searched for once.
+std::wstring ResolveSpecialFolder(void* ownerWindow, int folderId, const TNameOnDisk& nameOnDisk) {
   TFolderProbe probe;
   if (!ProbeFolder(folderId, probe)) return WalkToSpecialFolder(ownerWindow, folderId);
   TFolderMemo& memo = g_folderMemo[folderId];
@@ -291,13 +295,33 @@ std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
   // call; anything else is walked.
   std::wstring path;
   if (SUCCEEDED(probe.result) && probe.isFolder && !IsNameSpaceFolder(folderId))
-    path = PathAsTheDiskNamesIt(probe.path, NameOnDisk);
+    path = PathAsTheDiskNamesIt(probe.path, nameOnDisk);
   if (path.empty()) path = WalkToSpecialFolder(ownerWindow, folderId);
   TLock lock(g_folderLock);
   memo.known = true;
   memo.probe = probe;
   memo.path = path;
   return path;
+}
+
+}  // namespace
+
+std::wstring GetSpecialFolder(void* ownerWindow, int folderId) {
+  return ResolveSpecialFolder(ownerWindow, folderId, NameOnDisk);
+}
+
+std::vector<std::wstring> GetSpecialFolders(void* ownerWindow, const std::vector<int>& folderIds) {
+  // The disk's names of the parts searched so far, by the path searched for.
+  std::map<std::wstring, std::wstring> found;
+  const TNameOnDisk nameOnDisk = [&found](const std::wstring& path) {
+    const auto known = found.find(path);
+    if (known != found.end()) return known->second;
+    return found[path] = NameOnDisk(path);
+  };
+  std::vector<std::wstring> paths;
+  paths.reserve(folderIds.size());
+  for (int folderId : folderIds) paths.push_back(ResolveSpecialFolder(ownerWindow, folderId, nameOnDisk));
+  return paths;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "HXL_Common.h"
 
@@ -123,6 +124,9 @@ std::string QueryUserName();
 void ReadEnvironment(TStringList& list);
 std::string GetSystemSearchPath();
 std::wstring GetSpecialFolder(void* ownerWindow, int folderId);
+// Several special folders at once, in the order asked: the same paths as one call each, with
+// each part of a path the folders share searched for on the disk once.
+std::vector<std::wstring> GetSpecialFolders(void* ownerWindow, const std::vector<int>& folderIds);
 
 // Whether the system is 64-bit Windows: always for a 64-bit process, and for a 32-bit one when it
 // runs under WOW64.

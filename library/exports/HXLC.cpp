@@ -24,23 +24,33 @@ struct ReportJob {
 // With HXLC_TIMES set in the process's environment (the command-line host's --time sets it), the
 // time of each area, of writing the report and of saving it go to the standard error handle, so
 // anyone can see where a report's time goes. Nothing is written otherwise.
-std::string TimingLine(const std::string& name, double ms, bool completed) {
+std::string Tenths(double ms) {
   const long tenths = static_cast<long>(ms * 10 + 0.5);
-  std::string value = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// "  OS             37.9 ms  from 12.5": an area's time and when it began in the gathering.
+std::string TimingLine(const std::string& name, double ms, bool completed, double from = -1) {
+  const std::string value = Tenths(ms);
   std::string line = "  " + name;
   line.append(name.size() < 14 ? 14 - name.size() : 1, ' ');
   line.append(value.size() < 9 ? 9 - value.size() : 0, ' ');
-  return line + value + " ms" + (completed ? "" : " (failed)") + "\r\n";
+  line += value + " ms";
+  if (from >= 0) line += "  from " + Tenths(from);
+  return line + (completed ? "" : " (failed)") + "\r\n";
 }
 
-void PrintTimings(double createMs, const std::vector<hxl::TAreaTiming>& areas, double writeMs, double saveMs) {
+void PrintTimings(double createMs, double desktopMs, const std::vector<hxl::TAreaTiming>& areas, double writeMs,
+                  double saveMs) {
   char flag[4];
   if (GetEnvironmentVariableA("HXLC_TIMES", flag, sizeof flag) == 0) return;
   const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
   // Creating the collectors gathers some of them already (the device catalogues they pick from).
   std::string text = TimingLine("(create)", createMs, true);
-  for (const auto& area : areas) text += TimingLine(area.name, area.ms, area.completed);
+  // A process's first window use creates its desktop, before the areas begin.
+  if (desktopMs > 0) text += TimingLine("(desktop)", desktopMs, true, 0);
+  for (const auto& area : areas) text += TimingLine(area.name, area.ms, area.completed, area.from);
   text += TimingLine("(write)", writeMs, true);
   text += TimingLine("(save)", saveMs, true);
   DWORD written = 0;
@@ -56,7 +66,7 @@ void WriteReport(void* context) {
     for (const volatile char* p = job->rawName; *p; ++p) fileName += *p;
   hxl::TStringList report;
   std::vector<hxl::TAreaTiming> timings;
-  double createMs = 0, writeMs = 0;
+  double createMs = 0, desktopMs = 0, writeMs = 0;
   {
     const double created = hxl::NowMs();
     hxl::THXL aggregate(hxl::InfoSetFromFlags(job->flags));
@@ -68,10 +78,11 @@ void WriteReport(void* context) {
     aggregate.Report(report);
     writeMs = hxl::NowMs() - start;
     timings = aggregate.Timings();
+    desktopMs = aggregate.DesktopMs();
   }
   const double start = hxl::NowMs();
   job->error = hxl::SaveToFile(report, fileName) ? ERROR_SUCCESS : GetLastError();
-  PrintTimings(createMs, timings, writeMs, hxl::NowMs() - start);
+  PrintTimings(createMs, desktopMs, timings, writeMs, hxl::NowMs() - start);
 }
 
 void ShowOverviewWindow(void*) {

@@ -197,10 +197,17 @@ std::wstring ShellWalk(int folderId) {
 
 // Every special folder reads as the shell's walk names it, whether it was named from the disk or
 // walked; only a closing backslash the walk gives one folder on some systems is left out.
+// Asked together first, the folders share the searches of the parts their paths have in common;
+// asked one by one afterwards, they are read from what was kept.
 TEST(Routines, SpecialFoldersAsTheShellNamesThem) {
-  for (int id = 0; id < 0x40; ++id) {
+  std::vector<int> ids;
+  for (int id = 0; id < 0x40; ++id) ids.push_back(id);
+  const std::vector<std::wstring> together = GetSpecialFolders(nullptr, ids);
+  ASSERT_EQ(together.size(), ids.size());
+  for (int id : ids) {
     std::wstring walked = ShellWalk(id);
     if (walked.size() > 3 && walked.back() == L'\\') walked.pop_back();
+    EXPECT_EQ(together[static_cast<size_t>(id)], walked) << id;
     EXPECT_EQ(GetSpecialFolder(nullptr, id), walked) << id;
   }
 }

@@ -205,9 +205,12 @@ void TOperatingSystem::ReadFolders() {
   data_.Folders.Add("Windows=" + GetWindowsFolder());
   data_.Folders.Add("System=" + GetSystemFolder());
   data_.Folders.Add("Temp=" + TempFolder());
+  std::vector<int> ids;
+  for (size_t i = 0; i < kShellFolderCount; ++i) ids.push_back(kShellFolders[i].id);
+  const std::vector<std::wstring> paths = GetSpecialFolders(nullptr, ids);
   std::string desktop;
-  for (size_t i = 0; i < kShellFolderCount; ++i) {
-    const std::string path = FileSystemPath(WideToAnsi(GetSpecialFolder(nullptr, kShellFolders[i].id)));
+  for (size_t i = 0; i < kShellFolderCount && i < paths.size(); ++i) {
+    const std::string path = FileSystemPath(WideToAnsi(paths[i]));
     if (kShellFolders[i].id == 0) desktop = path;
     data_.Folders.Add(kShellFolders[i].prefix + path);
   }
