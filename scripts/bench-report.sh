@@ -52,48 +52,47 @@ tr -d '\r' <"$out/stderr" | awk '
         for (i=1; i<=n; i++) printf "  %-14s %9s %9s %9s\n", order[i], first[order[i]], start[order[i]], second[order[i]] }'
 sed -n 's/^GenerateXMLReport: /call: /p' "$out/stdout"
 
-# The whole process, as a logon script or a scheduled task runs it.
+# The whole process, as a logon script or a scheduled task runs it: its wall time, and the
+# processor time of the same runs, the program's own (user and system) and Wine's server's, which
+# does the system's side of every call. Two processors give at most twice the wall time.
 median_ms() { sort -n | awk '{v[NR]=$1} END{ if (NR%2) print v[(NR+1)/2]; else printf "%.0f\n", (v[NR/2]+v[NR/2+1])/2 }'; }
-whole() { # label, command...
+server=$(pgrep -x wineserver64 || pgrep -x wineserver || true)
+server=${server%%$'\n'*}
+server_ticks() { if [ -n "$server" ]; then awk '{print $14 + $15}' "/proc/$server/stat"; else echo 0; fi; }
+declare -A wall program serverms
+whole() { # label, command...: medians of $runs runs into wall[label], program[label], serverms[label]
   local label=$1; shift
-  local t i times=()
+  local i t t0 t1 s0 s1 walls=() programs=() servers=()
   for i in $(seq "$runs"); do
+    s0=$(server_ticks)
     t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
+    t=$( { TIMEFORMAT='%3U %3S'; time "$@" >/dev/null 2>&1; } 2>&1 | tail -1)
     t1=$(date +%s%N)
-    times+=($(( (t1 - t0) / 1000000 )))
+    s1=$(server_ticks)
+    walls+=($(( (t1 - t0) / 1000000 )))
+    programs+=($(awk -v t="$t" 'BEGIN{split(t, a, " "); printf "%d", (a[1] + a[2]) * 1000}'))
+    servers+=($(( (s1 - s0) * 1000 / $(getconf CLK_TCK) )))
   done
-  printf '%s\n' "${times[@]}" | median_ms
+  wall[$label]=$(printf '%s\n' "${walls[@]}" | median_ms)
+  program[$label]=$(printf '%s\n' "${programs[@]}" | median_ms)
+  serverms[$label]=$(printf '%s\n' "${servers[@]}" | median_ms)
 }
-echo "== whole process, median of $runs runs"
 wine hxl_empty.exe >/dev/null 2>&1 || true  # Wine's own first start
-empty=$(whole empty wine hxl_empty.exe)
-loadonly=$(whole loadonly wine hxl_empty.exe HXLC.DLL)
-flags0=$(whole flags0 wine hxlreport.exe --flags 0 "$out/one.xml")
-all=$(whole all wine hxlreport.exe --areas all "$out/one.xml")
+whole empty wine hxl_empty.exe
+whole loadonly wine hxl_empty.exe HXLC.DLL
+whole flags0 wine hxlreport.exe --flags 0 "$out/one.xml"
+whole all wine hxlreport.exe --areas all "$out/one.xml"
+whole all11 wine hxlreport.exe --areas all --repeat 11 "$out/one.xml"
+empty=${wall[empty]} loadonly=${wall[loadonly]} flags0=${wall[flags0]} all=${wall[all]}
+echo "== whole process, median of $runs runs"
 echo "an empty program: $empty ms"
 echo "a program that only loads HXLC.DLL: $loadonly ms, +$((loadonly - empty)) ms"
 echo "hxlreport --flags 0: $flags0 ms, +$((flags0 - empty)) ms (target: +$((window + 150)) ms)"
 echo "hxlreport --areas all: $all ms, +$((all - empty)) ms (target: +$((window + 200)) ms)"
-
-# Processor time of the same runs: the program's own (user and system) and Wine's server's, which
-# does the system's side of every call. Two processors give at most twice the wall time.
-server=$(pgrep -x wineserver64 || pgrep -x wineserver || true)
-server=${server%%$'\n'*}
-cpu() { # command... -> "program ms server ms", medians
-  local i t s0 s1 programs=() servers=()
-  for i in $(seq "$runs"); do
-    s0=0; [ -n "$server" ] && s0=$(awk '{print $14 + $15}' "/proc/$server/stat")
-    t=$( { TIMEFORMAT='%3U %3S'; time "$@" >/dev/null 2>&1; } 2>&1 | tail -1)
-    s1=0; [ -n "$server" ] && s1=$(awk '{print $14 + $15}' "/proc/$server/stat")
-    programs+=($(awk -v t="$t" 'BEGIN{split(t, a, " "); printf "%d", (a[1] + a[2]) * 1000}'))
-    servers+=($(( (s1 - s0) * 1000 / $(getconf CLK_TCK) )))
-  done
-  echo "$(printf '%s\n' "${programs[@]}" | median_ms) ms, Wine's server $(printf '%s\n' "${servers[@]}" | median_ms) ms"
-}
+cpu() { echo "${program[$1]} ms, Wine's server ${serverms[$1]} ms"; }
 echo "== processor time of the whole process, median of $runs runs"
-echo "an empty program: $(cpu wine hxl_empty.exe)"
-echo "a program that only loads HXLC.DLL: $(cpu wine hxl_empty.exe HXLC.DLL)"
-echo "hxlreport --flags 0: $(cpu wine hxlreport.exe --flags 0 "$out/one.xml")"
-echo "hxlreport --areas all: $(cpu wine hxlreport.exe --areas all "$out/one.xml")"
-echo "hxlreport --areas all, 11 calls: $(cpu wine hxlreport.exe --areas all --repeat 11 "$out/one.xml")"
+echo "an empty program: $(cpu empty)"
+echo "a program that only loads HXLC.DLL: $(cpu loadonly)"
+echo "hxlreport --flags 0: $(cpu flags0)"
+echo "hxlreport --areas all: $(cpu all)"
+echo "hxlreport --areas all, 11 calls: $(cpu all11)"
